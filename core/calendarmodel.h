@@ -1,0 +1,112 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+
+// One day of the calendar: a holiday flag (any value other than 0 is a
+// holiday; commands write -1 or 0) and two memo lines.
+struct DayCell
+{
+    qint16 flag = 0;
+    QString memo1;
+    QString memo2;
+
+    bool isHoliday() const { return flag != 0; }
+    bool isBlank() const { return flag == 0 && memo1.isEmpty() && memo2.isEmpty(); }
+    void clear() { *this = DayCell(); }
+};
+
+struct MonthRecord
+{
+    QString pictureFile;
+    QString monthMemo;
+};
+
+// Twelve whole months from the first day of the start month.
+struct CalendarPeriod
+{
+    QDate firstDay;
+    QDate lastDay;
+
+    static CalendarPeriod fromStartMonth(const QDate &anyDayOfStartMonth);
+    bool contains(const QDate &date) const { return date >= firstDay && date <= lastDay; }
+};
+
+// A day-number font as the settings describe it.
+struct FontSpec
+{
+    QString name;
+    double size = 9;
+    bool bold = false;
+    bool italic = false;
+};
+
+// What dayColor works with: the values of the month view's last refresh.
+struct DayColours
+{
+    bool holidayColourMarking = true;
+    qint32 holidayColour = 255;
+    qint32 sundayColour = 255;
+    qint32 saturdayColour = 16711680;
+    qint32 weekdayColour = static_cast<qint32>(0x80000008u);
+};
+
+// The latest date on or before `date` whose weekday is `weekStart`
+// (0 Sunday to 6 Saturday).
+QDate weekStartOnOrBefore(const QDate &date, int weekStart);
+
+// Weekday number with Sunday as 1 and Saturday as 7.
+int weekdayNumber(const QDate &date);
+
+// The calendar's program-wide data: the period, the week start, the day table
+// and the month records, and the month view's state that indexes into them.
+class CalendarModel
+{
+public:
+    static constexpr int DayCount = 400;
+    static constexpr int MonthCount = 12;
+    static constexpr int GridCellCount = 42;
+
+    void fixPeriod(const QDate &startMonth);
+    const CalendarPeriod &period() const { return m_period; }
+
+    int weekStart() const { return m_weekStart; }
+    void setWeekStart(int weekStart);
+
+    QDate firstCellDate() const { return m_firstCellDate; }
+    void setFirstCellDate(const QDate &date) { m_firstCellDate = date; }
+    // firstCellDate by the rule, from the period's first day and the week start.
+    QDate computeFirstCellDate() const { return weekStartOnOrBefore(m_period.firstDay, m_weekStart); }
+
+    // Day table index of a date: days from firstCellDate; may lie outside 0..399.
+    qint64 dayIndex(const QDate &date) const { return m_firstCellDate.daysTo(date); }
+    DayCell &cell(int index) { return m_cells[static_cast<size_t>(index)]; }
+    const DayCell &cell(int index) const { return m_cells[static_cast<size_t>(index)]; }
+    // The cell of a date, or nullptr when the date has none.
+    DayCell *cellAt(const QDate &date);
+    const DayCell *cellAt(const QDate &date) const;
+    void clearCells();
+
+    // MonthRecord index of the month holding `date`; may lie outside 0..11.
+    int monthIndex(const QDate &date) const;
+    MonthRecord &month(int index) { return m_months[static_cast<size_t>(index)]; }
+    const MonthRecord &month(int index) const { return m_months[static_cast<size_t>(index)]; }
+    // First day of the month of tab k (1 to 12).
+    QDate tabMonth(int tab) const { return m_period.firstDay.addMonths(tab - 1); }
+
+    // Month view state.
+    QDate gridStartDate;
+    int currentCell = 0;
+    FontSpec dayFont;
+    DayColours dayColours;
+
+private:
+    CalendarPeriod m_period;
+    int m_weekStart = 0;
+    QDate m_firstCellDate;
+    std::array<DayCell, DayCount> m_cells;
+    std::array<MonthRecord, MonthCount> m_months;
+};

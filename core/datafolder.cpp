@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#include "datafolder.h"
+
+#include "settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+QString withoutTrailingSeparator(QString folder)
+{
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+
+bool isWritableFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+} // namespace
+
+QString programFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString resolveDataFolder(const SettingsStore &settings, const QString &programFolder)
+{
+    const QString path = settings.text(Keys::Path).trimmed();
+    if (!path.isEmpty())
+        return withoutTrailingSeparator(QDir::fromNativeSeparators(path));
+    if (isWritableFolder(programFolder))
+        return withoutTrailingSeparator(programFolder);
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(perUser);
+    return withoutTrailingSeparator(perUser);
+}
+
+QString dayDataPath(const QString &dataFolder)
+{
+    return dataFolder + QLatin1Char('/') + QStringLiteral("PIKO.CSV");
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+class SettingsStore;
+
+// The folder of the program file (where Holiday.ini and the help lie).
+QString programFolder();
+
+// The folder of PIKO.CSV: System/Path when set, else the program's folder, or
+// the per-user data folder when the program's folder cannot be written to.
+// Never ends with a separator.
+QString resolveDataFolder(const SettingsStore &settings, const QString &programFolder);
+
+// dataFolder joined with the file name.
+QString dayDataPath(const QString &dataFolder);

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class CalendarModel;
+
+// PIKO.CSV: CP932 text, CR LF, five comma-separated fields per record.
+// Quotes inside a quoted text are doubled and line breaks stand inside the
+// quotes, so every memo reads back as written; characters CP932 cannot hold
+// are kept as "&#xHEX;" references.
+
+struct DayDataReadResult
+{
+    bool opened = false;
+    int recordsRead = 0;
+    int recordsSkipped = 0;
+};
+
+struct DayDataWriteResult
+{
+    bool ok = true;
+    QString errorString;
+};
+
+// Clears the day cells and fills cells and month records from the file; a
+// missing file leaves them cleared. firstCellDate is fixed here by its rule.
+DayDataReadResult loadDayData(CalendarModel &model, const QString &path);
+DayDataReadResult readDayData(CalendarModel &model, const QByteArray &contents);
+
+// Writes twelve month records and the period's non-blank days; the previous
+// file is replaced only once the new one is complete.
+DayDataWriteResult saveDayData(const CalendarModel &model, const QString &path);
+QByteArray writeDayData(const CalendarModel &model);
+
+namespace DayDataText {
+QByteArray encode(const QString &text);
+QString decode(const QByteArray &bytes);
+} // namespace DayDataText

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "fontmapping.h"
+
+#include <QStringList>
+
+namespace {
+struct Substitution
+{
+    const char *windowsFamily;
+    const char *installedFamily;
+};
+
+constexpr Substitution substitutions[] = {
+    { "ＭＳ ゴシック", "IPAGothic" },
+    { "ＭＳ Ｐゴシック", "IPAPGothic" },
+    { "ＭＳ 明朝", "IPAMincho" },
+    { "ＭＳ Ｐ明朝", "IPAPMincho" },
+    { "MS Gothic", "IPAGothic" },
+    { "MS PGothic", "IPAPGothic" },
+    { "MS Mincho", "IPAMincho" },
+    { "MS PMincho", "IPAPMincho" },
+    { "Times New Roman", "Liberation Serif" },
+    { "Arial", "Liberation Sans" },
+    { "Courier New", "Liberation Mono" },
+};
+
+const QStringList japaneseFallbacks
+    = { QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"), QStringLiteral("IPAMincho") };
+} // namespace
+
+void installFontSubstitutions()
+{
+    for (const Substitution &s : substitutions) {
+        // The Japanese fallback stays behind the metric twin, so kanji in a
+        // Latin face never fall to boxes.
+        QStringList list { QString::fromUtf8(s.installedFamily) };
+        list += japaneseFallbacks;
+        QFont::insertSubstitutions(QString::fromUtf8(s.windowsFamily), list);
+    }
+}
+
+QFont fontFor(const QString &faceName, double pointSize, bool bold, bool italic)
+{
+    QFont font(faceName);
+    font.setFamilies({ faceName, QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") });
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    return font;
+}

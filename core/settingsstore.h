@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "settingkeys.h"
+
+#include <QDate>
+#include <QString>
+
+#include <memory>
+
+class QSettings;
+
+// The per-user store of the program's settings. Every value is text; the typed
+// readers convert it by its form and fall back to the key's first-run text
+// (or its reader default) when the stored text is not of that form.
+class SettingsStore
+{
+public:
+    static const QString appName;
+
+    // The user's own store under the application name.
+    SettingsStore();
+    // A store in the given INI file (tests, tools).
+    explicit SettingsStore(const QString &iniFile);
+    ~SettingsStore();
+    SettingsStore(const SettingsStore &) = delete;
+    SettingsStore &operator=(const SettingsStore &) = delete;
+
+    QString getSetting(const QString &section, const QString &key, const QString &defaultText = {}) const;
+    void saveSetting(const QString &section, const QString &key, const QString &text);
+    bool contains(const QString &section, const QString &key) const;
+
+    QString text(const SettingKey &key) const;
+    bool boolean(const SettingKey &key) const;
+    int wholeNumber(const SettingKey &key) const;
+    int wholeNumber(const SettingKey &key, int defaultValue) const;
+    double decimalNumber(const SettingKey &key) const;
+    qint32 colour(const SettingKey &key) const;
+    // The month a "yyyy年m月" text names, as its first day; invalid when missing or malformed.
+    QDate month(const SettingKey &key) const;
+
+    void save(const SettingKey &key, const QString &text);
+    void saveBoolean(const SettingKey &key, bool value);
+    void saveCheckState(const SettingKey &key, bool checked);
+    void saveWholeNumber(const SettingKey &key, int value);
+    void saveDecimalNumber(const SettingKey &key, double value);
+    void saveColour(const SettingKey &key, qint32 value);
+    void saveMonth(const SettingKey &key, const QDate &month);
+
+    // A first run is one whose store lacks the keys the first run writes.
+    bool isFirstRun() const;
+    // Writes the first-run values in table order; the window position first,
+    // from where the window was just placed.
+    void writeFirstRunDefaults(double posLeftTwips, double posTopTwips);
+
+    void sync();
+    QString fileName() const;
+
+private:
+    QString fallbackText(const SettingKey &key) const;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Text-form conversions, shared by the readers and the other stored texts.
+namespace SettingText {
+bool parseBoolean(const QString &text, bool *ok);
+bool parseWholeNumber(const QString &text, int *value);
+bool parseDecimalNumber(const QString &text, double *value);
+QDate parseMonth(const QString &text);
+QString fromBoolean(bool value);
+QString fromDecimalNumber(double value);
+QString fromMonth(const QDate &month);
+// The number a text begins with (blanks skipped), 0 when it begins with none.
+double leadingNumber(const QString &text);
+} // namespace SettingText
+
+// A stored font size: below 0.5 points becomes 0.5.
+double fontSizeFloor(double size);
+double fontSizeFloor(const QString &storedText);

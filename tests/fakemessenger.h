@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "messenger.h"
+
+#include <QStringList>
+
+// Records every box and answers questions from a queue (Yes when empty).
+class FakeMessenger : public Messenger
+{
+public:
+    void beep() override { ++beeps; }
+    void showError(const QString &text, const QString &caption = {}) override
+    {
+        ++beeps;
+        errors << text;
+        captions << caption;
+    }
+    bool confirm(const QString &text) override
+    {
+        ++beeps;
+        questions << text;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    bool confirmAfterError(const QString &text) override
+    {
+        ++beeps;
+        errorQuestions << text;
+        return answers.isEmpty() ? true : answers.takeFirst();
+    }
+    void setBusy(bool busy) override
+    {
+        busyDepth += busy ? 1 : -1;
+        if (busy)
+            ++busyCount;
+    }
+    void processPendingEvents() override { ++eventPumps; }
+
+    int beeps = 0;
+    int busyDepth = 0;
+    int busyCount = 0;
+    int eventPumps = 0;
+    QStringList errors;
+    QStringList captions;
+    QStringList questions;
+    QStringList errorQuestions;
+    QList<bool> answers;
+};
