@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+#include "colourvalue.h"
+#include "settingsstore.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void firstRunWritesEveryKeyInOrder();
+    void keysWithReaderDefaultsAreNotWritten();
+    void booleanReading_data();
+    void booleanReading();
+    void malformedTextFallsBackToFirstRunValue_data();
+    void malformedTextFallsBackToFirstRunValue();
+    void readerDefaults();
+    void monthText_data();
+    void monthText();
+    void savedFormsReadBack();
+    void colours_data();
+    void colours();
+    void fontSizeFloorRule_data();
+    void fontSizeFloorRule();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_store;
+    QString m_file;
+};
+
+void TestSettingsStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_file = m_dir->filePath(QStringLiteral("store.ini"));
+    m_store = std::make_unique<SettingsStore>(m_file);
+}
+
+void TestSettingsStore::firstRunWritesEveryKeyInOrder()
+{
+    QVERIFY(m_store->isFirstRun());
+    m_store->writeFirstRunDefaults(100, 100);
+    QVERIFY(!m_store->isFirstRun());
+    QCOMPARE(m_store->getSetting(QStringLiteral("Day"), QStringLiteral("Memo1Flag")), QStringLiteral("1"));
+    QCOMPARE(m_store->getSetting(QStringLiteral("Day"), QStringLiteral("Memo2Flag")), QStringLiteral("2"));
+    QCOMPARE(m_store->getSetting(QStringLiteral("Day"), QStringLiteral("DayColor")), QStringLiteral("-2147483640"));
+    QCOMPARE(m_store->getSetting(QStringLiteral("System"), QStringLiteral("PosLeft")), QStringLiteral("100"));
+    QCOMPARE(m_store->getSetting(QStringLiteral("System"), QStringLiteral("PosTop")), QStringLiteral("100"));
+    QCOMPARE(m_store->getSetting(QStringLiteral("Day"), QStringLiteral("DayFont")), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(m_store->getSetting(QStringLiteral("Print"), QStringLiteral("YearLayout")), QStringLiteral("1"));
+    QVERIFY(m_store->boolean(Keys::Memo1Flag));
+    QVERIFY(m_store->boolean(Keys::Memo2Flag));
+    for (const SettingKey *key : Keys::firstRunOrder)
+        QVERIFY2(m_store->contains(QString::fromUtf8(key->section), QString::fromUtf8(key->key)), key->key);
+
+    // The position comes from where the window was placed, as single-precision text.
+    init();
+    m_store->writeFirstRunDefaults(1155, 97.5);
+    QCOMPARE(m_store->text(Keys::PosLeft), QStringLiteral("1155"));
+    QCOMPARE(m_store->text(Keys::PosTop), QStringLiteral("97.5"));
+}
+
+void TestSettingsStore::keysWithReaderDefaultsAreNotWritten()
+{
+    m_store->writeFirstRunDefaults(100, 100);
+    for (const auto *key : {&Keys::Path, &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV})
+        QVERIFY2(!m_store->contains(QString::fromUtf8(key->section), QString::fromUtf8(key->key)), key->key);
+}
+
+void TestSettingsStore::booleanReading_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("True") << "True" << true;
+    QTest::newRow("lower true") << "true" << true;
+    QTest::newRow("FALSE") << "FALSE" << false;
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("2") << "2" << true;
+    QTest::newRow("-1") << "-1" << true;
+    QTest::newRow("0") << "0" << false;
+    // Not of the form: the first-run value of MaruFit ("False").
+    QTest::newRow("garbage") << "yes please" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestSettingsStore::booleanReading()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, expected);
+    m_store->save(Keys::MaruFit, text);
+    QCOMPARE(m_store->boolean(Keys::MaruFit), expected);
+}
+
+void TestSettingsStore::malformedTextFallsBackToFirstRunValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters") << "abc";
+    QTest::newRow("empty") << "";
+    QTest::newRow("binary") << QString::fromLatin1("\x01\x02\xff");
+}
+
+void TestSettingsStore::malformedTextFallsBackToFirstRunValue()
+{
+    QFETCH(QString, text);
+    m_store->save(Keys::DayFontSize, text);
+    m_store->save(Keys::MGTop, text);
+    m_store->save(Keys::HolColor, text);
+    m_store->save(Keys::Holiday2, text);
+    QCOMPARE(m_store->decimalNumber(Keys::DayFontSize), 18.0);
+    QCOMPARE(m_store->wholeNumber(Keys::MGTop), 20);
+    QCOMPARE(m_store->colour(Keys::HolColor), 255);
+    QCOMPARE(m_store->boolean(Keys::Holiday2), true);
+}
+
+void TestSettingsStore::readerDefaults()
+{
+    QCOMPARE(m_store->wholeNumber(Keys::YearLayout), 1);
+    QCOMPARE(m_store->wholeNumber(Keys::NoCurrent), 1);
+    QCOMPARE(m_store->wholeNumber(Keys::NoCurrent, -1), -1);
+    QCOMPARE(m_store->wholeNumber(Keys::LineH), 0);
+    QCOMPARE(m_store->decimalNumber(Keys::PosLeft), 100.0);
+    QCOMPARE(m_store->text(Keys::Path), QString());
+    QVERIFY(!m_store->month(Keys::Start).isValid());
+}
+
+void TestSettingsStore::monthText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("1999年10月") << "1999年10月" << QDate(1999, 10, 1);
+    QTest::newRow("2000年4月") << "2000年4月" << QDate(2000, 4, 1);
+    QTest::newRow("leading zero") << "2000年04月" << QDate(2000, 4, 1);
+    QTest::newRow("month 13") << "2000年13月" << QDate();
+    QTest::newRow("month 0") << "2000年0月" << QDate();
+    QTest::newRow("no kanji") << "2000/4" << QDate();
+    QTest::newRow("empty") << "" << QDate();
+}
+
+void TestSettingsStore::monthText()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    m_store->save(Keys::Start, text);
+    QCOMPARE(m_store->month(Keys::Start), expected);
+}
+
+void TestSettingsStore::savedFormsReadBack()
+{
+    m_store->saveBoolean(Keys::Memo1Flag, true);
+    m_store->saveCheckState(Keys::LineH, true);
+    m_store->saveMonth(Keys::Start, QDate(2027, 1, 1));
+    m_store->saveDecimalNumber(Keys::PosTop, 1155);
+    m_store->sync();
+    // Read through a second store on the same file: only the text survives.
+    SettingsStore again(m_file);
+    QCOMPARE(again.text(Keys::Memo1Flag), QStringLiteral("True"));
+    QCOMPARE(again.text(Keys::LineH), QStringLiteral("1"));
+    QCOMPARE(again.text(Keys::Start), QStringLiteral("2027年1月"));
+    QCOMPARE(again.text(Keys::PosTop), QStringLiteral("1155"));
+    QCOMPARE(again.month(Keys::Start), QDate(2027, 1, 1));
+}
+
+void TestSettingsStore::colours_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("expected");
+    QPalette palette = QGuiApplication::palette();
+    QTest::newRow("red") << "255" << QColor(255, 0, 0);
+    QTest::newRow("blue") << "16711680" << QColor(0, 0, 255);
+    QTest::newRow("mixed") << "32896" << QColor(128, 128, 0);
+    QTest::newRow("window text") << "-2147483640"
+                                  << palette.color(QPalette::Active, QPalette::WindowText);
+    QTest::newRow("button face") << "-2147483633" << palette.color(QPalette::Active, QPalette::Button);
+    QTest::newRow("grey text") << "-2147483631" << palette.color(QPalette::Disabled, QPalette::Text);
+}
+
+void TestSettingsStore::colours()
+{
+    QFETCH(QString, text);
+    QFETCH(QColor, expected);
+    m_store->save(Keys::DayColor, text);
+    const qint32 value = m_store->colour(Keys::DayColor);
+    QCOMPARE(ColourValue::toColor(value), expected);
+    // Reading never rewrites the stored text.
+    QCOMPARE(m_store->text(Keys::DayColor), text);
+    if (!ColourValue::isSystemColour(value))
+        QCOMPARE(ColourValue::fromColor(expected), value);
+}
+
+void TestSettingsStore::fontSizeFloorRule_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("18") << "18" << 18.0;
+    QTest::newRow("10.5") << "10.5" << 10.5;
+    QTest::newRow("0.4") << "0.4" << 0.5;
+    QTest::newRow("0.5") << "0.5" << 0.5;
+    QTest::newRow("negative") << "-3" << 0.5;
+    QTest::newRow("leading number") << "12pt" << 12.0;
+    QTest::newRow("no number") << "big" << 0.5;
+}
+
+void TestSettingsStore::fontSizeFloorRule()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(fontSizeFloor(text), expected);
+}
+
+QTEST_MAIN(TestSettingsStore)
+#include "tst_settingsstore.moc"
