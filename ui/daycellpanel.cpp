@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "daycellpanel.h"
+
+#include "fontmapping.h"
+#include "twips.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+QLabel *makeLabel(const QString &name, const QRect &geometry, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setAutoFillBackground(false);
+    return label;
+}
+
+// The memo lines are as tall as a small text line; their font fits that height.
+QFont memoLineFont(int lineHeight)
+{
+    QFont font = fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9);
+    font.setPixelSize(std::max(8, lineHeight - 2));
+    return font;
+}
+} // namespace
+
+DayCellPanel::DayCellPanel(int index, QWidget *parent)
+    : QFrame(parent)
+    , m_index(index)
+{
+    setObjectName(QStringLiteral("SSPanel1(%1)").arg(index));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setMouseTracking(true);
+
+    m_maru = makeLabel(QStringLiteral("Maru(%1)").arg(index), Twips::toPixels(0, 0, 855, 735, this), this);
+    m_maru->setText(QStringLiteral("○"));
+    m_maru->setFont(fontFor(QStringLiteral("ＭＳ 明朝"), 36));
+    m_maru->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QPalette red = m_maru->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    m_maru->setPalette(red);
+    m_maru->hide();
+
+    const QRect line1 = Twips::toPixels(0, 360, 1035, 195, this);
+    m_memo1 = makeLabel(QStringLiteral("m1(%1)").arg(index), line1, this);
+    m_memo2 = makeLabel(QStringLiteral("m2(%1)").arg(index), Twips::toPixels(0, 540, 1035, 195, this), this);
+    for (QLabel *memo : {m_memo1, m_memo2}) {
+        memo->setFont(memoLineFont(line1.height()));
+        memo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        memo->setIndent(2);
+        QPalette black = memo->palette();
+        black.setColor(QPalette::WindowText, Qt::black);
+        memo->setPalette(black);
+    }
+}
+
+void DayCellPanel::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    update();
+}
+
+void DayCellPanel::setNumberFont(const QFont &font)
+{
+    if (font == m_numberFont)
+        return;
+    m_numberFont = font;
+    update();
+}
+
+void DayCellPanel::setNumberColour(const QColor &colour)
+{
+    if (colour == m_numberColour)
+        return;
+    m_numberColour = colour;
+    update();
+}
+
+void DayCellPanel::setBackground(const QColor &colour)
+{
+    if (colour == m_background)
+        return;
+    m_background = colour;
+    update();
+}
+
+void DayCellPanel::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_background);
+        painter.setFont(m_numberFont);
+        painter.setPen(m_numberColour);
+        // The number stands in the band above the memo lines, centred under the circle.
+        QRect band = rect();
+        band.setBottom(m_memo1->geometry().top());
+        band.setRight(m_maru->geometry().right());
+        const int circleWidth = m_maru->fontMetrics().horizontalAdvance(m_maru->text());
+        band.setLeft(std::max(0, band.right() - circleWidth));
+        painter.drawText(band, Qt::AlignCenter | Qt::TextDontClip, m_caption);
+    }
+    QFrame::paintEvent(event);
+}
+
+void DayCellPanel::enterEvent(QEnterEvent *event)
+{
+    emit hovered(m_index);
+    QFrame::enterEvent(event);
+}
+
+void DayCellPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    emit hovered(m_index);
+    QFrame::mouseMoveEvent(event);
+}
+
+void DayCellPanel::mousePressEvent(QMouseEvent *event)
+{
+    emit hovered(m_index);
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = true;
+    else if (event->button() == Qt::RightButton)
+        emit rightPressed(m_index, event->globalPosition().toPoint());
+    event->accept();
+}
+
+void DayCellPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_leftPressed) {
+        m_leftPressed = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked(m_index);
+    }
+    event->accept();
+}

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+
+class QLabel;
+
+// One day cell of the month view: a raised panel whose caption is the day
+// number, with the holiday circle and the two memo lines on it. Its labels let
+// the mouse through, so the whole cell answers the mouse alike.
+class DayCellPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    DayCellPanel(int index, QWidget *parent = nullptr);
+
+    int index() const { return m_index; }
+    QString caption() const { return m_caption; }
+    QColor numberColour() const { return m_numberColour; }
+    QColor background() const { return m_background; }
+
+    void setCaption(const QString &caption);
+    void setNumberFont(const QFont &font);
+    void setNumberColour(const QColor &colour);
+    void setBackground(const QColor &colour);
+
+    QLabel *maru() const { return m_maru; }
+    QLabel *memo1() const { return m_memo1; }
+    QLabel *memo2() const { return m_memo2; }
+
+signals:
+    void hovered(int index);
+    void clicked(int index);
+    void rightPressed(int index, const QPoint &globalPosition);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+
+private:
+    const int m_index;
+    QString m_caption;
+    QFont m_numberFont;
+    QColor m_numberColour;
+    QColor m_background;
+    bool m_leftPressed = false;
+    QLabel *m_maru;
+    QLabel *m_memo1;
+    QLabel *m_memo2;
+};

@@ -1,0 +1,286 @@
+// SPDX-License-Identifier: MIT
+#include "mainwindow.h"
+
+#include "aboutdialog.h"
+#include "appicon.h"
+#include "bulkinputdialog.h"
+#include "calendarmodel.h"
+#include "datafolder.h"
+#include "daycellpanel.h"
+#include "daydatafile.h"
+#include "generalholidayfill.h"
+#include "helpwindow.h"
+#include "holidayclass.h"
+#include "memodialog.h"
+#include "messenger.h"
+#include "monthview.h"
+#include "settingsstore.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include <cmath>
+
+namespace {
+constexpr int clientWidthTwips = 7905;
+constexpr int clientHeightTwips = 5835;
+constexpr int statusBarHeightTwips = 255;
+
+QAction *addItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
+{
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(QString::fromLatin1(name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+bool windowsMayBePlaced()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+} // namespace
+
+MainWindow::MainWindow(SettingsStore &settings, CalendarModel &model, Messenger &messenger,
+                       const QString &programFolder, QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    , m_settings(settings)
+    , m_model(model)
+    , m_messenger(messenger)
+    , m_programFolder(programFolder)
+{
+    setObjectName(QStringLiteral("PIKO"));
+    setWindowIcon(appIcon());
+    m_monthView = new MonthView(m_model, m_settings, m_messenger, this);
+    m_monthView->setFixedSize(Twips::toPixels(QSize(clientWidthTwips, clientHeightTwips - statusBarHeightTwips), this));
+    setCentralWidget(m_monthView);
+    createMenus();
+    createStatusBar();
+    m_monthView->setStatusPanels(m_hintPanel, m_periodPanel);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuBar"));
+
+    QMenu *file = addMenu(bar, "m_FILE", QStringLiteral("ﾌｧｲﾙ(&F)"));
+    addItem(file, "m_FILE_PAGE", QStringLiteral("ﾍﾟｰｼﾞ設定(&T)"));
+    addItem(file, "m_FILE_PRINT", QStringLiteral("印刷(&P)"));
+    file->addSeparator()->setObjectName(QStringLiteral("m_FILE_dum"));
+    QAction *exit = addItem(file, "m_FILE_X", QStringLiteral("終了(&X)"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *edit = addMenu(bar, "m_EDIT", QStringLiteral("編集(&E)"));
+    connect(addItem(edit, "m_EDIT_DEFAULT", QStringLiteral("一般的な休日をセットする(&D)")), &QAction::triggered, this,
+            &MainWindow::fillGeneralHolidays);
+    connect(addItem(edit, "m_EDIT_AUTO", QStringLiteral("休日の一括入力(&A)")), &QAction::triggered, this,
+            &MainWindow::openBulkInput);
+    // The day cells' pop-up menu lives in the edit menu but never shows there.
+    m_dayMenu = edit->addMenu(QStringLiteral("m_EDIT_RightClick"));
+    m_dayMenu->setObjectName(QStringLiteral("m_EDIT_RightClick"));
+    m_dayMenu->menuAction()->setObjectName(QStringLiteral("m_EDIT_RightClick"));
+    m_dayMenu->menuAction()->setVisible(false);
+    QAction *toggle = addItem(m_dayMenu, "m_EDIT_FF", QStringLiteral("休日にする(&F)"));
+    QAction *memo = addItem(m_dayMenu, "m_EDIT_m", QStringLiteral("メモの入力(&M)"));
+    connect(toggle, &QAction::triggered, this, [this] { m_monthView->toggleDay(m_model.currentCell); });
+    connect(memo, &QAction::triggered, this, &MainWindow::openDayMemo);
+    m_monthView->setDayMenu(m_dayMenu, toggle, memo);
+
+    QAction *options = bar->addAction(QStringLiteral("設定(&S)"));
+    options->setObjectName(QStringLiteral("m_MENU_OPT"));
+    // An empty item stands between the options command and the help menu.
+    QAction *spacer = bar->addAction(QString());
+    spacer->setObjectName(QStringLiteral("m_dum1"));
+
+    QMenu *help = addMenu(bar, "m_HELP", QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+    QAction *contents = addItem(help, "m_HELP_CONTENTS", QStringLiteral("目次･ﾄｯﾋﾟｸの検索(&C)"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    contents->setShortcutContext(Qt::WindowShortcut);
+    connect(contents, &QAction::triggered, this, &MainWindow::openHelpContents);
+    help->addSeparator()->setObjectName(QStringLiteral("m_HELP_dum"));
+    connect(addItem(help, "m_HELP_VER", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)")), &QAction::triggered, this,
+            &MainWindow::openAbout);
+}
+
+void MainWindow::createStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    m_hintPanel = new QLabel(bar);
+    m_hintPanel->setObjectName(QStringLiteral("StatusBar1.Panels(1)"));
+    m_periodPanel = new QLabel(bar);
+    m_periodPanel->setObjectName(QStringLiteral("StatusBar1.Panels(2)"));
+    m_periodPanel->setAlignment(Qt::AlignCenter);
+    m_periodPanel->setMinimumWidth(m_periodPanel->fontMetrics().horizontalAdvance(QStringLiteral("0000/00～0000/00")));
+    bar->addWidget(m_hintPanel, 1);
+    bar->addPermanentWidget(m_periodPanel);
+    // The bar is as high as its place in the client area, or as its text needs.
+    bar->setFixedHeight(std::max(Twips::toPixelsY(statusBarHeightTwips, this), fontMetrics().height() + 6));
+}
+
+QLabel *MainWindow::statusPanel(int panel) const
+{
+    return panel == 1 ? m_hintPanel : m_periodPanel;
+}
+
+void MainWindow::placeWindow()
+{
+    m_placedLeftTwips = m_settings.decimalNumber(Keys::PosLeft);
+    m_placedTopTwips = m_settings.decimalNumber(Keys::PosTop);
+    m_placedPixels = QPoint(Twips::toPixelsX(m_placedLeftTwips, this), Twips::toPixelsY(m_placedTopTwips, this));
+    if (windowsMayBePlaced())
+        move(m_placedPixels);
+}
+
+void MainWindow::storeWindowPosition()
+{
+    const QPoint now = windowsMayBePlaced() ? pos() : m_placedPixels;
+    double left = m_placedLeftTwips;
+    double top = m_placedTopTwips;
+    if (now.x() != m_placedPixels.x())
+        left = std::round(now.x() * Twips::perPixelX(this));
+    if (now.y() != m_placedPixels.y())
+        top = std::round(now.y() * Twips::perPixelY(this));
+    m_settings.saveDecimalNumber(Keys::PosLeft, left);
+    m_settings.saveDecimalNumber(Keys::PosTop, top);
+}
+
+QDate MainWindow::startMonth() const
+{
+    const QDate stored = m_settings.month(Keys::Start);
+    if (stored.isValid())
+        return stored;
+    // Without a stored start month, the calendar of the year ahead: this year's
+    // January until September, next year's from October on.
+    const QDate today = QDate::currentDate();
+    return QDate(today.month() >= 10 ? today.year() + 1 : today.year(), 1, 1);
+}
+
+void MainWindow::startUp()
+{
+    m_dataFolder = resolveDataFolder(m_settings, m_programFolder);
+    placeWindow();
+    setWindowTitle(SettingsStore::appName);
+    if (m_settings.isFirstRun())
+        m_settings.writeFirstRunDefaults(m_placedLeftTwips, m_placedTopTwips);
+    m_messenger.setBusy(true);
+    m_holidays = std::make_unique<HolidayClass>(m_programFolder, m_messenger);
+    m_monthView->setHolidayEngine(m_holidays.get());
+    m_model.fixPeriod(startMonth());
+    // The tab strip was made with its twelve tabs, one per month of the period.
+    m_monthView->setUpMonthTabs();
+    m_monthView->setUpWeekdayHeader();
+    loadDayData(m_model, dayDataPath(m_dataFolder));
+    m_messenger.setBusy(false);
+    m_monthView->selectTab(1);
+    m_monthView->refreshMonthView(1);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool MainWindow::runClosingSequence()
+{
+    if (m_closed)
+        return true;
+    const QString path = dayDataPath(m_dataFolder);
+    const DayDataWriteResult saved = saveDayData(m_model, path);
+    if (!saved.ok) {
+        const QString question = QStringLiteral("カレンダーのデータを保存できませんでした。\n\n%1\n%2\n\n"
+                                                "保存せずに終了しますか？")
+                                     .arg(QDir::toNativeSeparators(path), saved.errorString);
+        if (!m_messenger.confirmAfterError(question))
+            return false;
+    }
+    if (!isMinimized())
+        storeWindowPosition();
+    m_settings.sync();
+    if (m_help)
+        m_help->close();
+    m_monthView->setHolidayEngine(nullptr);
+    m_holidays.reset();
+    m_closed = true;
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!runClosingSequence()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+HelpWindow *MainWindow::helpWindowFor(QWidget *owner)
+{
+    const QString helpFile = m_programFolder + QStringLiteral("/PIKO.hlp");
+    // A window opened from a modal dialog must belong to it, or the dialog blocks it.
+    if (owner && owner != this) {
+        auto *help = new HelpWindow(helpFile, owner);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        return help;
+    }
+    if (!m_help)
+        m_help = new HelpWindow(helpFile, this);
+    return m_help;
+}
+
+void MainWindow::openHelpContents()
+{
+    if (!helpWindowFor(this)->showContents())
+        m_messenger.showError(QStringLiteral("ヘルプファイルを開けません。\n%1")
+                                  .arg(QDir::toNativeSeparators(m_programFolder + QStringLiteral("/PIKO.hlp"))));
+}
+
+void MainWindow::openHelpContext(int contextNumber)
+{
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!helpWindowFor(owner)->showContext(contextNumber))
+        m_messenger.showError(QStringLiteral("ヘルプファイルを開けません。\n%1")
+                                  .arg(QDir::toNativeSeparators(m_programFolder + QStringLiteral("/PIKO.hlp"))));
+}
+
+void MainWindow::fillGeneralHolidays()
+{
+    ::fillGeneralHolidays(
+        m_model, *m_holidays, m_settings, m_messenger, [this](const QString &text) { m_hintPanel->setText(text); },
+        [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); });
+}
+
+void MainWindow::openBulkInput()
+{
+    BulkInputDialog dialog(
+        m_model, m_messenger, [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); },
+        [this](int context) { openHelpContext(context); }, this);
+    dialog.exec();
+}
+
+void MainWindow::openDayMemo()
+{
+    DayCellPanel *panel = m_monthView->cell(m_model.currentCell);
+    MemoDialog dialog(m_model, m_settings, panel, panel->memo1(), panel->memo2(), this);
+    dialog.exec();
+}
+
+void MainWindow::openAbout()
+{
+    AboutDialog dialog(this);
+    dialog.exec();
+}

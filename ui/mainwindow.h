@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class CalendarModel;
+class HelpWindow;
+class HolidayClass;
+class Messenger;
+class MonthView;
+class QLabel;
+class QMenu;
+class SettingsStore;
+
+// PIKO: the main window. It runs the start-up and closing sequences, owns the
+// holiday engine and the help window, and opens every other window from its menu.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(SettingsStore &settings, CalendarModel &model, Messenger &messenger, const QString &programFolder,
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Steps 2 to 15 of the start-up; the single-instance check is the caller's.
+    void startUp();
+    // Saves and releases; false when saving failed and the user chose to stay.
+    bool runClosingSequence();
+    bool hasClosed() const { return m_closed; }
+
+    QString dataFolder() const { return m_dataFolder; }
+    MonthView *monthView() const { return m_monthView; }
+    HolidayClass *holidayEngine() const { return m_holidays.get(); }
+    QLabel *statusPanel(int panel) const;
+    HelpWindow *helpWindow() const { return m_help; }
+
+    void openHelpContents();
+    void openHelpContext(int contextNumber);
+    void fillGeneralHolidays();
+    void openBulkInput();
+    void openDayMemo();
+    void openAbout();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    void createStatusBar();
+    void placeWindow();
+    void storeWindowPosition();
+    QDate startMonth() const;
+    HelpWindow *helpWindowFor(QWidget *owner);
+
+    SettingsStore &m_settings;
+    CalendarModel &m_model;
+    Messenger &m_messenger;
+    const QString m_programFolder;
+    QString m_dataFolder;
+    std::unique_ptr<HolidayClass> m_holidays;
+    MonthView *m_monthView;
+    QLabel *m_hintPanel = nullptr;
+    QLabel *m_periodPanel = nullptr;
+    HelpWindow *m_help = nullptr;
+    QMenu *m_dayMenu = nullptr;
+    // Where the window was placed, in twips and pixels, so an unmoved window
+    // stores the same twips it was read with.
+    double m_placedLeftTwips = 100;
+    double m_placedTopTwips = 100;
+    QPoint m_placedPixels;
+    bool m_closed = false;
+};

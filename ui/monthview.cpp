@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: MIT
+#include "monthview.h"
+
+#include "calendarmodel.h"
+#include "colourvalue.h"
+#include "daycellpanel.h"
+#include "fontmapping.h"
+#include "holidayclass.h"
+#include "holidaylookup.h"
+#include "messenger.h"
+#include "settingsstore.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+const QColor outsideMonth(0x80, 0x80, 0x80);
+const QColor insideMonth(0xc0, 0xc0, 0xc0);
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+} // namespace
+
+MonthView::MonthView(CalendarModel &model, const SettingsStore &settings, Messenger &messenger, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_settings(settings)
+    , m_messenger(messenger)
+{
+    m_tabStrip = new QTabWidget(this);
+    m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
+    m_tabStrip->setGeometry(Twips::toPixels(60, 60, 7755, 5475, this));
+    m_tabStrip->setUsesScrollButtons(false);
+    m_tabStrip->tabBar()->setExpanding(true);
+    const QStringList designCaptions = monthNames(false);
+    for (const QString &caption : designCaptions)
+        m_tabStrip->addTab(new QWidget, caption);
+    connect(m_tabStrip, &QTabWidget::currentChanged, this, [this](int index) { refreshMonthView(index + 1); });
+
+    const QFont headerFont = fontFor(QStringLiteral("Times New Roman"), 9, true);
+    for (int k = 0; k < 7; ++k) {
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QStringLiteral("YOUBI(%1)").arg(k));
+        box->setGeometry(Twips::toPixels(180 + 1080 * k, 420, 1035, 330, this));
+        box->setReadOnly(true);
+        box->setAlignment(Qt::AlignCenter);
+        box->setFont(headerFont);
+        box->setCursor(Qt::ArrowCursor);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setContextMenuPolicy(Qt::NoContextMenu);
+        box->setTextMargins(0, 0, 0, 0);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, insideMonth);
+        box->setPalette(palette);
+        box->installEventFilter(this);
+        m_weekdays[static_cast<size_t>(k)] = box;
+    }
+
+    for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
+        auto *cell = new DayCellPanel(i, this);
+        cell->setGeometry(Twips::toPixels(180 + 1080 * (i % 7), 780 + 780 * (i / 7), 1035, 735, this));
+        connect(cell, &DayCellPanel::hovered, this, [this](int index) { m_model.currentCell = index; });
+        connect(cell, &DayCellPanel::clicked, this, &MonthView::toggleDay);
+        connect(cell, &DayCellPanel::rightPressed, this, &MonthView::showDayMenu);
+        m_cells[static_cast<size_t>(i)] = cell;
+    }
+}
+
+void MonthView::setStatusPanels(QLabel *hintPanel, QLabel *periodPanel)
+{
+    m_hintPanel = hintPanel;
+    m_periodPanel = periodPanel;
+}
+
+void MonthView::setDayMenu(QMenu *menu, QAction *toggleAction, QAction *memoAction)
+{
+    m_dayMenu = menu;
+    m_toggleAction = toggleAction;
+    m_memoAction = memoAction;
+}
+
+QStringList MonthView::monthNames(bool japanese)
+{
+    if (japanese)
+        return {QStringLiteral("１月"), QStringLiteral("２月"), QStringLiteral("３月"), QStringLiteral("４月"),
+                QStringLiteral("５月"), QStringLiteral("６月"), QStringLiteral("７月"), QStringLiteral("８月"),
+                QStringLiteral("９月"), QStringLiteral("10月"), QStringLiteral("11月"), QStringLiteral("12月")};
+    return {QStringLiteral("Jan."), QStringLiteral("Feb."), QStringLiteral("Mar."), QStringLiteral("Apr."),
+            QStringLiteral("May"),  QStringLiteral("Jun."), QStringLiteral("Jul."), QStringLiteral("Aug."),
+            QStringLiteral("Sep."), QStringLiteral("Oct"),  QStringLiteral("Nov"),  QStringLiteral("Dec.")};
+}
+
+QStringList MonthView::weekdayNames(bool japanese)
+{
+    if (japanese)
+        return {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
+                QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土")};
+    return {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+            QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+}
+
+void MonthView::setUpMonthTabs()
+{
+    const QStringList names = monthNames(m_settings.boolean(Keys::MonthBlng));
+    QFont tabFont = m_tabStrip->tabBar()->font();
+    tabFont.setFamilies({m_settings.text(Keys::MonthFont), QStringLiteral("IPAPGothic")});
+    m_tabStrip->tabBar()->setFont(tabFont);
+    for (int k = 1; k <= 12; ++k) {
+        const QDate m = m_model.tabMonth(k);
+        m_tabStrip->setTabText(k - 1, names[m.month() - 1]);
+        m_tabStrip->setTabToolTip(k - 1, SettingText::fromMonth(m));
+    }
+    if (m_periodPanel) {
+        const CalendarPeriod &period = m_model.period();
+        m_periodPanel->setText(period.firstDay.toString(QStringLiteral("yy/M")) + QStringLiteral("～")
+                               + period.lastDay.toString(QStringLiteral("yy/M")));
+    }
+}
+
+void MonthView::setUpWeekdayHeader()
+{
+    const QStringList names = weekdayNames(m_settings.boolean(Keys::WDBlng));
+    const QString font = m_settings.text(Keys::WDFont);
+    const qint32 saturday = m_settings.colour(Keys::SatColor);
+    const qint32 sunday = m_settings.colour(Keys::SunColor);
+    const qint32 weekday = m_settings.colour(Keys::DayColor);
+    int weekStart = m_settings.wholeNumber(Keys::WeekStart);
+    if (weekStart > 6)
+        weekStart = 0;
+    m_model.setWeekStart(weekStart);
+    for (int k = 0; k < 7; ++k) {
+        const int w = (m_model.weekStart() + k) % 7;
+        QLineEdit *box = m_weekdays[static_cast<size_t>(k)];
+        QFont boxFont = box->font();
+        boxFont.setFamilies({font, QStringLiteral("IPAPGothic")});
+        box->setFont(boxFont);
+        box->setText(names[w]);
+        setTextColour(box, ColourValue::toColor(w == 0 ? sunday : w == 6 ? saturday : weekday));
+    }
+}
+
+void MonthView::refreshMonthView(int tabIndex)
+{
+    BusyPointer busy(m_messenger);
+    const QDate m = SettingText::parseMonth(m_tabStrip->tabToolTip(tabIndex - 1));
+    if (!m.isValid())
+        return;
+    if (m_hintPanel)
+        m_hintPanel->setText(QStringLiteral("Ｆ１を押すとヘルプが表示されます。　") + m.toString(QStringLiteral("yyyy/M"))
+                             + QStringLiteral("を処理中です。"));
+    m_model.gridStartDate = weekStartOnOrBefore(m, m_model.weekStart());
+    m_model.dayFont = FontSpec{m_settings.text(Keys::DayFont), fontSizeFloor(m_settings.text(Keys::DayFontSize)),
+                               m_settings.boolean(Keys::DayFontBold), m_settings.boolean(Keys::DayFontItlc)};
+    DayColours &colours = m_model.dayColours;
+    colours.holidayColourMarking = m_settings.boolean(Keys::Holiday1);
+    colours.holidayColour = m_settings.colour(Keys::HolColor);
+    colours.sundayColour = m_settings.colour(Keys::SunColor);
+    colours.saturdayColour = m_settings.colour(Keys::SatColor);
+    colours.weekdayColour = m_settings.colour(Keys::DayColor);
+    const bool memo1Shown = m_settings.boolean(Keys::Memo1Flag);
+    const bool memo2Shown = m_settings.boolean(Keys::Memo2Flag);
+    if (tabIndex == 1)
+        m_model.setFirstCellDate(m_model.gridStartDate);
+
+    const QFont numberFont = fontFor(m_model.dayFont.name, m_model.dayFont.size, m_model.dayFont.bold,
+                                     m_model.dayFont.italic);
+    const QDate monthEnd = m.addMonths(1).addDays(-1);
+    for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
+        const QDate d = m_model.gridStartDate.addDays(i);
+        const bool outside = d < m || d > monthEnd;
+        DayCellPanel *panel = m_cells[static_cast<size_t>(i)];
+        panel->setNumberFont(numberFont);
+        panel->setBackground(outside ? outsideMonth : insideMonth);
+        panel->setNumberColour(colourOf(d));
+        panel->setCaption(QString::number(d.day()));
+        const DayCell *cell = m_model.cellAt(d);
+        const bool flagged = cell && cell->isHoliday();
+        panel->maru()->setVisible(m_settings.boolean(Keys::Holiday2) && flagged);
+        panel->memo1()->setText(memo1Shown && cell ? cell->memo1 : QString());
+        panel->memo2()->setText(memo2Shown && cell ? cell->memo2 : QString());
+    }
+    if (m_memoAction)
+        m_memoAction->setEnabled(memo1Shown || memo2Shown);
+}
+
+void MonthView::toggleDay(int cellIndex)
+{
+    const QDate d = m_model.gridStartDate.addDays(cellIndex);
+    DayCell *cell = m_model.cellAt(d);
+    if (!cell)
+        return;
+    cell->flag = cell->flag == 0 ? -1 : 0;
+    DayCellPanel *panel = m_cells[static_cast<size_t>(cellIndex)];
+    if (m_settings.boolean(Keys::Holiday1))
+        panel->setNumberColour(colourOf(d));
+    if (m_settings.boolean(Keys::Holiday2))
+        panel->maru()->setVisible(cell->isHoliday());
+}
+
+void MonthView::showDayMenu(int cellIndex, const QPoint &globalPosition)
+{
+    const DayCell *cell = m_model.cellAt(m_model.gridStartDate.addDays(cellIndex));
+    if (!cell || !m_dayMenu)
+        return;
+    m_toggleAction->setText(cell->isHoliday() ? QStringLiteral("平日にする(&F)") : QStringLiteral("休日にする(&F)"));
+    m_dayMenu->popup(globalPosition);
+}
+
+QColor MonthView::colourOf(const QDate &date) const
+{
+    if (!m_holidays)
+        return palette().color(QPalette::WindowText);
+    return ColourValue::toColor(dayColor(date, m_model, *m_holidays));
+}
+
+int MonthView::selectedTab() const
+{
+    return m_tabStrip->currentIndex() + 1;
+}
+
+void MonthView::selectTab(int tabIndex)
+{
+    m_tabStrip->setCurrentIndex(tabIndex - 1);
+}
+
+bool MonthView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The header never keeps the focus.
+    if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit *>(watched))
+        m_tabStrip->tabBar()->setFocus();
+    return QWidget::eventFilter(watched, event);
+}

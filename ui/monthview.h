@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+class CalendarModel;
+class DayCellPanel;
+class HolidayClass;
+class Messenger;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class SettingsStore;
+
+// The month tabs, the weekday header and the 42 day cells of the selected month.
+class MonthView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MonthView(CalendarModel &model, const SettingsStore &settings, Messenger &messenger, QWidget *parent = nullptr);
+
+    // The holiday engine behind the day colours; the view shows no colours without it.
+    void setHolidayEngine(HolidayClass *holidays) { m_holidays = holidays; }
+
+    // Where the view writes its hint (panel 1) and the period (panel 2).
+    void setStatusPanels(QLabel *hintPanel, QLabel *periodPanel);
+    // The pop-up menu of the day cells and its two items.
+    void setDayMenu(QMenu *menu, QAction *toggleAction, QAction *memoAction);
+
+    void setUpMonthTabs();
+    void setUpWeekdayHeader();
+    void refreshMonthView(int tabIndex);
+    void toggleDay(int cellIndex);
+    void showDayMenu(int cellIndex, const QPoint &globalPosition);
+
+    // 1 to 12.
+    int selectedTab() const;
+    void selectTab(int tabIndex);
+    QTabWidget *tabStrip() const { return m_tabStrip; }
+    DayCellPanel *cell(int index) const { return m_cells[static_cast<size_t>(index)]; }
+    QLineEdit *weekdayBox(int column) const { return m_weekdays[static_cast<size_t>(column)]; }
+
+    static QStringList monthNames(bool japanese);
+    static QStringList weekdayNames(bool japanese);
+
+private:
+    QColor colourOf(const QDate &date) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    CalendarModel &m_model;
+    const SettingsStore &m_settings;
+    HolidayClass *m_holidays = nullptr;
+    Messenger &m_messenger;
+    QTabWidget *m_tabStrip;
+    std::array<QLineEdit *, 7> m_weekdays{};
+    std::array<DayCellPanel *, 42> m_cells{};
+    QLabel *m_hintPanel = nullptr;
+    QLabel *m_periodPanel = nullptr;
+    QMenu *m_dayMenu = nullptr;
+    QAction *m_toggleAction = nullptr;
+    QAction *m_memoAction = nullptr;
+};
