@@ -1,0 +1,410 @@
+// SPDX-License-Identifier: MIT
+#include "calendarmodel.h"
+#include "fontmapping.h"
+#include "memodialog.h"
+#include "memoplacement.h"
+#include "settingsstore.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Types as an input method commits: the memo lines are Japanese.
+static void type(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+}
+
+// A main window stand-in: one day cell with its two memo labels.
+struct CellStandIn
+{
+    CellStandIn()
+    {
+        window.setGeometry(40, 30, 400, 300);
+        panel = new QWidget(&window);
+        panel->setObjectName(QStringLiteral("SSPanel1(9)"));
+        panel->setGeometry(Twips::toPixels(180 + 1080 * 2, 780 + 780, 1035, 735));
+        m1 = new QLabel(QStringLiteral("old 1"), panel);
+        m2 = new QLabel(QStringLiteral("old 2"), panel);
+        window.show();
+    }
+    QWidget window;
+    QWidget *panel;
+    QLabel *m1;
+    QLabel *m2;
+};
+
+class TestMemoDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void caption_data();
+    void caption();
+    void boxesFilledFromTheDay();
+    void controlsAtTheirPlaces();
+    void tabOrderAndFocus();
+    void okStoresBothLines_data();
+    void okStoresBothLines();
+    void enterIsOk();
+    void nothingStored_data();
+    void nothingStored();
+    void placement_data();
+    void placement();
+    void opensBelowTheCell();
+    void keptInsideTheScreen();
+
+private:
+    QLineEdit *box(MemoDialog &dialog, int index)
+    {
+        return dialog.findChild<QLineEdit *>(QStringLiteral("Text1(%1)").arg(index));
+    }
+    QPushButton *button(MemoDialog &dialog, int index)
+    {
+        return dialog.findChild<QPushButton *>(QStringLiteral("Command1(%1)").arg(index));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    CalendarModel m_model;
+};
+
+void TestMemoDialog::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    installFontSubstitutions();
+    QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 9));
+}
+
+void TestMemoDialog::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
+    m_settings->save(Keys::Memo1Flag, QStringLiteral("True"));
+    m_settings->save(Keys::Memo2Flag, QStringLiteral("True"));
+
+    m_model = CalendarModel();
+    m_model.setWeekStart(0);
+    m_model.fixPeriod(QDate(1999, 4, 1));
+    m_model.setFirstCellDate(m_model.computeFirstCellDate());
+    // The October 1999 tab: its grid starts on Sunday 26 September.
+    m_model.gridStartDate = weekStartOnOrBefore(QDate(1999, 10, 1), 0);
+    m_model.currentCell = 9;
+}
+
+void TestMemoDialog::caption_data()
+{
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("two-digit month, one-digit day") << 9 << QStringLiteral("メモの入力（1999年10月5日）");
+    QTest::newRow("leading day of September") << 0 << QStringLiteral("メモの入力（1999年9月26日）");
+    QTest::newRow("trailing day of November") << 41 << QStringLiteral("メモの入力（1999年11月6日）");
+}
+
+void TestMemoDialog::caption()
+{
+    QFETCH(int, cell);
+    QFETCH(QString, caption);
+    m_model.currentCell = cell;
+    MemoDialog dialog(m_model, *m_settings, nullptr, nullptr, nullptr);
+    QCOMPARE(dialog.objectName(), QStringLiteral("PIKOMEMO"));
+    QCOMPARE(dialog.windowTitle(), caption);
+    QCOMPARE(memoDialogCaption(QDate(2001, 1, 1)), QStringLiteral("メモの入力（2001年1月1日）"));
+}
+
+void TestMemoDialog::boxesFilledFromTheDay()
+{
+    m_model.cellAt(QDate(1999, 10, 5))->memo1 = QStringLiteral("体育の日");
+    m_model.cellAt(QDate(1999, 10, 5))->memo2 = QStringLiteral("運動会");
+    m_model.cellAt(QDate(1999, 10, 4))->memo1 = QStringLiteral("前の日");
+    MemoDialog dialog(m_model, *m_settings, nullptr, nullptr, nullptr);
+    QCOMPARE(box(dialog, 0)->text(), QStringLiteral("体育の日"));
+    QCOMPARE(box(dialog, 1)->text(), QStringLiteral("運動会"));
+}
+
+void TestMemoDialog::controlsAtTheirPlaces()
+{
+    MemoDialog dialog(m_model, *m_settings, nullptr, nullptr, nullptr);
+    QCOMPARE(dialog.size(), Twips::toPixels(QSize(4605, 915), &dialog));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(dialog.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
+    QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+
+    const struct
+    {
+        const char *name;
+        QRect twips;
+        const char *caption;
+    } controls[] = {
+        { "Label1(0)", { 120, 120, 915, 195 }, "メモ１行目" },
+        { "Text1(0)", { 1080, 60, 2115, 270 }, "" },
+        { "Label1(1)", { 120, 540, 915, 195 }, "メモ２行目" },
+        { "Text1(1)", { 1080, 480, 2115, 270 }, "" },
+        { "Command1(0)", { 3480, 60, 975, 315 }, "OK" },
+        { "Command1(1)", { 3480, 480, 975, 315 }, "ｷｬﾝｾﾙ" },
+    };
+    for (const auto &c : controls) {
+        auto *w = dialog.findChild<QWidget *>(QString::fromLatin1(c.name));
+        QVERIFY2(w, c.name);
+        QCOMPARE(w->geometry(), Twips::toPixels(c.twips.x(), c.twips.y(), c.twips.width(), c.twips.height(), &dialog));
+        if (auto *label = qobject_cast<QLabel *>(w))
+            QCOMPARE(label->text(), QString::fromUtf8(c.caption));
+        if (auto *push = qobject_cast<QPushButton *>(w))
+            QCOMPARE(push->text(), QString::fromUtf8(c.caption));
+    }
+    QVERIFY(button(dialog, 0)->isDefault());
+}
+
+void TestMemoDialog::tabOrderAndFocus()
+{
+    CellStandIn main;
+    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget(), box(dialog, 0));
+    const QList<QWidget *> order = { box(dialog, 1), button(dialog, 0), button(dialog, 1), box(dialog, 0) };
+    for (QWidget *next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    dialog.reject();
+}
+
+void TestMemoDialog::okStoresBothLines_data()
+{
+    QTest::addColumn<QString>("memo1Flag");
+    QTest::addColumn<QString>("memo2Flag");
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::addColumn<QString>("label1");
+    QTest::addColumn<QString>("label2");
+    QTest::newRow("both shown") << "True"
+                                << "True"
+                                << "新"
+                                << "行"
+                                << "新"
+                                << "行";
+    QTest::newRow("only line 2 shown") << "False"
+                                       << "True"
+                                       << "新"
+                                       << "行"
+                                       << "old 1"
+                                       << "行";
+    QTest::newRow("only line 1 shown, first-run text") << "1"
+                                                       << "False"
+                                                       << "新"
+                                                       << "行"
+                                                       << "新"
+                                                       << "old 2";
+    QTest::newRow("none shown") << "False"
+                                << "False"
+                                << "新"
+                                << "行"
+                                << "old 1"
+                                << "old 2";
+    QTest::newRow("both emptied") << "True"
+                                  << "True"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("beyond CP932") << "True"
+                                  << "True"
+                                  << "😀 Ω"
+                                  << "ẞ"
+                                  << "😀 Ω"
+                                  << "ẞ";
+}
+
+void TestMemoDialog::okStoresBothLines()
+{
+    QFETCH(QString, memo1Flag);
+    QFETCH(QString, memo2Flag);
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    QFETCH(QString, label1);
+    QFETCH(QString, label2);
+    m_settings->save(Keys::Memo1Flag, memo1Flag);
+    m_settings->save(Keys::Memo2Flag, memo2Flag);
+    DayCell *cell = m_model.cellAt(QDate(1999, 10, 5));
+    cell->flag = -1;
+    cell->memo1 = QStringLiteral("古い一");
+    cell->memo2 = QStringLiteral("古い二");
+
+    CellStandIn main;
+    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    dialog.show();
+    // Empty both boxes as a user would.
+    for (int i = 0; i < 2; ++i) {
+        box(dialog, i)->setFocus();
+        QTest::keyClick(box(dialog, i), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box(dialog, i), Qt::Key_Delete);
+    }
+    type(box(dialog, 0), line1);
+    type(box(dialog, 1), line2);
+    QTest::mouseClick(button(dialog, 0), Qt::LeftButton);
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(cell->memo1, line1);
+    QCOMPARE(cell->memo2, line2);
+    QCOMPARE(cell->flag, qint16(-1));
+    QCOMPARE(main.m1->text(), label1);
+    QCOMPARE(main.m2->text(), label2);
+    QVERIFY(m_model.cellAt(QDate(1999, 10, 4))->isBlank());
+    QVERIFY(m_model.cellAt(QDate(1999, 10, 6))->isBlank());
+}
+
+void TestMemoDialog::enterIsOk()
+{
+    CellStandIn main;
+    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    dialog.show();
+    type(box(dialog, 1), QStringLiteral("入力"));
+    QTest::keyClick(box(dialog, 1), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(m_model.cellAt(QDate(1999, 10, 5))->memo2, QStringLiteral("入力"));
+    QCOMPARE(main.m2->text(), QStringLiteral("入力"));
+}
+
+void TestMemoDialog::nothingStored_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("ｷｬﾝｾﾙ") << "cancel";
+    QTest::newRow("Esc") << "escape";
+    QTest::newRow("close box") << "close";
+}
+
+void TestMemoDialog::nothingStored()
+{
+    QFETCH(QString, how);
+    DayCell *cell = m_model.cellAt(QDate(1999, 10, 5));
+    cell->memo1 = QStringLiteral("一");
+    cell->memo2 = QStringLiteral("二");
+
+    CellStandIn main;
+    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    dialog.show();
+    type(box(dialog, 0), QStringLiteral("変更"));
+    type(box(dialog, 1), QStringLiteral("変更"));
+    if (how == QLatin1String("cancel"))
+        QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(box(dialog, 0), Qt::Key_Escape);
+    else
+        QVERIFY(dialog.close());
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(cell->memo1, QStringLiteral("一"));
+    QCOMPARE(cell->memo2, QStringLiteral("二"));
+    QCOMPARE(main.m1->text(), QStringLiteral("old 1"));
+    QCOMPARE(main.m2->text(), QStringLiteral("old 2"));
+}
+
+void TestMemoDialog::placement_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("cell");
+    QTest::addColumn<double>("twipsPerPixel");
+    QTest::addColumn<QPoint>("expected");
+
+    const QRect full(0, 0, 1920, 1080);
+    // The dialog is 4800 x 1400 twips, the cell 735 twips high.
+    QTest::newRow("plain: below the cell") << full << full << QPoint(100, 200) << 15.0 << QPoint(1500, 3735);
+    QTest::newRow("no panel, right edge of the screen")
+        << full << full << QPoint(1800, 200) << 15.0 << QPoint(1920 * 15 - 4800, 3735);
+    QTest::newRow("no panel, just fits at the right")
+        << full << full << QPoint(1600, 200) << 15.0 << QPoint(24000, 3735);
+    QTest::newRow("right panel: meets its left edge")
+        << full << QRect(0, 0, 1860, 1080) << QPoint(1700, 200) << 15.0 << QPoint(1860 * 15 - 4800, 3735);
+    QTest::newRow("right panel, cell clear of it")
+        << full << QRect(0, 0, 1860, 1080) << QPoint(100, 200) << 15.0 << QPoint(1500, 3735);
+    QTest::newRow("bottom panel: covers the cell")
+        << full << QRect(0, 0, 1920, 1040) << QPoint(100, 990) << 15.0 << QPoint(1500, 1040 * 15 - 1400);
+    QTest::newRow("no panel, bottom edge of the screen")
+        << full << full << QPoint(100, 990) << 15.0 << QPoint(1500, 1080 * 15 - 1400);
+    QTest::newRow("top panel changes nothing")
+        << full << QRect(0, 40, 1920, 1040) << QPoint(100, 990) << 15.0 << QPoint(1500, 1080 * 15 - 1400);
+    QTest::newRow("left panel changes nothing")
+        << full << QRect(70, 0, 1850, 1080) << QPoint(1800, 200) << 15.0 << QPoint(1920 * 15 - 4800, 3735);
+    QTest::newRow("panels right and bottom")
+        << full << QRect(0, 0, 1860, 1040) << QPoint(1800, 990) << 15.0 << QPoint(1860 * 15 - 4800, 1040 * 15 - 1400);
+    QTest::newRow("never moved right: cell off the left edge")
+        << full << full << QPoint(-30, 200) << 15.0 << QPoint(-450, 3735);
+    QTest::newRow("never moved down: cell above the top edge")
+        << full << full << QPoint(100, -100) << 15.0 << QPoint(1500, -1500 + 735);
+    QTest::newRow("no available area reported")
+        << full << QRect() << QPoint(1800, 990) << 15.0 << QPoint(1920 * 15 - 4800, 1080 * 15 - 1400);
+    QTest::newRow("second screen to the right")
+        << QRect(1920, 0, 1280, 1024) << QRect(1920, 0, 1280, 984) << QPoint(3150, 900) << 15.0
+        << QPoint(3200 * 15 - 4800, 984 * 15 - 1400);
+    QTest::newRow("192 dpi: 7.5 twips per pixel")
+        << full << QRect(0, 0, 1920, 1041) << QPoint(101, 1000) << 7.5 << QPoint(758, 1041 * 15 / 2 - 1400);
+}
+
+void TestMemoDialog::placement()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, cell);
+    QFETCH(double, twipsPerPixel);
+    QFETCH(QPoint, expected);
+    const QSize dialog(4800, 1400);
+    const QPoint at = memoDialogPosition(screen, available, cell, 735, dialog, twipsPerPixel, twipsPerPixel);
+    QCOMPARE(at, expected);
+
+    const QRect limits = available.isValid() ? available : screen;
+    QVERIFY(at.x() + dialog.width() <= (limits.x() + limits.width()) * twipsPerPixel);
+    QVERIFY(at.y() + dialog.height() <= (limits.y() + limits.height()) * twipsPerPixel);
+    QVERIFY(at.x() <= std::lround(cell.x() * twipsPerPixel));
+    QVERIFY(at.y() <= std::lround(cell.y() * twipsPerPixel + 735));
+}
+
+void TestMemoDialog::opensBelowTheCell()
+{
+    CellStandIn main;
+    QVERIFY(QTest::qWaitForWindowExposed(&main.window));
+    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(dialog.pos(), QPoint(cell.x(), cell.y() + main.panel->height()));
+    dialog.show();
+    QCOMPARE(dialog.frameGeometry().topLeft(), QPoint(cell.x(), cell.y() + main.panel->height()));
+}
+
+void TestMemoDialog::keptInsideTheScreen()
+{
+    CellStandIn main;
+    const QRect available = main.window.screen()->availableGeometry();
+    main.window.move(available.right() - 200, available.bottom() - 100);
+    QVERIFY(QTest::qWaitForWindowExposed(&main.window));
+    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    dialog.show();
+    const QRect frame = dialog.frameGeometry();
+    const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
+    // The outer frame meets the right and bottom limits.
+    QCOMPARE(frame.right(), available.right());
+    QCOMPARE(frame.bottom(), available.bottom());
+    QVERIFY(frame.left() < cell.x());
+    QVERIFY(frame.top() < cell.y() + main.panel->height());
+}
+
+QTEST_MAIN(TestMemoDialog)
+#include "tst_memodialog.moc"

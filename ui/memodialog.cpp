@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "memodialog.h"
+
+#include "calendarmodel.h"
+#include "memoplacement.h"
+#include "settingsstore.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <cmath>
+
+QString memoDialogCaption(const QDate &day)
+{
+    return QStringLiteral("メモの入力（%1年%2月%3日）").arg(day.year()).arg(day.month()).arg(day.day());
+}
+
+namespace {
+QSize outerSizePixels(const QWidget *window)
+{
+    const QSize frame = window->frameGeometry().size();
+    if (frame != window->size())
+        return frame;
+    // The window manager frames the window only once it is shown; until then
+    // take the style's idea of a caption and a border.
+    const QStyle *style = window->style();
+    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    const int caption = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return window->size() + QSize(2 * border, caption + 2 * border);
+}
+} // namespace
+
+MemoDialog::MemoDialog(CalendarModel &model, const SettingsStore &settings, QWidget *cellPanel, QLabel *memo1Label,
+    QLabel *memo2Label, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_settings(settings), m_cellPanel(cellPanel),
+      m_day(model.gridStartDate.addDays(model.currentCell)), m_memo1Label(memo1Label), m_memo2Label(memo2Label)
+{
+    m_cell = model.cellAt(m_day);
+    setObjectName(QStringLiteral("PIKOMEMO"));
+    setFixedSize(Twips::toPixels(sizeTwips(), this));
+
+    auto *label1 = new QLabel(QStringLiteral("メモ１行目"), this);
+    label1->setObjectName(QStringLiteral("Label1(0)"));
+    label1->setGeometry(Twips::toPixels(120, 120, 915, 195, this));
+
+    m_line1 = new QLineEdit(this);
+    m_line1->setObjectName(QStringLiteral("Text1(0)"));
+    m_line1->setGeometry(Twips::toPixels(1080, 60, 2115, 270, this));
+
+    auto *label2 = new QLabel(QStringLiteral("メモ２行目"), this);
+    label2->setObjectName(QStringLiteral("Label1(1)"));
+    label2->setGeometry(Twips::toPixels(120, 540, 915, 195, this));
+
+    m_line2 = new QLineEdit(this);
+    m_line2->setObjectName(QStringLiteral("Text1(1)"));
+    m_line2->setGeometry(Twips::toPixels(1080, 480, 2115, 270, this));
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("Command1(0)"));
+    ok->setGeometry(Twips::toPixels(3480, 60, 975, 315, this));
+    ok->setDefault(true);
+
+    auto *cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+    cancel->setObjectName(QStringLiteral("Command1(1)"));
+    cancel->setGeometry(Twips::toPixels(3480, 480, 975, 315, this));
+
+    setTabOrder(m_line1, m_line2);
+    setTabOrder(m_line2, ok);
+    setTabOrder(ok, cancel);
+
+    connect(ok, &QPushButton::clicked, this, [this] {
+        store();
+        accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    placeBelowCell();
+    setWindowTitle(memoDialogCaption(m_day));
+    if (m_cell) {
+        m_line1->setText(m_cell->memo1);
+        m_line2->setText(m_cell->memo2);
+    }
+    m_line1->setFocus();
+}
+
+void MemoDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Now the window system may know the real frame.
+    placeBelowCell();
+}
+
+void MemoDialog::placeBelowCell()
+{
+    QWidget *cellPanel = m_cellPanel;
+    if (!cellPanel)
+        return;
+    const QScreen *screen = cellPanel->screen();
+    if (!screen)
+        return;
+    const double tx = Twips::perPixelX(cellPanel);
+    const double ty = Twips::perPixelY(cellPanel);
+    const QSize outer = outerSizePixels(this);
+    const QSize outerTwips(
+        static_cast<int>(std::lround(outer.width() * tx)), static_cast<int>(std::lround(outer.height() * ty)));
+    const int cellHeightTwips = static_cast<int>(std::lround(cellPanel->height() * ty));
+    const QPoint twips = memoDialogPosition(screen->geometry(), screen->availableGeometry(),
+        cellPanel->mapToGlobal(QPoint(0, 0)), cellHeightTwips, outerTwips, tx, ty);
+    move(static_cast<int>(std::lround(twips.x() / tx)), static_cast<int>(std::lround(twips.y() / ty)));
+}
+
+void MemoDialog::store()
+{
+    if (m_cell) {
+        m_cell->memo1 = m_line1->text();
+        m_cell->memo2 = m_line2->text();
+    }
+    if (m_memo1Label && m_settings.boolean(Keys::Memo1Flag))
+        m_memo1Label->setText(m_line1->text());
+    if (m_memo2Label && m_settings.boolean(Keys::Memo2Flag))
+        m_memo2Label->setText(m_line2->text());
+}
