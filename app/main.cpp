@@ -58,7 +58,7 @@ void installJapaneseTranslations(QApplication &app)
     // The program speaks Japanese whatever the locale, Qt's own buttons included.
     auto *translator = new QTranslator(&app);
     if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
 }
 } // namespace
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
     });
     // Logging out saves the edits like a close does.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager &) { window.runClosingSequence(); });
+        [&window](QSessionManager &) { window.runClosingSequence(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.runClosingSequence(); });
     return app.exec();
 }

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 namespace {
-int signalSockets[2] = {-1, -1};
+int signalSockets[2] = { -1, -1 };
 
 void onSignal(int signalNumber)
 {
@@ -19,8 +19,7 @@ void onSignal(int signalNumber)
 }
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject *parent)
-    : QObject(parent)
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0)
         return;
@@ -33,7 +32,7 @@ TerminationSignals::TerminationSignals(QObject *parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
+    for (int s : { SIGTERM, SIGINT, SIGHUP })
         ::sigaction(s, &action, nullptr);
 }
 
@@ -41,14 +40,13 @@ TerminationSignals::~TerminationSignals()
 {
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
-    for (int s : {SIGTERM, SIGINT, SIGHUP})
+    for (int s : { SIGTERM, SIGINT, SIGHUP })
         ::sigaction(s, &action, nullptr);
 }
 
 void TerminationSignals::readSignal()
 {
     char byte = 0;
-    while (::read(signalSockets[1], &byte, 1) == 1) {
-    }
+    while (::read(signalSockets[1], &byte, 1) == 1) { }
     emit terminationRequested();
 }

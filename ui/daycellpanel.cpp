@@ -28,9 +28,7 @@ QFont memoLineFont(int lineHeight)
 }
 } // namespace
 
-DayCellPanel::DayCellPanel(int index, QWidget *parent)
-    : QFrame(parent)
-    , m_index(index)
+DayCellPanel::DayCellPanel(int index, QWidget *parent) : QFrame(parent), m_index(index)
 {
     setObjectName(QStringLiteral("SSPanel1(%1)").arg(index));
     setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -49,7 +47,7 @@ DayCellPanel::DayCellPanel(int index, QWidget *parent)
     const QRect line1 = Twips::toPixels(0, 360, 1035, 195, this);
     m_memo1 = makeLabel(QStringLiteral("m1(%1)").arg(index), line1, this);
     m_memo2 = makeLabel(QStringLiteral("m2(%1)").arg(index), Twips::toPixels(0, 540, 1035, 195, this), this);
-    for (QLabel *memo : {m_memo1, m_memo2}) {
+    for (QLabel *memo : { m_memo1, m_memo2 }) {
         memo->setFont(memoLineFont(line1.height()));
         memo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         memo->setIndent(2);

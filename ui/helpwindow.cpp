@@ -9,9 +9,7 @@
 #include <QVBoxLayout>
 
 HelpWindow::HelpWindow(const QString &helpFile, QWidget *parent)
-    : QWidget(parent, Qt::Window)
-    , m_helpFile(helpFile)
-    , m_browser(new QTextBrowser(this))
+    : QWidget(parent, Qt::Window), m_helpFile(helpFile), m_browser(new QTextBrowser(this))
 {
     setObjectName(QStringLiteral("HelpWindow"));
     setWindowTitle(SettingsStore::appName + QStringLiteral(" ヘルプ"));

@@ -18,11 +18,12 @@
 #include "twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 
@@ -54,14 +55,12 @@ bool windowsMayBePlaced()
 }
 } // namespace
 
-MainWindow::MainWindow(SettingsStore &settings, CalendarModel &model, Messenger &messenger,
-                       const QString &programFolder, QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
-    , m_settings(settings)
-    , m_model(model)
-    , m_messenger(messenger)
-    , m_programFolder(programFolder)
+MainWindow::MainWindow(
+    SettingsStore &settings, CalendarModel &model, Messenger &messenger, const QString &programFolder, QWidget *parent)
+    : QMainWindow(parent,
+        Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+            | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_settings(settings), m_model(model), m_messenger(messenger), m_programFolder(programFolder)
 {
     setObjectName(QStringLiteral("PIKO"));
     setWindowIcon(appIcon());
@@ -89,9 +88,9 @@ void MainWindow::createMenus()
 
     QMenu *edit = addMenu(bar, "m_EDIT", QStringLiteral("編集(&E)"));
     connect(addItem(edit, "m_EDIT_DEFAULT", QStringLiteral("一般的な休日をセットする(&D)")), &QAction::triggered, this,
-            &MainWindow::fillGeneralHolidays);
+        &MainWindow::fillGeneralHolidays);
     connect(addItem(edit, "m_EDIT_AUTO", QStringLiteral("休日の一括入力(&A)")), &QAction::triggered, this,
-            &MainWindow::openBulkInput);
+        &MainWindow::openBulkInput);
     // The day cells' pop-up menu lives in the edit menu but never shows there.
     m_dayMenu = edit->addMenu(QStringLiteral("m_EDIT_RightClick"));
     m_dayMenu->setObjectName(QStringLiteral("m_EDIT_RightClick"));
@@ -116,7 +115,7 @@ void MainWindow::createMenus()
     connect(contents, &QAction::triggered, this, &MainWindow::openHelpContents);
     help->addSeparator()->setObjectName(QStringLiteral("m_HELP_dum"));
     connect(addItem(help, "m_HELP_VER", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)")), &QAction::triggered, this,
-            &MainWindow::openAbout);
+        &MainWindow::openAbout);
 }
 
 void MainWindow::createStatusBar()

@@ -22,7 +22,7 @@ class MainWindow : public QMainWindow
 
 public:
     MainWindow(SettingsStore &settings, CalendarModel &model, Messenger &messenger, const QString &programFolder,
-               QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Steps 2 to 15 of the start-up; the single-instance check is the caller's.

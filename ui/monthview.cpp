@@ -33,10 +33,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
 } // namespace
 
 MonthView::MonthView(CalendarModel &model, const SettingsStore &settings, Messenger &messenger, QWidget *parent)
-    : QWidget(parent)
-    , m_model(model)
-    , m_settings(settings)
-    , m_messenger(messenger)
+    : QWidget(parent), m_model(model), m_settings(settings), m_messenger(messenger)
 {
     m_tabStrip = new QTabWidget(this);
     m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
@@ -93,28 +90,28 @@ void MonthView::setDayMenu(QMenu *menu, QAction *toggleAction, QAction *memoActi
 QStringList MonthView::monthNames(bool japanese)
 {
     if (japanese)
-        return {QStringLiteral("１月"), QStringLiteral("２月"), QStringLiteral("３月"), QStringLiteral("４月"),
-                QStringLiteral("５月"), QStringLiteral("６月"), QStringLiteral("７月"), QStringLiteral("８月"),
-                QStringLiteral("９月"), QStringLiteral("10月"), QStringLiteral("11月"), QStringLiteral("12月")};
-    return {QStringLiteral("Jan."), QStringLiteral("Feb."), QStringLiteral("Mar."), QStringLiteral("Apr."),
-            QStringLiteral("May"),  QStringLiteral("Jun."), QStringLiteral("Jul."), QStringLiteral("Aug."),
-            QStringLiteral("Sep."), QStringLiteral("Oct"),  QStringLiteral("Nov"),  QStringLiteral("Dec.")};
+        return { QStringLiteral("１月"), QStringLiteral("２月"), QStringLiteral("３月"), QStringLiteral("４月"),
+            QStringLiteral("５月"), QStringLiteral("６月"), QStringLiteral("７月"), QStringLiteral("８月"),
+            QStringLiteral("９月"), QStringLiteral("10月"), QStringLiteral("11月"), QStringLiteral("12月") };
+    return { QStringLiteral("Jan."), QStringLiteral("Feb."), QStringLiteral("Mar."), QStringLiteral("Apr."),
+        QStringLiteral("May"), QStringLiteral("Jun."), QStringLiteral("Jul."), QStringLiteral("Aug."),
+        QStringLiteral("Sep."), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec.") };
 }
 
 QStringList MonthView::weekdayNames(bool japanese)
 {
     if (japanese)
-        return {QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
-                QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土")};
-    return {QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
-            QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat")};
+        return { QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
+            QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土") };
+    return { QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
+        QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat") };
 }
 
 void MonthView::setUpMonthTabs()
 {
     const QStringList names = monthNames(m_settings.boolean(Keys::MonthBlng));
     QFont tabFont = m_tabStrip->tabBar()->font();
-    tabFont.setFamilies({m_settings.text(Keys::MonthFont), QStringLiteral("IPAPGothic")});
+    tabFont.setFamilies({ m_settings.text(Keys::MonthFont), QStringLiteral("IPAPGothic") });
     m_tabStrip->tabBar()->setFont(tabFont);
     for (int k = 1; k <= 12; ++k) {
         const QDate m = m_model.tabMonth(k);
@@ -124,7 +121,7 @@ void MonthView::setUpMonthTabs()
     if (m_periodPanel) {
         const CalendarPeriod &period = m_model.period();
         m_periodPanel->setText(period.firstDay.toString(QStringLiteral("yy/M")) + QStringLiteral("～")
-                               + period.lastDay.toString(QStringLiteral("yy/M")));
+            + period.lastDay.toString(QStringLiteral("yy/M")));
     }
 }
 
@@ -143,7 +140,7 @@ void MonthView::setUpWeekdayHeader()
         const int w = (m_model.weekStart() + k) % 7;
         QLineEdit *box = m_weekdays[static_cast<size_t>(k)];
         QFont boxFont = box->font();
-        boxFont.setFamilies({font, QStringLiteral("IPAPGothic")});
+        boxFont.setFamilies({ font, QStringLiteral("IPAPGothic") });
         box->setFont(boxFont);
         box->setText(names[w]);
         setTextColour(box, ColourValue::toColor(w == 0 ? sunday : w == 6 ? saturday : weekday));
@@ -157,11 +154,11 @@ void MonthView::refreshMonthView(int tabIndex)
     if (!m.isValid())
         return;
     if (m_hintPanel)
-        m_hintPanel->setText(QStringLiteral("Ｆ１を押すとヘルプが表示されます。　") + m.toString(QStringLiteral("yyyy/M"))
-                             + QStringLiteral("を処理中です。"));
+        m_hintPanel->setText(QStringLiteral("Ｆ１を押すとヘルプが表示されます。　")
+            + m.toString(QStringLiteral("yyyy/M")) + QStringLiteral("を処理中です。"));
     m_model.gridStartDate = weekStartOnOrBefore(m, m_model.weekStart());
-    m_model.dayFont = FontSpec{m_settings.text(Keys::DayFont), fontSizeFloor(m_settings.text(Keys::DayFontSize)),
-                               m_settings.boolean(Keys::DayFontBold), m_settings.boolean(Keys::DayFontItlc)};
+    m_model.dayFont = FontSpec { m_settings.text(Keys::DayFont), fontSizeFloor(m_settings.text(Keys::DayFontSize)),
+        m_settings.boolean(Keys::DayFontBold), m_settings.boolean(Keys::DayFontItlc) };
     DayColours &colours = m_model.dayColours;
     colours.holidayColourMarking = m_settings.boolean(Keys::Holiday1);
     colours.holidayColour = m_settings.colour(Keys::HolColor);
@@ -173,8 +170,8 @@ void MonthView::refreshMonthView(int tabIndex)
     if (tabIndex == 1)
         m_model.setFirstCellDate(m_model.gridStartDate);
 
-    const QFont numberFont = fontFor(m_model.dayFont.name, m_model.dayFont.size, m_model.dayFont.bold,
-                                     m_model.dayFont.italic);
+    const QFont numberFont
+        = fontFor(m_model.dayFont.name, m_model.dayFont.size, m_model.dayFont.bold, m_model.dayFont.italic);
     const QDate monthEnd = m.addMonths(1).addDays(-1);
     for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
         const QDate d = m_model.gridStartDate.addDays(i);

@@ -60,8 +60,8 @@ private:
     HolidayClass *m_holidays = nullptr;
     Messenger &m_messenger;
     QTabWidget *m_tabStrip;
-    std::array<QLineEdit *, 7> m_weekdays{};
-    std::array<DayCellPanel *, 42> m_cells{};
+    std::array<QLineEdit *, 7> m_weekdays {};
+    std::array<DayCellPanel *, 42> m_cells {};
     QLabel *m_hintPanel = nullptr;
     QLabel *m_periodPanel = nullptr;
     QMenu *m_dayMenu = nullptr;

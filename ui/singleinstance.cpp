@@ -5,8 +5,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 
-SingleInstance::SingleInstance(const QString &lockFilePath)
-    : m_lock(std::make_unique<QLockFile>(lockFilePath))
+SingleInstance::SingleInstance(const QString &lockFilePath) : m_lock(std::make_unique<QLockFile>(lockFilePath))
 {
     // Only a dead owner makes a lock stale, never its age.
     m_lock->setStaleLockTime(0);

@@ -24,10 +24,7 @@ QMessageBox::StandardButton ask(QWidget *parent, QMessageBox::Icon icon, const Q
 }
 } // namespace
 
-WidgetMessenger::WidgetMessenger(QWidget *parent)
-    : m_parent(parent)
-{
-}
+WidgetMessenger::WidgetMessenger(QWidget *parent) : m_parent(parent) { }
 
 void WidgetMessenger::beep()
 {
@@ -37,8 +34,8 @@ void WidgetMessenger::beep()
 void WidgetMessenger::showError(const QString &text, const QString &caption)
 {
     beep();
-    QMessageBox box(QMessageBox::Critical, caption.isEmpty() ? SettingsStore::appName : caption, text,
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(
+        QMessageBox::Critical, caption.isEmpty() ? SettingsStore::appName : caption, text, QMessageBox::Ok, m_parent);
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The program as a user starts it: separate processes, real settings folder.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+QString program()
+{
+    return qEnvironmentVariable("PIKO_BINARY_DIR") + QStringLiteral("/piko");
+}
+
+QByteArray fingerprint(const QStringList &files)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &path : files) {
+        QFile file(path);
+        hash.addData(path.toUtf8());
+        if (file.open(QIODevice::ReadOnly))
+            hash.addData(file.readAll());
+    }
+    return hash.result();
+}
+} // namespace
+
+class TestApplication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void printsAndExitsWithoutWindow_data();
+    void printsAndExitsWithoutWindow();
+    void signalsCloseAndSave_data();
+    void signalsCloseAndSave();
+    void secondInstanceIsRefused();
+
+private:
+    void startFirst(QProcess &process);
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QProcessEnvironment m_environment;
+    QString m_settingsFile;
+    QString m_dataFolder;
+};
+
+void TestApplication::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_settingsFile = m_home->filePath(QStringLiteral("config/ぴこれだ.ini"));
+    m_dataFolder = m_home->filePath(QStringLiteral("calendar"));
+    QDir().mkpath(m_dataFolder);
+    QDir().mkpath(m_home->filePath(QStringLiteral("config")));
+    // Keep PIKO.CSV out of the build tree.
+    QFile settings(m_settingsFile);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[System]\nPath=" + m_dataFolder.toUtf8()
+        + "\nStart=2000\xe5\xb9\xb4"
+          "4\xe6\x9c\x88\n");
+}
+
+void TestApplication::printsAndExitsWithoutWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutContains");
+    QTest::addColumn<QString>("stderrContains");
+    QTest::newRow("--help") << QStringList { "--help" } << 0 << "--list-holidays"
+                            << "";
+    QTest::newRow("--version") << QStringList { "--version" } << 0 << "1."
+                               << "";
+    QTest::newRow("unknown option") << QStringList { "--frobnicate" } << 2 << ""
+                                    << "--frobnicate";
+    QTest::newRow("stray argument") << QStringList { "file.txt" } << 2 << ""
+                                    << "file.txt";
+}
+
+void TestApplication::printsAndExitsWithoutWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutContains);
+    QFETCH(QString, stderrContains);
+    // No display at all: these must not need one.
+    QProcessEnvironment environment = m_environment;
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (exitCode == 2)
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QByteArray before = fingerprint({ m_settingsFile });
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program(), arguments);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).contains(stdoutContains));
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(stderrContains));
+    QCOMPARE(fingerprint({ m_settingsFile }), before);
+    QVERIFY(!QFile::exists(m_dataFolder + QStringLiteral("/PIKO.CSV")));
+}
+
+void TestApplication::startFirst(QProcess &process)
+{
+    process.setProcessEnvironment(m_environment);
+    process.start(program(), {});
+    QVERIFY(process.waitForStarted(10000));
+    // The first run writes its defaults once the window is being set up.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(m_settingsFile).size() > 200, 20000);
+    QTest::qWait(300);
+}
+
+void TestApplication::signalsCloseAndSave_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestApplication::signalsCloseAndSave()
+{
+    QFETCH(int, signalNumber);
+    QProcess process;
+    startFirst(process);
+    QVERIFY(!QFile::exists(m_dataFolder + QStringLiteral("/PIKO.CSV")));
+    ::kill(static_cast<pid_t>(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QFile file(m_dataFolder + QStringLiteral("/PIKO.CSV"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray contents = file.readAll();
+    QCOMPARE(contents.count("\r\n"), 12);
+    QVERIFY(contents.startsWith("0,#2000-04-01#,\"\",\"\",0\r\n"));
+}
+
+void TestApplication::secondInstanceIsRefused()
+{
+    QProcess first;
+    startFirst(first);
+    const QStringList files { m_settingsFile, m_dataFolder + QStringLiteral("/PIKO.CSV") };
+    const QByteArray before = fingerprint(files);
+
+    QProcess second;
+    second.setProcessEnvironment(m_environment);
+    second.start(program(), {});
+    QVERIFY(second.waitForStarted(10000));
+    // It waits on its message box; whatever it does meanwhile must leave the files alone.
+    QVERIFY(!second.waitForFinished(1500));
+    QCOMPARE(fingerprint(files), before);
+    second.kill();
+    second.waitForFinished(5000);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(20000));
+    QVERIFY(QFile::exists(m_dataFolder + QStringLiteral("/PIKO.CSV")));
+}
+
+QTEST_GUILESS_MAIN(TestApplication)
+#include "tst_application.moc"

@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: MIT
+#include "aboutdialog.h"
+#include "calendarmodel.h"
+#include "daydatafile.h"
+#include "fakemessenger.h"
+#include "helpwindow.h"
+#include "mainwindow.h"
+#include "monthview.h"
+#include "settingsstore.h"
+#include "singleinstance.h"
+#include "version.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void firstRunOpensAt100Twips();
+    void menuItems_data();
+    void menuItems();
+    void menuStructure();
+    void closingWritesEmptyCalendar();
+    void dayRecordsSurviveARestart();
+    void positionIsStoredUnlessMinimised();
+    void failedSaveAsksBeforeClosing();
+    void helpOpensAndClosesWithTheWindow();
+    void aboutShowsNameAndVersion();
+    void singleInstanceLock();
+
+private:
+    std::unique_ptr<MainWindow> start();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    CalendarModel m_model;
+    FakeMessenger m_messenger;
+};
+
+void TestMainWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
+    m_model = CalendarModel();
+    m_messenger = FakeMessenger();
+    QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/PIKO.hlp"),
+        m_dir->filePath(QStringLiteral("PIKO.hlp")));
+}
+
+void TestMainWindow::cleanup()
+{
+    m_settings.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<MainWindow> TestMainWindow::start()
+{
+    auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
+    window->startUp();
+    window->show();
+    return window;
+}
+
+void TestMainWindow::firstRunOpensAt100Twips()
+{
+    QVERIFY(m_settings->isFirstRun());
+    auto window = start();
+    QCOMPARE(window->windowTitle(), QStringLiteral("ぴこれだ"));
+    QCOMPARE(window->pos(), QPoint(7, 7)); // 100 twips at 15 twips per pixel
+    QCOMPARE(m_settings->text(Keys::PosLeft), QStringLiteral("100"));
+    QCOMPARE(m_settings->text(Keys::PosTop), QStringLiteral("100"));
+    QCOMPARE(m_settings->text(Keys::Memo1Flag), QStringLiteral("1"));
+    QCOMPARE(m_settings->text(Keys::DayColor), QStringLiteral("-2147483640"));
+    QVERIFY(!m_settings->isFirstRun());
+    QCOMPARE(window->dataFolder(), m_dir->path());
+    QCOMPARE(m_messenger.busyDepth, 0);
+    QVERIFY(m_messenger.errors.isEmpty());
+    // The calendar shows its first month with nothing marked.
+    QCOMPARE(window->monthView()->selectedTab(), 1);
+    for (int i = 0; i < CalendarModel::DayCount; ++i)
+        QVERIFY(m_model.cell(i).isBlank());
+    QCOMPARE(window->centralWidget()->size(), QSize(527, 372));
+}
+
+void TestMainWindow::menuItems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("m_FILE") << "m_FILE"
+                            << "ﾌｧｲﾙ(&F)";
+    QTest::newRow("m_FILE_PAGE") << "m_FILE_PAGE"
+                                 << "ﾍﾟｰｼﾞ設定(&T)";
+    QTest::newRow("m_FILE_PRINT") << "m_FILE_PRINT"
+                                  << "印刷(&P)";
+    QTest::newRow("m_FILE_X") << "m_FILE_X"
+                              << "終了(&X)";
+    QTest::newRow("m_EDIT") << "m_EDIT"
+                            << "編集(&E)";
+    QTest::newRow("m_EDIT_DEFAULT") << "m_EDIT_DEFAULT"
+                                    << "一般的な休日をセットする(&D)";
+    QTest::newRow("m_EDIT_AUTO") << "m_EDIT_AUTO"
+                                 << "休日の一括入力(&A)";
+    QTest::newRow("m_EDIT_RightClick") << "m_EDIT_RightClick"
+                                       << "m_EDIT_RightClick";
+    QTest::newRow("m_EDIT_FF") << "m_EDIT_FF"
+                               << "休日にする(&F)";
+    QTest::newRow("m_EDIT_m") << "m_EDIT_m"
+                              << "メモの入力(&M)";
+    QTest::newRow("m_MENU_OPT") << "m_MENU_OPT"
+                                << "設定(&S)";
+    QTest::newRow("m_dum1") << "m_dum1"
+                            << "";
+    QTest::newRow("m_HELP") << "m_HELP"
+                            << "ﾍﾙﾌﾟ(&H)";
+    QTest::newRow("m_HELP_CONTENTS") << "m_HELP_CONTENTS"
+                                     << "目次･ﾄｯﾋﾟｸの検索(&C)";
+    QTest::newRow("m_HELP_VER") << "m_HELP_VER"
+                                << "ﾊﾞｰｼﾞｮﾝ情報(&V)";
+}
+
+void TestMainWindow::menuItems()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    auto window = start();
+    const QList<QAction *> actions = window->findChildren<QAction *>(name);
+    QVERIFY2(!actions.isEmpty(), qPrintable(name));
+    for (QAction *action : actions)
+        QCOMPARE(action->text(), caption);
+}
+
+void TestMainWindow::menuStructure()
+{
+    auto window = start();
+    QStringList topLevel;
+    for (QAction *action : window->menuBar()->actions())
+        topLevel << action->objectName();
+    QCOMPARE(topLevel, QStringList({ "m_FILE", "m_EDIT", "m_MENU_OPT", "m_dum1", "m_HELP" }));
+    QVERIFY(window->findChild<QAction *>(QStringLiteral("m_dum1"))->isVisible());
+    auto *edit = window->findChild<QMenu *>(QStringLiteral("m_EDIT"));
+    QStringList editItems;
+    for (QAction *action : edit->actions())
+        editItems << action->objectName() + (action->isVisible() ? QString() : QStringLiteral(" hidden"));
+    QCOMPARE(editItems, QStringList({ "m_EDIT_DEFAULT", "m_EDIT_AUTO", "m_EDIT_RightClick hidden" }));
+    QCOMPARE(window->findChild<QAction *>(QStringLiteral("m_HELP_CONTENTS"))->shortcut(), QKeySequence(Qt::Key_F1));
+    // The empty item does nothing when chosen.
+    window->findChild<QAction *>(QStringLiteral("m_dum1"))->trigger();
+    QVERIFY(window->isVisible());
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+void TestMainWindow::closingWritesEmptyCalendar()
+{
+    m_settings->save(Keys::Start, QStringLiteral("2000年4月"));
+    auto window = start();
+    QVERIFY(window->close());
+    QVERIFY(window->hasClosed());
+    QVERIFY(window->holidayEngine() == nullptr);
+    const QByteArray file = readFile(m_dir->filePath(QStringLiteral("PIKO.CSV")));
+    QCOMPARE(file.count("\r\n"), 12);
+    QVERIFY(file.startsWith("0,#2000-04-01#,\"\",\"\",0\r\n"));
+    QVERIFY(file.endsWith("0,#2001-03-01#,\"\",\"\",0\r\n"));
+    QVERIFY(m_messenger.errorQuestions.isEmpty());
+}
+
+void TestMainWindow::dayRecordsSurviveARestart()
+{
+    m_settings->save(Keys::Start, QStringLiteral("2000年4月"));
+    const QString path = m_dir->filePath(QStringLiteral("PIKO.CSV"));
+    CalendarModel source;
+    source.fixPeriod(QDate(2000, 4, 1));
+    source.cellAt(QDate(2000, 4, 29))->flag = -1;
+    source.cellAt(QDate(2000, 4, 29))->memo1 = QStringLiteral("昭和の日");
+    source.cellAt(QDate(2000, 5, 2))->memo2 = QStringLiteral("会議, \"重要\"\n午後");
+    QByteArray contents = writeDayData(source);
+    contents += "1,#2000-03-27#,\"leading\",\"\",-1\r\n";
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+    file.close();
+
+    auto window = start();
+    QVERIFY(m_model.cellAt(QDate(2000, 3, 27))->isHoliday());
+    QVERIFY(window->close());
+    QCOMPARE(readFile(path), writeDayData(source));
+}
+
+void TestMainWindow::positionIsStoredUnlessMinimised()
+{
+    auto window = start();
+    window->move(100, 200);
+    QVERIFY(window->close());
+    QCOMPARE(m_settings->text(Keys::PosLeft), QStringLiteral("1500"));
+    QCOMPARE(m_settings->text(Keys::PosTop), QStringLiteral("3000"));
+
+    m_model = CalendarModel();
+    window = start();
+    QCOMPARE(window->pos(), QPoint(100, 200));
+    window->showMinimized();
+    window->move(300, 300);
+    QVERIFY(window->isMinimized());
+    QVERIFY(window->close());
+    QCOMPARE(m_settings->text(Keys::PosLeft), QStringLiteral("1500"));
+}
+
+void TestMainWindow::failedSaveAsksBeforeClosing()
+{
+    m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
+    auto window = start();
+    m_messenger.answers = { false };
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->hasClosed());
+    QCOMPARE(m_messenger.errorQuestions.size(), 1);
+    QVERIFY(m_messenger.errorQuestions[0].contains(QStringLiteral("PIKO.CSV")));
+    QVERIFY(window->holidayEngine() != nullptr);
+
+    m_messenger.answers = { true };
+    QVERIFY(window->close());
+    QVERIFY(window->hasClosed());
+    QCOMPARE(m_messenger.errorQuestions.size(), 2);
+}
+
+void TestMainWindow::helpOpensAndClosesWithTheWindow()
+{
+    auto window = start();
+    window->findChild<QAction *>(QStringLiteral("m_HELP_CONTENTS"))->trigger();
+    QVERIFY(m_messenger.errors.isEmpty());
+    QVERIFY(window->helpWindow());
+    QVERIFY(window->helpWindow()->isVisible());
+    QVERIFY(window->close());
+    QVERIFY(!window->helpWindow()->isVisible());
+
+    // Without the help file the user is told so.
+    QFile::remove(m_dir->filePath(QStringLiteral("PIKO.hlp")));
+    m_model = CalendarModel();
+    window = start();
+    window->openHelpContents();
+    QCOMPARE(m_messenger.errors.size(), 1);
+}
+
+void TestMainWindow::aboutShowsNameAndVersion()
+{
+    QCOMPARE(AboutDialog::versionText(),
+        QStringLiteral("カレンダー作成ツール「ぴこれだ」 Version %1.%2.%3")
+            .arg(PIKO_VERSION_MAJOR)
+            .arg(PIKO_VERSION_MINOR)
+            .arg(PIKO_VERSION_PATCH));
+    AboutDialog about;
+    QCOMPARE(about.objectName(), QStringLiteral("PIKOVer"));
+    QTimer::singleShot(0, &about, [&about] { about.findChild<QPushButton *>()->click(); });
+    QCOMPARE(about.exec(), int(QDialog::Accepted));
+}
+
+void TestMainWindow::singleInstanceLock()
+{
+    const QString lockPath = m_dir->filePath(QStringLiteral("piko.lock"));
+    {
+        SingleInstance first(lockPath);
+        QVERIFY(first.acquire());
+        SingleInstance second(lockPath);
+        QVERIFY(!second.acquire());
+    }
+    // A lock left by a process that no longer runs does not block.
+    QFile stale(lockPath);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write("999999\npiko\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    stale.close();
+    SingleInstance next(lockPath);
+    QVERIFY(next.acquire());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
