@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+class CalendarModel;
+class HolidayClass;
+class Messenger;
+class SettingsStore;
+
+// The question asked before the general holiday fill.
+QString generalHolidayQuestion();
+// The status text shown while a date is processed: "yy/m/d" and "を処理中です。".
+QString generalHolidayStatusText(const QDate &date);
+
+// Makes every day of the calendar period a holiday (Sundays and rule holidays,
+// memo line 1 from the holiday's name when memo line 1 is in use) or a working
+// day, and empties memo line 2. False when the user answered No; nothing changed then.
+bool fillGeneralHolidays(CalendarModel &model, HolidayClass &engine, const SettingsStore &settings,
+    Messenger &messenger, const std::function<void(const QString &)> &setStatusText,
+    const std::function<void()> &refreshView);

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "holidaylookup.h"
+
+#include "calendarmodel.h"
+#include "holidayclass.h"
+
+QString shortDateText(const QDate &date)
+{
+    return date.toString(u"yyyy/MM/dd");
+}
+
+bool holidayOf(HolidayClass &engine, const QDate &date, QString *name)
+{
+    QString holidayName;
+    const bool result = engine.IsHoliday(shortDateText(date), holidayName);
+    if (name != nullptr)
+        *name = holidayName;
+    return result;
+}
+
+qint32 dayColor(const QDate &date, const CalendarModel &model, HolidayClass &engine)
+{
+    const DayColours &colours = model.dayColours;
+    // A date without a cell has no flag of the user's: it counts as a working day.
+    const DayCell *cell = model.cellAt(date);
+    const qint16 flag = cell != nullptr ? cell->flag : 0;
+    if (colours.holidayColourMarking && flag != 0)
+        return colours.holidayColour;
+    if (holidayOf(engine, date) || weekdayNumber(date) == 1)
+        return colours.sundayColour;
+    if (weekdayNumber(date) == 7)
+        return colours.saturdayColour;
+    return colours.weekdayColour;
+}

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "listholidays.h"
+
+#include "holidayclass.h"
+#include "holidaylookup.h"
+#include "streammessenger.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+QDate parseIsoDate(const QString &text)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (!shape.match(text).hasMatch())
+        return {};
+    return QDate::fromString(text, u"yyyy-MM-dd");
+}
+
+struct ListArguments
+{
+    QDate from;
+    QDate to;
+    QString rulesFile;
+    bool valid = false;
+};
+
+ListArguments parseArguments(const QStringList &arguments, const QString &defaultRulesFile)
+{
+    ListArguments parsed;
+    parsed.rulesFile = defaultRulesFile;
+    QStringList dates;
+    bool rulesGiven = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--rules")) {
+            if (rulesGiven || i + 1 >= arguments.size())
+                return parsed;
+            parsed.rulesFile = arguments[++i];
+            rulesGiven = true;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            return parsed;
+        } else {
+            dates << argument;
+        }
+    }
+    if (dates.size() != 2)
+        return parsed;
+    parsed.from = parseIsoDate(dates[0]);
+    parsed.to = parseIsoDate(dates[1]);
+    parsed.valid
+        = parsed.from.isValid() && parsed.to.isValid() && parsed.from <= parsed.to && !parsed.rulesFile.isEmpty();
+    return parsed;
+}
+} // namespace
+
+QString listHolidaysUsage()
+{
+    return QStringLiteral(
+        "usage: piko --list-holidays FROM TO [--rules FILE]  (FROM, TO: yyyy-mm-dd, FROM not after TO)");
+}
+
+int runListHolidays(const QStringList &arguments, const QString &defaultRulesFile, QTextStream &out, QTextStream &err)
+{
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    const ListArguments parsed = parseArguments(arguments, defaultRulesFile);
+    if (!parsed.valid) {
+        err << listHolidaysUsage() << Qt::endl;
+        return 2;
+    }
+    if (!QFileInfo(parsed.rulesFile).isFile()) {
+        err << QStringLiteral("piko: rule file not found: ") << parsed.rulesFile << Qt::endl;
+        return 1;
+    }
+
+    StreamMessenger messenger(err);
+    HolidayClass engine = HolidayClass::forRuleFile(parsed.rulesFile, messenger);
+    for (QDate date = parsed.from; date <= parsed.to; date = date.addDays(1)) {
+        QString name;
+        if (holidayOf(engine, date, &name))
+            out << date.toString(u"yyyy-MM-dd") << u'\t' << name << u'\n';
+    }
+    out.flush();
+    return 0;
+}

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// `piko --list-holidays FROM TO [--rules FILE]`: the arguments after
+// "--list-holidays". Prints "yyyy-mm-dd<TAB>name" for every holiday from FROM
+// to TO; the rule file's messages go to `err`, one line each.
+// Returns 0, 1 when the rule file does not exist, 2 for bad arguments.
+int runListHolidays(const QStringList &arguments, const QString &defaultRulesFile, QTextStream &out, QTextStream &err);
+
+QString listHolidaysUsage();

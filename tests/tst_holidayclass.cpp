@@ -1,0 +1,587 @@
+// SPDX-License-Identifier: MIT
+#include "calendarmodel.h"
+#include "fakemessenger.h"
+#include "holidayclass.h"
+#include "ruletestfile.h"
+
+#include <QTest>
+
+namespace {
+const QString badData = QStringLiteral("HolidayINI BAD Data:");
+const QString badModifier = QStringLiteral("日付の誤り HolidayINI:");
+
+QString isoDate(const QDate &date)
+{
+    return date.toString(u"yyyy-MM-dd");
+}
+
+// Every date of the window that the table marks, with the index of its mark.
+QStringList markedDates(const HolidayClass &engine)
+{
+    QStringList dates;
+    for (int offset = 0; offset < HolidayClass::WindowDays; ++offset) {
+        const qint16 mark = engine.markAt(offset);
+        if (mark != HolidayClass::NoHoliday)
+            dates << isoDate(engine.StartDate.addDays(offset)) + (mark == HolidayClass::SubstituteIndex ? "*" : "");
+    }
+    return dates;
+}
+
+QString lookupText(const QDate &date)
+{
+    return date.toString(u"yyyy/MM/dd");
+}
+} // namespace
+
+class TestHolidayClass : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void iniPath_data();
+    void iniPath();
+    void createdUnbuilt();
+
+    void patternForms_data();
+    void patternForms();
+    void everyFormInEverySection_data();
+    void everyFormInEverySection();
+
+    void laterRuleReplacesMark();
+    void substituteOverwritesNextHoliday();
+    void laterRuleReplacesSubstitute();
+    void substituteOnLastWindowDay();
+    void substituteOutsideValidityRange();
+    void bridgeBetweenHolidayAndSunday();
+    void bridgeSeesSubstitute();
+    void bridgeNeedsBothNeighboursInWindow();
+
+    void ruleLimitWithTwoSectionsOfThirty();
+    void cutKeyListGivesEmptyPattern();
+    void keyShorterThanTwoCharacters();
+    void namesFromKeys();
+
+    void windowFirstLookup();
+    void windowEdges();
+    void windowJanuary();
+    void windowBeforeStart();
+    void isHolidayErrorTexts_data();
+    void isHolidayErrorTexts();
+    void answerFromTable();
+
+    void messagesOncePerBadRulePerBuild();
+    void missingFileGivesNoRules();
+    void fileReadAgainAtEveryBuild();
+
+private:
+    QString rules(const QString &text) { return writeRuleFile(*m_dir, text); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    FakeMessenger m_messenger;
+};
+
+void TestHolidayClass::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_messenger = FakeMessenger();
+}
+
+void TestHolidayClass::iniPath_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("without separator") << "/opt/piko"
+                                       << "/opt/piko/Holiday.ini";
+    QTest::newRow("with separator") << "/opt/piko/"
+                                    << "/opt/piko/Holiday.ini";
+}
+
+void TestHolidayClass::iniPath()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    HolidayClass engine(folder, m_messenger);
+    QCOMPARE(engine.iniPath(), expected);
+    QCOMPARE(HolidayClass::forRuleFile("/tmp/x.ini", m_messenger).iniPath(), QStringLiteral("/tmp/x.ini"));
+}
+
+void TestHolidayClass::createdUnbuilt()
+{
+    rules("[Day]\nA01=nonsense\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QVERIFY(!engine.HolidayInit);
+    QVERIFY(engine.StartDate.isNull());
+    QCOMPARE(engine.buildCount(), 0);
+    QVERIFY(m_messenger.errors.isEmpty());
+    QCOMPARE(engine.holidayName(HolidayClass::SubstituteIndex), QStringLiteral("振替休日"));
+}
+
+void TestHolidayClass::patternForms_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QDate>("lookup");
+    QTest::addColumn<QStringList>("marked"); // "*" after a substitute holiday
+    QTest::addColumn<QStringList>("errors");
+
+    // A lookup in February 2000 places the window on 2000-01-01 .. 2001-05-13.
+    const QDate feb2000(2000, 2, 15);
+    const QString key = QStringLiteral("祝日01");
+
+    QTest::newRow("date") << "2000/3/20" << feb2000 << QStringList { "2000-03-20" } << QStringList {};
+    QTest::newRow("date, two-digit month and day, Sunday")
+        << "2000/03/05" << feb2000 << QStringList { "2000-03-05", "2000-03-06*" } << QStringList {};
+    QTest::newRow("date outside the window") << "2002/1/1" << feb2000 << QStringList {} << QStringList {};
+    QTest::newRow("date before its validity range")
+        << "2000/3/20,s2000/4/1" << feb2000 << QStringList {} << QStringList {};
+    QTest::newRow("date that does not exist")
+        << "2000/2/30" << feb2000 << QStringList {} << QStringList { badData + "2000/2/30" };
+    QTest::newRow("date with a year of two digits")
+        << "00/3/20" << feb2000 << QStringList {} << QStringList { badData + "00/3/20" };
+    QTest::newRow("empty value") << "" << feb2000 << QStringList {} << QStringList { badData };
+
+    QTest::newRow("monthly: sixteen months, not the seventeenth")
+        << "****/*/10" << feb2000
+        << QStringList { "2000-01-10", "2000-02-10", "2000-03-10", "2000-04-10", "2000-05-10", "2000-06-10",
+               "2000-07-10", "2000-08-10", "2000-09-10", "2000-10-10", "2000-11-10", "2000-12-10", "2001-01-10",
+               "2001-02-10", "2001-03-10", "2001-04-10" }
+        << QStringList {};
+    QTest::newRow("monthly day 31 rolls over")
+        << "****/*/31" << feb2000
+        << QStringList { "2000-01-31", "2000-03-02", "2000-03-31", "2000-05-01", "2000-05-31", "2000-07-01",
+               "2000-07-31", "2000-08-31", "2000-10-01", "2000-10-31", "2000-12-01", "2000-12-31", "2001-01-31",
+               "2001-03-03", "2001-03-31", "2001-05-01" }
+        << QStringList {};
+    QTest::newRow("monthly on a Sunday: no substitute")
+        << "****/*/2,s2000/1/1,e2000/1/31" << feb2000 << QStringList { "2000-01-02" } << QStringList {};
+    QTest::newRow("monthly day beyond 16 bits")
+        << "****/*/99999" << feb2000 << QStringList {} << QStringList { badData + "****/*/99999" };
+
+    QTest::newRow("yearly") << "****/7/20" << feb2000 << QStringList { "2000-07-20" } << QStringList {};
+    QTest::newRow("yearly, two years in the window")
+        << "****/1/15" << feb2000 << QStringList { "2000-01-15", "2001-01-15" } << QStringList {};
+    QTest::newRow("yearly on a Sunday: substitute")
+        << "****/1/2" << feb2000 << QStringList { "2000-01-02", "2000-01-03*", "2001-01-02" } << QStringList {};
+    QTest::newRow("yearly with a first day after the window's start")
+        << "****/7/20,s1996/1/1" << QDate(1995, 6, 15) << QStringList { "1996-07-20" } << QStringList {};
+    QTest::newRow("yearly with a last day inside the window")
+        << "****/1/15,e2000/12/31" << feb2000 << QStringList { "2000-01-15" } << QStringList {};
+    QTest::newRow("yearly 29 February, leap year first")
+        << "****/2/29" << feb2000 << QStringList { "2000-02-29" } << QStringList { badData + "****/2/29" };
+    QTest::newRow("yearly 29 February, common year first")
+        << "****/2/29" << QDate(1999, 2, 15) << QStringList {} << QStringList { badData + "****/2/29" };
+    QTest::newRow("yearly that does not exist")
+        << "****/4/31" << feb2000 << QStringList {} << QStringList { badData + "****/4/31" };
+    QTest::newRow("star pattern of no form is ignored") << "**/1/1" << feb2000 << QStringList {} << QStringList {};
+
+    QTest::newRow("weekday") << "****/1/2mon" << feb2000 << QStringList { "2000-01-10", "2001-01-08" }
+                             << QStringList {};
+    QTest::newRow("weekday in capitals") << "****/1/2MON" << feb2000 << QStringList { "2000-01-10", "2001-01-08" }
+                                         << QStringList {};
+    QTest::newRow("weekday, two-digit month")
+        << "****/10/2mon" << feb2000 << QStringList { "2000-10-09" } << QStringList {};
+    QTest::newRow("weekday counted from the first day of the range")
+        << "****/3/2mon,s2000/3/8" << feb2000 << QStringList { "2000-03-20", "2001-03-12" } << QStringList {};
+    QTest::newRow("weekday: fifth only where there is one")
+        << "****/2/5tue" << feb2000 << QStringList { "2000-02-29" } << QStringList {};
+    QTest::newRow("weekday on a Sunday: no substitute")
+        << "****/1/1sun" << feb2000 << QStringList { "2000-01-02", "2001-01-07" } << QStringList {};
+    QTest::newRow("weekday month 13") << "****/13/1mon" << feb2000 << QStringList {}
+                                      << QStringList { badData + "****/13/1mon" };
+    QTest::newRow("weekday month 0") << "****/0/01mon" << feb2000 << QStringList {}
+                                     << QStringList { badData + "****/0/01mon" };
+    QTest::newRow("weekday count 0") << "****/1/0mon" << feb2000 << QStringList {}
+                                     << QStringList { badData + "****/1/0mon" };
+    QTest::newRow("weekday name unknown")
+        << "****/1/2xyz" << feb2000 << QStringList {} << QStringList { badData + "****/1/2xyz" };
+
+    QTest::newRow("bridge with neither neighbour a holiday")
+        << "****/5/4Special" << feb2000 << QStringList {} << QStringList {};
+    QTest::newRow("bridge month 0") << "****/0/4Special" << feb2000 << QStringList {}
+                                    << QStringList { badData + "****/0/4Special" };
+    QTest::newRow("bridge day 0") << "****/5/0Special" << feb2000 << QStringList {}
+                                  << QStringList { badData + "****/5/0Special" };
+    QTest::newRow("bridge without a slash")
+        << "****Special12" << feb2000 << QStringList {} << QStringList { badData + "****Special12" };
+
+    QTest::newRow("modifier with a blank after the comma")
+        << "****/1/15, e2000/12/31" << feb2000 << QStringList { "2000-01-15", "2001-01-15" }
+        << QStringList { badModifier + key };
+    QTest::newRow("modifier with a date that does not exist")
+        << "****/1/15,e2000/2/30" << feb2000 << QStringList { "2000-01-15", "2001-01-15" }
+        << QStringList { badModifier + key };
+    QTest::newRow("modifier of another letter")
+        << "****/1/15,x2000/1/1" << feb2000 << QStringList { "2000-01-15", "2001-01-15" }
+        << QStringList { badModifier + key };
+    QTest::newRow("modifier in capitals")
+        << "****/1/15,E2000/12/31" << feb2000 << QStringList { "2000-01-15", "2001-01-15" }
+        << QStringList { badModifier + key };
+    QTest::newRow("empty modifier") << "****/1/15," << feb2000 << QStringList { "2000-01-15", "2001-01-15" }
+                                    << QStringList { badModifier + key };
+    QTest::newRow("later modifier replaces an earlier one")
+        << "****/1/15,e2000/1/1,e2001/12/31" << feb2000 << QStringList { "2000-01-15", "2001-01-15" } << QStringList {};
+    QTest::newRow("both modifiers") << "****/1/15,s2000/1/16,e2001/1/15" << feb2000 << QStringList { "2001-01-15" }
+                                    << QStringList {};
+    QTest::newRow("good and bad modifier")
+        << "****/1/15,s2000/1/16,e2001" << feb2000 << QStringList { "2001-01-15" } << QStringList { badModifier + key };
+    QTest::newRow("bad pattern and bad modifier")
+        << "2000/2/30,q" << feb2000 << QStringList {} << QStringList { badModifier + key, badData + "2000/2/30" };
+}
+
+void TestHolidayClass::patternForms()
+{
+    QFETCH(QString, value);
+    QFETCH(QDate, lookup);
+    QFETCH(QStringList, marked);
+    QFETCH(QStringList, errors);
+
+    rules("[MonthDay]\n祝日01=" + value + "\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    engine.IsHoliday(lookupText(lookup), name);
+    QVERIFY(engine.HolidayInit);
+    QCOMPARE(markedDates(engine), marked);
+    QCOMPARE(m_messenger.errors, errors);
+    QCOMPARE(m_messenger.beeps, errors.size());
+    for (const QString &caption : std::as_const(m_messenger.captions))
+        QVERIFY(caption.isEmpty()); // the program's name
+    QCOMPARE(engine.nextRuleIndex(), 2);
+}
+
+void TestHolidayClass::everyFormInEverySection_data()
+{
+    QTest::addColumn<QString>("section");
+    for (const char *section : { "Monthly", "MonthDay", "Day", "MonthWeek", "Special", "monthweek" })
+        QTest::newRow(section) << QString::fromLatin1(section);
+}
+
+void TestHolidayClass::everyFormInEverySection()
+{
+    QFETCH(QString, section);
+    // 2000-03-20 lies between Sunday the 19th and the date rule's 21st.
+    rules("[" + section + "]\nA01=2000/3/21\nB01=****/*/25\nC01=****/7/20\nD01=****/1/2mon\nE01=****/3/20Special\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2000/03/20", name));
+    QCOMPARE(name, QStringLiteral("E"));
+    QVERIFY(engine.IsHoliday("2000/03/21", name));
+    QCOMPARE(name, QStringLiteral("A"));
+    QVERIFY(engine.IsHoliday("2000/04/25", name));
+    QCOMPARE(name, QStringLiteral("B"));
+    QVERIFY(engine.IsHoliday("2000/07/20", name));
+    QCOMPARE(name, QStringLiteral("C"));
+    QVERIFY(engine.IsHoliday("2001/01/08", name));
+    QCOMPARE(name, QStringLiteral("D"));
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+void TestHolidayClass::laterRuleReplacesMark()
+{
+    rules("[Special]\n後01=****/5/5\n[MonthDay]\n前01=****/5/5\n[Unknown]\n他01=****/5/5\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2000/05/05", name));
+    QCOMPARE(name, QStringLiteral("後"));
+    QCOMPARE(engine.nextRuleIndex(), 3);
+}
+
+void TestHolidayClass::substituteOverwritesNextHoliday()
+{
+    // 2026-05-03 is a Sunday: its substitute lands on the already marked 4 May.
+    rules("[MonthDay]\nみどりの日01=****/5/4\n憲法記念日01=****/5/3\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2026/05/04", name));
+    QCOMPARE(name, QStringLiteral("振替休日"));
+    QVERIFY(!engine.IsHoliday("2026/05/05", name));
+    QCOMPARE(name, QString());
+}
+
+void TestHolidayClass::laterRuleReplacesSubstitute()
+{
+    rules("[MonthDay]\n憲法記念日01=****/5/3\nみどりの日01=****/5/4\nこどもの日01=****/5/5\n[Special]\n橋01=****/5/"
+          "4Special\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2026/05/04", name));
+    QCOMPARE(name, QStringLiteral("橋"));
+
+    rules("[MonthDay]\n憲法記念日01=****/5/3\nみどりの日01=****/5/4\n");
+    HolidayClass plain(m_dir->path(), m_messenger);
+    QVERIFY(plain.IsHoliday("2026/05/04", name));
+    QCOMPARE(name, QStringLiteral("みどりの日"));
+}
+
+void TestHolidayClass::substituteOnLastWindowDay()
+{
+    // Window 2000-01-01 .. 2001-05-13; 2001-05-13 is a Sunday at offset 498.
+    rules("[Day]\n端01=2001/5/13\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(!engine.IsHoliday("2000/02/15", name));
+    QCOMPARE(engine.StartDate, QDate(2000, 1, 1));
+    QCOMPARE(engine.markAt(498), qint16(1));
+    QCOMPARE(engine.markAt(499), HolidayClass::SubstituteIndex);
+    QVERIFY(engine.IsHoliday("2001/05/13", name));
+    QCOMPARE(engine.buildCount(), 1);
+    // The day after lies outside the window: lookups never read cell 499, the window moves.
+    QVERIFY(engine.IsHoliday("2001/05/14", name));
+    QCOMPARE(name, QStringLiteral("振替休日"));
+    QCOMPARE(engine.buildCount(), 2);
+    QCOMPARE(engine.StartDate, QDate(2001, 4, 1));
+}
+
+void TestHolidayClass::substituteOutsideValidityRange()
+{
+    rules("[MonthDay]\n祝01=****/1/2,e2000/1/2\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2000/01/03", name));
+    QCOMPARE(name, QStringLiteral("振替休日"));
+}
+
+void TestHolidayClass::bridgeBetweenHolidayAndSunday()
+{
+    // 2029: 5 May is a Saturday, so 4 May lies between a holiday and a Saturday.
+    // 2030: 5 May is a Sunday, so 4 May (a Saturday) lies between a holiday and a Sunday.
+    rules("[MonthDay]\n憲法記念日01=****/5/3\n[Special]\n国民の休日01=****/5/4Special\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(!engine.IsHoliday("2029/05/04", name));
+    QVERIFY(engine.IsHoliday("2030/05/04", name));
+    QCOMPARE(name, QStringLiteral("国民の休日"));
+    QCOMPARE(engine.buildCount(), 1);
+}
+
+void TestHolidayClass::bridgeSeesSubstitute()
+{
+    // 2000-01-02 is a Sunday: 3 January becomes the substitute, and 4 January lies
+    // between it and the holiday on the 5th.
+    rules("[MonthDay]\n正月01=****/1/2\n休01=****/1/5\n[Special]\n橋01=****/1/4Special\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2000/01/04", name));
+    QCOMPARE(name, QStringLiteral("橋"));
+    // 2001: 2 January is a Tuesday, 3 January no holiday.
+    QVERIFY(!engine.IsHoliday("2001/01/04", name));
+}
+
+void TestHolidayClass::bridgeNeedsBothNeighboursInWindow()
+{
+    rules("[MonthDay]\n前01=****/12/31\n後01=****/1/2\n[Special]\n橋01=****/1/1Special\n");
+    QString name;
+    // A window from 2000-01-01: 1 January 2000 at offset 0 is passed over, 2001 is marked.
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QVERIFY(!engine.IsHoliday("2000/02/15", name));
+    QCOMPARE(engine.StartDate, QDate(2000, 1, 1));
+    QCOMPARE(engine.markAt(0), qint16(0));
+    QCOMPARE(engine.markAt(366), qint16(3)); // 2001-01-01
+    // A window from 1999-12-01 gives 1 January 2000 both neighbours.
+    HolidayClass earlier(m_dir->path(), m_messenger);
+    QVERIFY(earlier.IsHoliday("2000/01/01", name));
+    QCOMPARE(earlier.StartDate, QDate(1999, 12, 1));
+    QCOMPARE(name, QStringLiteral("橋"));
+}
+
+void TestHolidayClass::ruleLimitWithTwoSectionsOfThirty()
+{
+    QString text = "[MonthDay]\n";
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("Y%1_01=****/1/%2\n").arg(i).arg(i + 1);
+    text += "[Day]\n";
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("D%1_01=2000/3/%2\n").arg(i).arg(i + 1);
+    text += "[Special]\nS01=2000/4/1\nS02=bad\n";
+    rules(text);
+
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    engine.IsHoliday("2000/02/15", name);
+    QCOMPARE(engine.nextRuleIndex(), 49);
+    QVERIFY(m_messenger.errors.isEmpty());
+    QCOMPARE(engine.holidayName(30), QStringLiteral("Y29_"));
+    QCOMPARE(engine.holidayName(31), QStringLiteral("D0_"));
+    QCOMPARE(engine.holidayName(48), QStringLiteral("D17_"));
+    QVERIFY(engine.IsHoliday("2000/03/18", name));
+    QCOMPARE(name, QStringLiteral("D17_"));
+    for (int day = 19; day <= 30; ++day)
+        QVERIFY2(!engine.IsHoliday(QStringLiteral("2000/03/%1").arg(day), name), qPrintable(name));
+    QVERIFY(!engine.IsHoliday("2000/04/01", name));
+}
+
+void TestHolidayClass::cutKeyListGivesEmptyPattern()
+{
+    // Eight keys of 30 bytes (31 with the terminator) leave 6 bytes: the ninth key is seen as "K8xxxx".
+    QString text = "[MonthDay]\n";
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("K%1").arg(i) + QString(26, u'x') + "01=****/6/" + QString::number(i + 1) + "\n";
+    rules(text);
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    engine.IsHoliday("2000/02/15", name);
+    QCOMPARE(m_messenger.errors, QStringList { badData });
+    QCOMPARE(engine.nextRuleIndex(), 10);
+    QCOMPARE(engine.holidayName(9), QStringLiteral("K8xx"));
+    QVERIFY(engine.IsHoliday("2000/06/08", name));
+    QVERIFY(!engine.IsHoliday("2000/06/09", name));
+    QVERIFY(!engine.IsHoliday("2000/06/10", name));
+}
+
+void TestHolidayClass::keyShorterThanTwoCharacters()
+{
+    rules("[MonthDay]\nA=****/6/1\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name = "x";
+    QVERIFY(engine.IsHoliday("2000/06/01", name));
+    QCOMPARE(name, QString());
+}
+
+void TestHolidayClass::namesFromKeys()
+{
+    rules("[MonthDay]\n元日01=****/1/1\n元日02=****/1/3\n[Day]\n振替休日99=2000/6/6\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2000/01/03", name));
+    QCOMPARE(name, QStringLiteral("元日"));
+    QVERIFY(engine.IsHoliday("2000/06/06", name));
+    QCOMPARE(name, QStringLiteral("振替休日"));
+    QCOMPARE(engine.markAt(engine.StartDate.daysTo(QDate(2000, 6, 6))), qint16(3));
+}
+
+void TestHolidayClass::windowFirstLookup()
+{
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name = "x";
+    QVERIFY(!engine.IsHoliday("1999/10/01", name));
+    QCOMPARE(name, QString());
+    QVERIFY(engine.HolidayInit);
+    QCOMPARE(engine.StartDate, QDate(1999, 9, 1));
+    QCOMPARE(engine.StartDate.addDays(HolidayClass::WindowDays - 1), QDate(2001, 1, 11));
+    QCOMPARE(engine.buildCount(), 1);
+}
+
+void TestHolidayClass::windowEdges()
+{
+    rules("[Day]\nA01=2001/1/11\nB01=2001/1/12\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    engine.IsHoliday("1999/10/01", name);
+    QVERIFY(engine.IsHoliday("1999/09/01", name) == false);
+    QVERIFY(engine.IsHoliday("2001/01/11", name));
+    QCOMPARE(name, QStringLiteral("A"));
+    QCOMPARE(engine.buildCount(), 1);
+    QCOMPARE(engine.StartDate, QDate(1999, 9, 1));
+
+    QVERIFY(engine.IsHoliday("2001/01/12", name));
+    QCOMPARE(name, QStringLiteral("B"));
+    QCOMPARE(engine.buildCount(), 2);
+    QCOMPARE(engine.StartDate, QDate(2000, 12, 1));
+}
+
+void TestHolidayClass::windowJanuary()
+{
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    engine.IsHoliday("2000/01/31", name);
+    QCOMPARE(engine.StartDate, QDate(1999, 12, 1));
+}
+
+void TestHolidayClass::windowBeforeStart()
+{
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    engine.IsHoliday("2000/06/15", name);
+    QCOMPARE(engine.StartDate, QDate(2000, 5, 1));
+    engine.IsHoliday("2000/04/30", name);
+    QCOMPARE(engine.StartDate, QDate(2000, 3, 1));
+    QCOMPARE(engine.buildCount(), 2);
+    engine.IsHoliday("2000/03/01", name);
+    QCOMPARE(engine.buildCount(), 2);
+}
+
+void TestHolidayClass::isHolidayErrorTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString length = QStringLiteral("Err:Check TargetDateSTR's length");
+    const QString bad = QStringLiteral("Err:Bad TargetDateSTR");
+    QTest::newRow("six characters") << "99/1/1" << length;
+    QTest::newRow("seven characters") << "2000/11" << length;
+    QTest::newRow("empty") << "" << length;
+    QTest::newRow("eight letters") << "abcdefgh" << bad;
+    QTest::newRow("29 February of a common year") << "1999/2/29" << bad;
+    QTest::newRow("two-digit year, eight characters") << "99/10/10" << bad;
+    QTest::newRow("dashes") << "2000-01-01" << bad;
+}
+
+void TestHolidayClass::isHolidayErrorTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    rules("[Day]\nA01=bad\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(!engine.IsHoliday(text, name));
+    QCOMPARE(name, expected);
+    QCOMPARE(engine.buildCount(), 0);
+    QVERIFY(!engine.HolidayInit);
+    QVERIFY(engine.StartDate.isNull());
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+void TestHolidayClass::answerFromTable()
+{
+    rules("[MonthDay]\n文化の日01=****/11/3\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2024/11/3", name));
+    QCOMPARE(name, QStringLiteral("文化の日"));
+    QVERIFY(engine.IsHoliday("2024/11/04", name));
+    QCOMPARE(name, QStringLiteral("振替休日"));
+    QVERIFY(!engine.IsHoliday("2024/11/05", name));
+    QCOMPARE(name, QString());
+    QCOMPARE(engine.buildCount(), 1);
+}
+
+void TestHolidayClass::messagesOncePerBadRulePerBuild()
+{
+    rules("[MonthDay]\nA01=****/2/29\nB01=****/1/1, e2000/1/1\n[Day]\nC01=2000/13/1\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    const QStringList once { badData + "****/2/29", badModifier + "B01", badData + "2000/13/1" };
+    for (const char *date : { "1999/10/01", "2000/01/01", "2000/06/30", "2001/01/11" })
+        engine.IsHoliday(date, name);
+    QCOMPARE(m_messenger.errors, once);
+    engine.IsHoliday("2003/05/05", name);
+    QCOMPARE(m_messenger.errors, once + once);
+    QCOMPARE(engine.buildCount(), 2);
+}
+
+void TestHolidayClass::missingFileGivesNoRules()
+{
+    HolidayClass engine(m_dir->filePath("nowhere"), m_messenger);
+    QString name = "x";
+    QVERIFY(!engine.IsHoliday("2000/01/01", name));
+    QCOMPARE(name, QString());
+    QVERIFY(engine.HolidayInit);
+    QCOMPARE(engine.nextRuleIndex(), 1);
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+void TestHolidayClass::fileReadAgainAtEveryBuild()
+{
+    rules("[MonthDay]\n旧01=****/6/1\n");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2000/06/01", name));
+    rules("[MonthDay]\n新01=****/6/2\n");
+    QVERIFY(engine.IsHoliday("2000/06/01", name)); // inside the window: no new read
+    QVERIFY(engine.IsHoliday("2003/06/02", name));
+    QCOMPARE(name, QStringLiteral("新"));
+    QVERIFY(!engine.IsHoliday("2003/06/01", name));
+}
+
+QTEST_GUILESS_MAIN(TestHolidayClass)
+#include "tst_holidayclass.moc"

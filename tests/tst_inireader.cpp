@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: MIT
+#include "inireader.h"
+#include "ruletestfile.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+class TestIniReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readingRules_data();
+    void readingRules();
+    void keysInFileOrder();
+    void firstSectionOfANameCounts();
+    void missingFileAndSection();
+    void decodesWindowsCodePage();
+    void trailByteIsNoBracket();
+    void valueCutTo254Bytes_data();
+    void valueCutTo254Bytes();
+    void keyListCutAt254Bytes();
+    void keyListCutNeverSplitsACharacter();
+    void keyListNameFitsWithoutItsTerminator();
+    void garbageNeverFails_data();
+    void garbageNeverFails();
+};
+
+void TestIniReader::readingRules_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("plain") << "[Day]\nA01=1\n"
+                           << "Day"
+                           << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("section case") << "[day]\nA01=1\n"
+                                  << "DAY"
+                                  << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("key case") << "[Day]\nabc01=1\n"
+                              << "Day"
+                              << "ABC01" << QStringList { "abc01" } << "1";
+    QTest::newRow("blanks around key and value") << "[Day]\n \tA01 \t= \t2000/1/1 \t\n"
+                                                 << "Day"
+                                                 << "A01" << QStringList { "A01" } << "2000/1/1";
+    QTest::newRow("blanks inside value kept") << "[Day]\nA01=a b\n"
+                                              << "Day"
+                                              << "A01" << QStringList { "A01" } << "a b";
+    QTest::newRow("blanks around section name") << " [ Day ] \nA01=1\n"
+                                                << "Day"
+                                                << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("comment lines") << ";[Day]\n[Day]\n;B01=2\n  ;C01=3\nA01=1\n"
+                                   << "Day"
+                                   << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("semicolon inside value kept") << "[Day]\nA01=1;2\n"
+                                                 << "Day"
+                                                 << "A01" << QStringList { "A01" } << "1;2";
+    QTest::newRow("empty value") << "[Day]\nA01=\n"
+                                 << "Day"
+                                 << "A01" << QStringList { "A01" } << "";
+    QTest::newRow("value with equals sign") << "[Day]\nA01=a=b\n"
+                                            << "Day"
+                                            << "A01" << QStringList { "A01" } << "a=b";
+    QTest::newRow("line without equals sign") << "[Day]\nnonsense\nA01=1\n"
+                                              << "Day"
+                                              << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("empty key") << "[Day]\n=5\nA01=1\n"
+                               << "Day"
+                               << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("key before any section") << "A01=1\n[Day]\n"
+                                            << "Day"
+                                            << "A01" << QStringList {} << "";
+    QTest::newRow("missing key") << "[Day]\nA01=1\n"
+                                 << "Day"
+                                 << "B01" << QStringList { "A01" } << "";
+    QTest::newRow("other section") << "[Day]\nA01=1\n[Other]\nB01=2\n"
+                                   << "Day"
+                                   << "B01" << QStringList { "A01" } << "";
+    QTest::newRow("bare CR line ends") << "[Day]\rA01=1\r"
+                                       << "Day"
+                                       << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("duplicate key: first value") << "[Day]\nA01=1\nA01=2\n"
+                                                << "Day"
+                                                << "A01" << QStringList { "A01", "A01" } << "1";
+    QTest::newRow("section without closing bracket") << "[Day\nA01=1\n"
+                                                     << "Day"
+                                                     << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("Japanese key") << "[MonthDay]\n元日01=****/1/1\n"
+                                  << "monthday"
+                                  << "元日01" << QStringList { "元日01" } << "****/1/1";
+}
+
+void TestIniReader::readingRules()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, value);
+
+    // Written with CR LF as the rule files are, except the row that tests bare CR.
+    const IniReader reader
+        = IniReader::fromBytes(toCp932(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))));
+    QCOMPARE(reader.keyNames(section), keys);
+    QCOMPARE(reader.value(section, key), value);
+}
+
+void TestIniReader::keysInFileOrder()
+{
+    const IniReader reader = IniReader::fromBytes(toCp932("[S]\nzz01=1\naa01=2\nmm01=3\n[T]\nx=1\n[S2]\nq=1\n"));
+    QCOMPARE(reader.keyNames("S"), (QStringList { "zz01", "aa01", "mm01" }));
+}
+
+void TestIniReader::firstSectionOfANameCounts()
+{
+    const IniReader reader = IniReader::fromBytes(toCp932("[S]\nA01=1\n[s]\nB01=2\nA01=3\n"));
+    QCOMPARE(reader.keyNames("S"), QStringList { "A01" });
+    QCOMPARE(reader.value("S", "A01"), QStringLiteral("1"));
+}
+
+void TestIniReader::missingFileAndSection()
+{
+    QTemporaryDir dir;
+    const IniReader missing = IniReader::fromFile(dir.filePath("none.ini"));
+    QVERIFY(missing.keyNames("Day").isEmpty());
+    QVERIFY(missing.value("Day", "A01").isEmpty());
+
+    const IniReader empty = IniReader::fromBytes({});
+    QVERIFY(empty.keyNames("Day").isEmpty());
+    const IniReader emptySection = IniReader::fromBytes("[Day]\r\n[Special]\r\nA01=1\r\n");
+    QVERIFY(emptySection.keyNames("Day").isEmpty());
+    QVERIFY(emptySection.keyNames("Monthly").isEmpty());
+}
+
+void TestIniReader::decodesWindowsCodePage()
+{
+    // 0x5C is a backslash, 0x8740 the circled one of the NEC extension, 0x8160 the wave dash as Windows maps it.
+    const QByteArray bytes("[Day]\r\nA\x87\x40\x30\x31=C:\\x\x81\x60\r\n");
+    const IniReader reader = IniReader::fromBytes(bytes);
+    QCOMPARE(reader.keyNames("Day"), QStringList { QStringLiteral("A①01") });
+    QCOMPARE(reader.value("Day", QStringLiteral("A①01")), QStringLiteral("C:\\x～"));
+}
+
+void TestIniReader::trailByteIsNoBracket()
+{
+    // "ー" is 0x815B and "ソ" 0x835C: trail bytes that look like "[" and "\" must not end anything;
+    // 0x815D ("‐") ends in the byte of "]".
+    const IniReader reader = IniReader::fromBytes(toCp932("[ソー‐]\nA01=1\n"));
+    QCOMPARE(reader.keyNames(QStringLiteral("ソー‐")), QStringList { "A01" });
+}
+
+void TestIniReader::valueCutTo254Bytes_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("254 bytes pass") << QString(254, u'a') << QString(254, u'a');
+    QTest::newRow("255 bytes cut") << QString(255, u'a') << QString(254, u'a');
+    QTest::newRow("long value") << QString(5000, u'b') << QString(254, u'b');
+    QTest::newRow("double-byte on the boundary dropped")
+        << QString(253, u'a') + QStringLiteral("日本") << QString(253, u'a');
+    QTest::newRow("double-byte fits exactly")
+        << QString(252, u'a') + QStringLiteral("日本") << QString(252, u'a') + QStringLiteral("日");
+}
+
+void TestIniReader::valueCutTo254Bytes()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    const IniReader reader = IniReader::fromBytes(toCp932("[Day]\r\nA01=" + value + "\r\n"));
+    QCOMPARE(reader.value("Day", "A01"), expected);
+}
+
+void TestIniReader::keyListCutAt254Bytes()
+{
+    // Nine keys of 27 bytes take 9 * 28 = 252 bytes; the tenth has two bytes left.
+    QString text = "[Day]\n";
+    QStringList keys;
+    for (int i = 0; i < 11; ++i) {
+        const QString key = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) + QString(22, u'x') + "01";
+        QCOMPARE(key.size(), 27);
+        keys << key;
+        text += key + "=1\n";
+    }
+    const IniReader reader
+        = IniReader::fromBytes(toCp932(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))));
+    const QStringList seen = reader.keyNames("Day");
+    QCOMPARE(seen.size(), 10);
+    QCOMPARE(seen.mid(0, 9), keys.mid(0, 9));
+    QCOMPARE(seen.last(), QStringLiteral("K0"));
+    QVERIFY(reader.value("Day", seen.last()).isEmpty());
+}
+
+void TestIniReader::keyListCutNeverSplitsACharacter()
+{
+    // 252 bytes of whole keys, then a key of double-byte characters with 2 bytes left: one character.
+    QString text = "[Day]\n";
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) + QString(15, u'x') + "01=1\n"; // 20 + 1 bytes
+    text += QStringLiteral("祝日です01=2\n");
+    // 12 * 21 = 252: the cut leaves two bytes, so "祝" is seen
+    IniReader reader = IniReader::fromBytes(toCp932(text));
+    QCOMPARE(reader.keyNames("Day").last(), QStringLiteral("祝"));
+
+    // One byte left: nothing of the double-byte key, not half a character.
+    text = "[Day]\n";
+    for (int i = 0; i < 11; ++i)
+        text += QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) + QString(15, u'x') + "01=1\n";
+    text += QString(20, u'y') + "=1\n"; // 11 * 21 + 21 = 252 bytes
+    text += QStringLiteral("a祝日01=2\n");
+    reader = IniReader::fromBytes(toCp932(text));
+    const QStringList seen = reader.keyNames("Day");
+    QCOMPARE(seen.size(), 13);
+    QCOMPARE(seen.last(), QStringLiteral("a"));
+}
+
+void TestIniReader::keyListNameFitsWithoutItsTerminator()
+{
+    // 240 bytes of whole keys, then a 14-byte key whose terminator would be byte 255.
+    QString text = "[Day]\n";
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("K%1").arg(i) + QString(26, u'x') + "=1\n"; // 28 + 1 bytes = 232
+    text += QString(8, u'z') + "=1\n"; // 241
+    text += QString(13, u'w') + "=7\n";
+    const IniReader reader = IniReader::fromBytes(toCp932(text));
+    const QStringList seen = reader.keyNames("Day");
+    QCOMPARE(seen.last(), QString(13, u'w'));
+    QCOMPARE(reader.value("Day", seen.last()), QStringLiteral("7"));
+}
+
+void TestIniReader::garbageNeverFails_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QByteArray random(200000, '\0');
+    QRandomGenerator generator(20240101);
+    for (char &c : random)
+        c = static_cast<char>(generator.bounded(256));
+    QTest::newRow("random bytes") << random;
+    QTest::newRow("lone lead bytes") << QByteArray("[Day\x81]\r\n\x82=\x83\r\nA\x9f=\xfc", 17);
+    QTest::newRow("NUL bytes") << QByteArray("[Day]\0\r\nA\0=1\0\r\n", 15);
+    QTest::newRow("UTF-8 with BOM") << QString("\xEF\xBB\xBF[Day]\nA01=元日\n").toUtf8();
+    QTest::newRow("only brackets") << QByteArray("[[[[]]]]=\r\n[\r\n]\r\n=\r\n");
+    QByteArray huge;
+    huge += "[Day]\r\n";
+    for (int i = 0; i < 100000; ++i)
+        huge += "K" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    huge += QByteArray(3'000'000, 'L');
+    QTest::newRow("huge file with a very long line") << huge;
+}
+
+void TestIniReader::garbageNeverFails()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const IniReader reader = IniReader::fromFile(writeRuleBytes(dir, bytes));
+    for (const char *section : { "Monthly", "MonthDay", "Day", "MonthWeek", "Special" }) {
+        const QStringList keys = reader.keyNames(section);
+        qsizetype bytesUsed = 0;
+        for (const QString &key : keys) {
+            bytesUsed += toCp932(key).size() + 1;
+            QVERIFY(reader.value(section, key).size() <= IniReader::TextLimit);
+        }
+        // The decoded names never take more room than the buffer had (a cut name has no terminator).
+        QVERIFY(bytesUsed <= IniReader::TextLimit + 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestIniReader)
+#include "tst_inireader.moc"
