@@ -12,16 +12,71 @@
 #include "twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
 
 namespace {
 const QColor outsideMonth(0x80, 0x80, 0x80);
 const QColor insideMonth(0xc0, 0xc0, 0xc0);
+
+// Twelve tabs share the strip's width evenly, so every month stays in view.
+class MonthTabBar : public QTabBar
+{
+public:
+    using QTabBar::QTabBar;
+    void setTabWidth(int width) { m_tabWidth = width; }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        QSize size = QTabBar::tabSizeHint(index);
+        if (m_tabWidth > 0)
+            size.setWidth(m_tabWidth);
+        return size;
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+private:
+    int m_tabWidth = 0;
+};
+
+// Narrow tabs need less padding than the style gives, or their captions are cut.
+class NarrowTabStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace)
+            return 4;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+class MonthTabStrip : public QTabWidget
+{
+public:
+    explicit MonthTabStrip(QWidget *parent) : QTabWidget(parent)
+    {
+        auto *bar = new MonthTabBar(this);
+        auto *style = new NarrowTabStyle(QApplication::style()->name());
+        style->setParent(bar);
+        bar->setStyle(style);
+        setTabBar(bar);
+        m_bar = bar;
+    }
+    void setTabWidth(int width) { m_bar->setTabWidth(width); }
+
+private:
+    MonthTabBar *m_bar;
+};
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {
@@ -35,11 +90,13 @@ void setTextColour(QWidget *widget, const QColor &colour)
 MonthView::MonthView(CalendarModel &model, const SettingsStore &settings, Messenger &messenger, QWidget *parent)
     : QWidget(parent), m_model(model), m_settings(settings), m_messenger(messenger)
 {
-    m_tabStrip = new QTabWidget(this);
+    auto *tabStrip = new MonthTabStrip(this);
+    m_tabStrip = tabStrip;
     m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
     m_tabStrip->setGeometry(Twips::toPixels(60, 60, 7755, 5475, this));
     m_tabStrip->setUsesScrollButtons(false);
-    m_tabStrip->tabBar()->setExpanding(true);
+    m_tabStrip->tabBar()->setElideMode(Qt::ElideNone);
+    tabStrip->setTabWidth((m_tabStrip->width() - 4) / 12);
     const QStringList designCaptions = monthNames(false);
     for (const QString &caption : designCaptions)
         m_tabStrip->addTab(new QWidget, caption);

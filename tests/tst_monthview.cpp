@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+#include "calendarmodel.h"
+#include "colourvalue.h"
+#include "daycellpanel.h"
+#include "fakemessenger.h"
+#include "mainwindow.h"
+#include "monthview.h"
+#include "settingsstore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+const QColor red(255, 0, 0);
+const QColor blue(0, 0, 255);
+const QColor green(0, 255, 0);
+const QColor outsideGrey(0x80, 0x80, 0x80);
+const QColor insideGrey(0xc0, 0xc0, 0xc0);
+
+QColor windowText()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::WindowText);
+}
+} // namespace
+
+class TestMonthView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void monthStartingOnTheWeeksFirstDay();
+    void leadingDaysWithWeekFromMonday();
+    void tabsAndPeriod_data();
+    void tabsAndPeriod();
+    void weekdayHeader_data();
+    void weekdayHeader();
+    void dayColours_data();
+    void dayColours();
+    void circlesAndMemos_data();
+    void circlesAndMemos();
+    void tabClickRefreshesThatMonth();
+    void toggleDay_data();
+    void toggleDay();
+    void mouseOnAnyPartOfACell();
+    void dayMenuCaption();
+
+private:
+    void start();
+    DayCellPanel *cellOf(const QDate &date) const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<MainWindow> m_window;
+    CalendarModel m_model;
+    FakeMessenger m_messenger;
+};
+
+void TestMonthView::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
+    m_settings->writeFirstRunDefaults(100, 100);
+    // February 2026 starts on a Sunday and has 28 days.
+    m_settings->save(Keys::Start, QStringLiteral("2026年2月"));
+    m_settings->saveColour(Keys::HolColor, ColourValue::fromColor(green));
+    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+        m_dir->filePath(QStringLiteral("Holiday.ini"))));
+    m_model = CalendarModel();
+    m_messenger = FakeMessenger();
+}
+
+void TestMonthView::cleanup()
+{
+    m_window.reset();
+    m_settings.reset();
+    m_dir.reset();
+}
+
+void TestMonthView::start()
+{
+    m_window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
+    m_window->startUp();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+DayCellPanel *TestMonthView::cellOf(const QDate &date) const
+{
+    return m_window->monthView()->cell(static_cast<int>(m_model.gridStartDate.daysTo(date)));
+}
+
+void TestMonthView::monthStartingOnTheWeeksFirstDay()
+{
+    start();
+    MonthView *view = m_window->monthView();
+    QCOMPARE(m_model.gridStartDate, QDate(2026, 2, 1));
+    QCOMPARE(m_model.firstCellDate(), QDate(2026, 2, 1));
+    for (int i = 0; i < 42; ++i) {
+        DayCellPanel *cell = view->cell(i);
+        QCOMPARE(cell->objectName(), QStringLiteral("SSPanel1(%1)").arg(i));
+        QCOMPARE(cell->caption(), QString::number(i < 28 ? i + 1 : i - 27));
+        QCOMPARE(cell->background(), i < 28 ? insideGrey : outsideGrey);
+    }
+    QCOMPARE(
+        m_window->statusPanel(1)->text(), QStringLiteral("Ｆ１を押すとヘルプが表示されます。　2026/2を処理中です。"));
+    QCOMPARE(m_messenger.busyDepth, 0);
+    QVERIFY(m_messenger.busyCount > 0);
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+void TestMonthView::leadingDaysWithWeekFromMonday()
+{
+    m_settings->saveWholeNumber(Keys::WeekStart, 1);
+    start();
+    QCOMPARE(m_model.weekStart(), 1);
+    QCOMPARE(m_model.gridStartDate, QDate(2026, 1, 26));
+    QCOMPARE(m_model.firstCellDate(), QDate(2026, 1, 26));
+    MonthView *view = m_window->monthView();
+    QCOMPARE(view->cell(0)->caption(), QStringLiteral("26"));
+    QCOMPARE(view->cell(5)->background(), outsideGrey);
+    QCOMPARE(view->cell(6)->caption(), QStringLiteral("1"));
+    QCOMPARE(view->cell(6)->background(), insideGrey);
+    QCOMPARE(view->weekdayBox(0)->text(), QStringLiteral("Mon"));
+    QCOMPARE(view->weekdayBox(6)->text(), QStringLiteral("Sun"));
+}
+
+void TestMonthView::tabsAndPeriod_data()
+{
+    QTest::addColumn<QString>("japanese");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("English") << "False"
+                             << QStringList { "Feb.", "Mar.", "Apr.", "May", "Jun.", "Jul.", "Aug.", "Sep.", "Oct",
+                                    "Nov", "Dec.", "Jan." };
+    QTest::newRow("Japanese") << "True"
+                              << QStringList { "２月", "３月", "４月", "５月", "６月", "７月", "８月", "９月", "10月",
+                                     "11月", "12月", "１月" };
+}
+
+void TestMonthView::tabsAndPeriod()
+{
+    QFETCH(QString, japanese);
+    QFETCH(QStringList, captions);
+    m_settings->save(Keys::MonthBlng, japanese);
+    start();
+    QTabWidget *tabs = m_window->monthView()->tabStrip();
+    QCOMPARE(tabs->objectName(), QStringLiteral("TabStrip1"));
+    QCOMPARE(tabs->count(), 12);
+    for (int k = 0; k < 12; ++k)
+        QCOMPARE(tabs->tabText(k), captions[k]);
+    QCOMPARE(tabs->tabToolTip(0), QStringLiteral("2026年2月"));
+    QCOMPARE(tabs->tabToolTip(11), QStringLiteral("2027年1月"));
+    QCOMPARE(m_window->statusPanel(2)->text(), QStringLiteral("26/2～27/1"));
+    // Every tab shows in full on the strip.
+    QTabBar *bar = tabs->tabBar();
+    QVERIFY(bar->tabRect(11).right() <= bar->width());
+    for (int k = 0; k < 12; ++k)
+        QVERIFY(bar->fontMetrics().horizontalAdvance(captions[k]) < bar->tabRect(k).width());
+}
+
+void TestMonthView::weekdayHeader_data()
+{
+    QTest::addColumn<int>("weekStart");
+    QTest::addColumn<QString>("japanese");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("Sunday first, English")
+        << 0 << "False" << QStringList { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    QTest::newRow("Monday first, Japanese") << 1 << "True" << QStringList { "月", "火", "水", "木", "金", "土", "日" };
+    QTest::newRow("7 counts as Sunday") << 7 << "False"
+                                        << QStringList { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+}
+
+void TestMonthView::weekdayHeader()
+{
+    QFETCH(int, weekStart);
+    QFETCH(QString, japanese);
+    QFETCH(QStringList, names);
+    m_settings->saveWholeNumber(Keys::WeekStart, weekStart);
+    m_settings->save(Keys::WDBlng, japanese);
+    start();
+    MonthView *view = m_window->monthView();
+    for (int k = 0; k < 7; ++k) {
+        QLineEdit *box = view->weekdayBox(k);
+        QCOMPARE(box->objectName(), QStringLiteral("YOUBI(%1)").arg(k));
+        QCOMPARE(box->text(), names[k]);
+        QVERIFY(box->isReadOnly());
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        const QString sunday = japanese == QLatin1String("True") ? QStringLiteral("日") : QStringLiteral("Sun");
+        const QString saturday = japanese == QLatin1String("True") ? QStringLiteral("土") : QStringLiteral("Sat");
+        const QColor expected = names[k] == sunday ? red : names[k] == saturday ? blue : windowText();
+        QCOMPARE(box->palette().color(QPalette::Text), expected);
+    }
+}
+
+void TestMonthView::dayColours_data()
+{
+    QTest::addColumn<bool>("colourMarking");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QColor>("expected");
+    // 2026-02-11 (Wednesday) is a rule holiday; 2026-02-23 (Monday) too.
+    QTest::newRow("Sunday") << true << QDate(2026, 2, 1) << 0 << red;
+    QTest::newRow("Saturday") << true << QDate(2026, 2, 7) << 0 << blue;
+    QTest::newRow("weekday") << true << QDate(2026, 2, 4) << 0 << windowText();
+    QTest::newRow("rule holiday") << true << QDate(2026, 2, 11) << 0 << red;
+    QTest::newRow("flagged weekday") << true << QDate(2026, 2, 4) << -1 << green;
+    QTest::newRow("flag 1 counts") << true << QDate(2026, 2, 5) << 1 << green;
+    QTest::newRow("flagged Saturday") << true << QDate(2026, 2, 7) << -1 << green;
+    QTest::newRow("flagged weekday, marking off") << false << QDate(2026, 2, 4) << -1 << windowText();
+    QTest::newRow("flagged Sunday, marking off") << false << QDate(2026, 2, 1) << -1 << red;
+    QTest::newRow("next month's day") << true << QDate(2026, 3, 7) << 0 << blue;
+}
+
+void TestMonthView::dayColours()
+{
+    QFETCH(bool, colourMarking);
+    QFETCH(QDate, date);
+    QFETCH(int, flag);
+    QFETCH(QColor, expected);
+    m_settings->saveBoolean(Keys::Holiday1, colourMarking);
+    start();
+    m_model.cellAt(date)->flag = static_cast<qint16>(flag);
+    m_window->monthView()->refreshMonthView(1);
+    QCOMPARE(cellOf(date)->numberColour(), expected);
+}
+
+void TestMonthView::circlesAndMemos_data()
+{
+    QTest::addColumn<bool>("circles");
+    QTest::addColumn<QString>("memo1Flag");
+    QTest::addColumn<QString>("memo2Flag");
+    QTest::newRow("all on") << true << "1"
+                            << "2";
+    QTest::newRow("circles off") << false << "True"
+                                 << "True";
+    QTest::newRow("memo 1 only") << true << "True"
+                                 << "False";
+    QTest::newRow("memo 2 only") << true << "0"
+                                 << "-1";
+    QTest::newRow("both memos off") << true << "False"
+                                    << "False";
+}
+
+void TestMonthView::circlesAndMemos()
+{
+    QFETCH(bool, circles);
+    QFETCH(QString, memo1Flag);
+    QFETCH(QString, memo2Flag);
+    m_settings->saveBoolean(Keys::Holiday2, circles);
+    m_settings->save(Keys::Memo1Flag, memo1Flag);
+    m_settings->save(Keys::Memo2Flag, memo2Flag);
+    start();
+    const bool memo1 = memo1Flag != QLatin1String("False") && memo1Flag != QLatin1String("0");
+    const bool memo2 = memo2Flag != QLatin1String("False") && memo2Flag != QLatin1String("0");
+    DayCell *holiday = m_model.cellAt(QDate(2026, 2, 10));
+    *holiday = DayCell { -1, QStringLiteral("祝日の前"), QStringLiteral("有給") };
+    m_model.cellAt(QDate(2026, 3, 2))->memo1 = QStringLiteral("翌月");
+    m_window->monthView()->refreshMonthView(1);
+
+    DayCellPanel *cell = cellOf(QDate(2026, 2, 10));
+    QCOMPARE(cell->maru()->objectName(), QStringLiteral("Maru(%1)").arg(cell->index()));
+    QCOMPARE(cell->maru()->isVisibleTo(cell), circles);
+    QCOMPARE(cell->maru()->text(), QStringLiteral("○"));
+    QCOMPARE(cellOf(QDate(2026, 2, 9))->maru()->isVisibleTo(cell), false);
+    QCOMPARE(cell->memo1()->text(), memo1 ? QStringLiteral("祝日の前") : QString());
+    QCOMPARE(cell->memo2()->text(), memo2 ? QStringLiteral("有給") : QString());
+    // Cells of the next month show their own memos.
+    QCOMPARE(cellOf(QDate(2026, 3, 2))->memo1()->text(), memo1 ? QStringLiteral("翌月") : QString());
+    QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("m_EDIT_m"))->isEnabled(), memo1 || memo2);
+}
+
+void TestMonthView::tabClickRefreshesThatMonth()
+{
+    start();
+    MonthView *view = m_window->monthView();
+    QTabBar *bar = view->tabStrip()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QCOMPARE(view->selectedTab(), 3);
+    // April 2026 starts on a Wednesday.
+    QCOMPARE(m_model.gridStartDate, QDate(2026, 3, 29));
+    QCOMPARE(view->cell(3)->caption(), QStringLiteral("1"));
+    QCOMPARE(m_model.firstCellDate(), QDate(2026, 2, 1));
+    QVERIFY(m_window->statusPanel(1)->text().endsWith(QStringLiteral("2026/4を処理中です。")));
+}
+
+void TestMonthView::toggleDay_data()
+{
+    QTest::addColumn<bool>("colourMarking");
+    QTest::addColumn<bool>("circles");
+    QTest::newRow("colour and circle") << true << true;
+    QTest::newRow("circle only") << false << true;
+    QTest::newRow("colour only") << true << false;
+    QTest::newRow("neither") << false << false;
+}
+
+void TestMonthView::toggleDay()
+{
+    QFETCH(bool, colourMarking);
+    QFETCH(bool, circles);
+    m_settings->saveBoolean(Keys::Holiday1, colourMarking);
+    m_settings->saveBoolean(Keys::Holiday2, circles);
+    start();
+    MonthView *view = m_window->monthView();
+    const QDate wednesday(2026, 2, 4);
+    DayCellPanel *cell = cellOf(wednesday);
+    DayCellPanel *neighbour = cellOf(wednesday.addDays(1));
+    neighbour->memo1()->setText(QStringLiteral("untouched"));
+
+    view->toggleDay(cell->index());
+    QCOMPARE(m_model.cellAt(wednesday)->flag, qint16(-1));
+    QCOMPARE(cell->numberColour(), colourMarking ? green : windowText());
+    QCOMPARE(cell->maru()->isVisibleTo(cell), circles);
+    QVERIFY(m_model.cellAt(wednesday.addDays(1))->isBlank());
+    QCOMPARE(neighbour->memo1()->text(), QStringLiteral("untouched"));
+
+    view->toggleDay(cell->index());
+    QCOMPARE(m_model.cellAt(wednesday)->flag, qint16(0));
+    QCOMPARE(cell->numberColour(), windowText());
+    QVERIFY(!cell->maru()->isVisibleTo(cell));
+
+    // A cleared rule holiday keeps the Sunday colour.
+    DayCellPanel *foundationDay = cellOf(QDate(2026, 2, 11));
+    view->toggleDay(foundationDay->index());
+    view->toggleDay(foundationDay->index());
+    QCOMPARE(foundationDay->numberColour(), red);
+}
+
+void TestMonthView::mouseOnAnyPartOfACell()
+{
+    start();
+    MonthView *view = m_window->monthView();
+    DayCellPanel *cell = view->cell(17);
+    // A memo label covers this point; the click still belongs to the cell.
+    const QPoint onMemo = cell->memo1()->geometry().center();
+    QTest::mouseMove(cell, onMemo);
+    QTRY_COMPARE(m_model.currentCell, 17);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, onMemo);
+    QCOMPARE(m_model.cellAt(m_model.gridStartDate.addDays(17))->flag, qint16(-1));
+    // A click on a next-month cell marks that date.
+    QTest::mouseClick(view->cell(40), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(m_model.cellAt(QDate(2026, 3, 13))->flag, qint16(-1));
+    QCOMPARE(m_model.currentCell, 40);
+}
+
+void TestMonthView::dayMenuCaption()
+{
+    start();
+    MonthView *view = m_window->monthView();
+    auto *toggle = m_window->findChild<QAction *>(QStringLiteral("m_EDIT_FF"));
+    auto *menu = m_window->findChild<QMenu *>(QStringLiteral("m_EDIT_RightClick"));
+    m_model.cellAt(QDate(2026, 2, 12))->flag = 7;
+    DayCellPanel *flagged = cellOf(QDate(2026, 2, 12));
+    QTest::mousePress(flagged, Qt::RightButton, {}, QPoint(10, 10));
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(toggle->text(), QStringLiteral("平日にする(&F)"));
+    menu->close();
+    QCOMPARE(m_model.currentCell, flagged->index());
+    toggle->trigger();
+    QCOMPARE(m_model.cellAt(QDate(2026, 2, 12))->flag, qint16(0));
+
+    view->showDayMenu(flagged->index(), flagged->mapToGlobal(QPoint(5, 5)));
+    QCOMPARE(toggle->text(), QStringLiteral("休日にする(&F)"));
+    menu->close();
+}
+
+QTEST_MAIN(TestMonthView)
+#include "tst_monthview.moc"
