@@ -6,7 +6,14 @@
 
 QString shortDateText(const QDate &date)
 {
-    return date.toString(u"yyyy/MM/dd");
+    // Written by hand: every lookup of the month view and the printout passes here.
+    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
+        return date.toString(u"yyyy/MM/dd");
+    const auto digit = [](int value) { return QChar(u'0' + value); };
+    const int year = date.year();
+    const QChar text[] = { digit(year / 1000), digit(year / 100 % 10), digit(year / 10 % 10), digit(year % 10), u'/',
+        digit(date.month() / 10), digit(date.month() % 10), u'/', digit(date.day() / 10), digit(date.day() % 10) };
+    return QString(text, 10);
 }
 
 bool holidayOf(HolidayClass &engine, const QDate &date, QString *name)

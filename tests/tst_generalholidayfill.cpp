@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+#include "calendarmodel.h"
+#include "fakemessenger.h"
+#include "generalholidayfill.h"
+#include "holidayclass.h"
+#include "ruletestfile.h"
+#include "settingsstore.h"
+
+#include <QLocale>
+#include <QTest>
+
+class TestGeneralHolidayFill : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void questionText();
+    void statusText_data();
+    void statusText();
+    void fillsThePeriod_data();
+    void fillsThePeriod();
+    void memo1FlagOff();
+    void walkOverThePeriod();
+    void cellsOutsideThePeriodUntouched();
+    void answerNoChangesNothing();
+    void withoutRuleFileOnlySundays();
+
+private:
+    bool fill();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<HolidayClass> m_engine;
+    CalendarModel m_model;
+    FakeMessenger m_messenger;
+    QStringList m_statusTexts;
+    int m_refreshes = 0;
+    int m_busyDepthAtRefresh = -1;
+};
+
+void TestGeneralHolidayFill::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+}
+
+void TestGeneralHolidayFill::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // 1999-10-10 is a Sunday (substitute on the 11th), 1999-10-16 a Saturday.
+    writeRuleFile(*m_dir, "[MonthDay]\n体育の日01=****/10/10\n土曜祝日01=****/10/16\n[Day]\n平日祝日01=1999/10/20\n");
+    m_settings = std::make_unique<SettingsStore>(m_dir->filePath("settings.ini"));
+    m_settings->save(Keys::Memo1Flag, "1");
+    m_engine = std::make_unique<HolidayClass>(m_dir->path(), m_messenger);
+    m_model = CalendarModel();
+    m_model.setWeekStart(0);
+    m_model.fixPeriod(QDate(1999, 10, 1));
+    m_messenger = FakeMessenger();
+    m_statusTexts.clear();
+    m_refreshes = 0;
+    m_busyDepthAtRefresh = -1;
+}
+
+void TestGeneralHolidayFill::cleanup()
+{
+    m_engine.reset();
+    m_settings.reset();
+}
+
+bool TestGeneralHolidayFill::fill()
+{
+    return fillGeneralHolidays(
+        m_model, *m_engine, *m_settings, m_messenger, [this](const QString &text) { m_statusTexts << text; },
+        [this] {
+            ++m_refreshes;
+            m_busyDepthAtRefresh = m_messenger.busyDepth;
+        });
+}
+
+void TestGeneralHolidayFill::questionText()
+{
+    QVERIFY(fill());
+    QCOMPARE(m_messenger.questions,
+        QStringList {
+            QStringLiteral("一般的な休日をセットします。（現在の休日やメモ行は、一般的な休日で初期化されます。）"
+                           "\u3000よろしいですか？") });
+}
+
+void TestGeneralHolidayFill::statusText_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1 October 1999") << QDate(1999, 10, 1) << "99/10/1を処理中です。";
+    QTest::newRow("year 2000") << QDate(2000, 2, 9) << "00/2/9を処理中です。";
+    QTest::newRow("two-digit day") << QDate(2031, 12, 31) << "31/12/31を処理中です。";
+}
+
+void TestGeneralHolidayFill::statusText()
+{
+    QFETCH(QDate, date);
+    QFETCH(QString, text);
+    QCOMPARE(generalHolidayStatusText(date), text);
+}
+
+void TestGeneralHolidayFill::fillsThePeriod_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QString>("memo1");
+
+    QTest::newRow("Saturday no rule marks") << QDate(1999, 10, 2) << 0 << "";
+    QTest::newRow("Sunday no rule marks") << QDate(1999, 10, 3) << -1 << "";
+    QTest::newRow("weekday") << QDate(1999, 10, 4) << 0 << "";
+    QTest::newRow("rule holiday on a Sunday") << QDate(1999, 10, 10) << -1 << "体育の日";
+    QTest::newRow("substitute holiday") << QDate(1999, 10, 11) << -1 << "振替休日";
+    QTest::newRow("Saturday a rule marks") << QDate(1999, 10, 16) << -1 << "土曜祝日";
+    QTest::newRow("weekday a rule marks") << QDate(1999, 10, 20) << -1 << "平日祝日";
+    QTest::newRow("last day of the period") << QDate(2000, 9, 30) << 0 << "";
+}
+
+void TestGeneralHolidayFill::fillsThePeriod()
+{
+    QFETCH(QDate, date);
+    QFETCH(int, flag);
+    QFETCH(QString, memo1);
+
+    for (int i = 0; i < CalendarModel::DayCount; ++i) {
+        DayCell &cell = m_model.cell(i);
+        cell.flag = (i % 3 == 0) ? -1 : 0;
+        cell.memo1 = QStringLiteral("古い1");
+        cell.memo2 = QStringLiteral("古い2");
+    }
+    QVERIFY(fill());
+    const DayCell *cell = m_model.cellAt(date);
+    QVERIFY(cell != nullptr);
+    QCOMPARE(int(cell->flag), flag);
+    QCOMPARE(cell->memo1, memo1);
+    QCOMPARE(cell->memo2, QString());
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+void TestGeneralHolidayFill::memo1FlagOff()
+{
+    m_settings->saveBoolean(Keys::Memo1Flag, false);
+    for (int i = 0; i < CalendarModel::DayCount; ++i) {
+        m_model.cell(i).memo1 = QStringLiteral("古い1");
+        m_model.cell(i).memo2 = QStringLiteral("古い2");
+    }
+    QVERIFY(fill());
+    const CalendarPeriod &period = m_model.period();
+    for (QDate d = period.firstDay; d <= period.lastDay; d = d.addDays(1)) {
+        QVERIFY(m_model.cellAt(d)->memo1.isEmpty());
+        QVERIFY(m_model.cellAt(d)->memo2.isEmpty());
+    }
+    QCOMPARE(int(m_model.cellAt(QDate(1999, 10, 11))->flag), -1);
+}
+
+void TestGeneralHolidayFill::walkOverThePeriod()
+{
+    QVERIFY(fill());
+    QCOMPARE(m_statusTexts.size(), 366);
+    QCOMPARE(m_statusTexts.first(), QStringLiteral("99/10/1を処理中です。"));
+    QCOMPARE(m_statusTexts[153], QStringLiteral("00/3/2を処理中です。"));
+    QCOMPARE(m_statusTexts.last(), QStringLiteral("00/9/30を処理中です。"));
+    QCOMPARE(m_messenger.eventPumps, 366);
+    QCOMPARE(m_refreshes, 1);
+    QCOMPARE(m_busyDepthAtRefresh, 1);
+    QCOMPARE(m_messenger.busyCount, 1);
+    QCOMPARE(m_messenger.busyDepth, 0);
+    QCOMPARE(m_engine->buildCount(), 1);
+    QCOMPARE(m_engine->StartDate, QDate(1999, 9, 1));
+}
+
+void TestGeneralHolidayFill::cellsOutsideThePeriodUntouched()
+{
+    // With the week starting on Sunday the table begins on 1999-09-26.
+    QCOMPARE(m_model.firstCellDate(), QDate(1999, 9, 26));
+    for (int i = 0; i < CalendarModel::DayCount; ++i) {
+        m_model.cell(i).flag = 7;
+        m_model.cell(i).memo1 = QStringLiteral("残す");
+        m_model.cell(i).memo2 = QStringLiteral("残す2");
+    }
+    QVERIFY(fill());
+    for (int i = 0; i < CalendarModel::DayCount; ++i) {
+        const QDate date = m_model.firstCellDate().addDays(i);
+        const DayCell &cell = m_model.cell(i);
+        if (m_model.period().contains(date))
+            QVERIFY(cell.flag == 0 || cell.flag == -1);
+        else {
+            QCOMPARE(int(cell.flag), 7);
+            QCOMPARE(cell.memo1, QStringLiteral("残す"));
+            QCOMPARE(cell.memo2, QStringLiteral("残す2"));
+        }
+    }
+    QCOMPARE(int(m_model.cellAt(QDate(1999, 9, 30))->flag), 7);
+    QCOMPARE(int(m_model.cellAt(QDate(2000, 10, 1))->flag), 7);
+}
+
+void TestGeneralHolidayFill::answerNoChangesNothing()
+{
+    for (int i = 0; i < CalendarModel::DayCount; ++i) {
+        m_model.cell(i).flag = static_cast<qint16>(i % 2);
+        m_model.cell(i).memo1 = QString::number(i);
+        m_model.cell(i).memo2 = QStringLiteral("x");
+    }
+    m_messenger.answers = { false };
+    QVERIFY(!fill());
+    for (int i = 0; i < CalendarModel::DayCount; ++i) {
+        QCOMPARE(int(m_model.cell(i).flag), i % 2);
+        QCOMPARE(m_model.cell(i).memo1, QString::number(i));
+        QCOMPARE(m_model.cell(i).memo2, QStringLiteral("x"));
+    }
+    QVERIFY(m_statusTexts.isEmpty());
+    QCOMPARE(m_refreshes, 0);
+    QCOMPARE(m_messenger.busyCount, 0);
+    QCOMPARE(m_engine->buildCount(), 0);
+}
+
+void TestGeneralHolidayFill::withoutRuleFileOnlySundays()
+{
+    QFile::remove(m_dir->filePath("Holiday.ini"));
+    QVERIFY(fill());
+    int holidays = 0;
+    const CalendarPeriod &period = m_model.period();
+    for (QDate d = period.firstDay; d <= period.lastDay; d = d.addDays(1)) {
+        const DayCell *cell = m_model.cellAt(d);
+        QCOMPARE(cell->flag == -1, d.dayOfWeek() == Qt::Sunday);
+        QVERIFY(cell->memo1.isEmpty());
+        holidays += cell->flag == -1 ? 1 : 0;
+    }
+    QCOMPARE(holidays, 52);
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestGeneralHolidayFill)
+#include "tst_generalholidayfill.moc"

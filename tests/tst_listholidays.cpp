@@ -1,0 +1,238 @@
+// SPDX-License-Identifier: MIT
+#include "holidayclass.h"
+#include "inireader.h"
+#include "listholidays.h"
+#include "ruletestfile.h"
+
+#include <QTest>
+
+namespace {
+struct RunResult
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+RunResult run(const QStringList &arguments, const QString &defaultRulesFile)
+{
+    RunResult result;
+    QByteArray outBytes;
+    QByteArray errBytes;
+    {
+        QTextStream out(&outBytes);
+        QTextStream err(&errBytes);
+        result.exitCode = runListHolidays(arguments, defaultRulesFile, out, err);
+    }
+    result.out = QString::fromUtf8(outBytes);
+    result.err = QString::fromUtf8(errBytes);
+    return result;
+}
+
+class CountingMessenger : public Messenger
+{
+public:
+    void beep() override { }
+    void showError(const QString &text, const QString &) override { errors << text; }
+    bool confirm(const QString &) override { return false; }
+    bool confirmAfterError(const QString &) override { return false; }
+    void setBusy(bool) override { }
+    void processPendingEvents() override { }
+    QStringList errors;
+};
+} // namespace
+
+class TestListHolidays : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void badArguments_data();
+    void badArguments();
+    void missingRuleFile_data();
+    void missingRuleFile();
+    void listsHolidaysInOrder();
+    void rulesOptionAnywhere();
+    void messagesOncePerBuild();
+    void outputIsUtf8();
+
+    void shippedFileGivesOfficialList();
+    void shippedFileFitsTheLimits();
+    void shippedFileIsCp932WithCrLf();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_rules;
+};
+
+void TestListHolidays::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_rules = writeRuleFile(*m_dir, "[MonthDay]\n元日01=****/1/1\n文化の日01=****/11/3\n");
+}
+
+void TestListHolidays::badArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("none") << QStringList {};
+    QTest::newRow("one date") << QStringList { "2024-01-01" };
+    QTest::newRow("three dates") << QStringList { "2024-01-01", "2024-02-01", "2024-03-01" };
+    QTest::newRow("slashes") << QStringList { "2024/01/01", "2024/12/31" };
+    QTest::newRow("one-digit month") << QStringList { "2024-1-01", "2024-12-31" };
+    QTest::newRow("month 13") << QStringList { "2024-13-01", "2024-12-31" };
+    QTest::newRow("29 February of a common year") << QStringList { "2023-02-29", "2024-12-31" };
+    QTest::newRow("FROM after TO") << QStringList { "2025-01-01", "2024-12-31" };
+    QTest::newRow("--rules without a file") << QStringList { "2024-01-01", "2024-12-31", "--rules" };
+    QTest::newRow("--rules twice") << QStringList { "--rules", "a", "2024-01-01", "2024-12-31", "--rules", "b" };
+    QTest::newRow("unknown option") << QStringList { "2024-01-01", "2024-12-31", "--verbose" };
+}
+
+void TestListHolidays::badArguments()
+{
+    QFETCH(QStringList, arguments);
+    const RunResult result = run(arguments, m_rules);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(result.err, listHolidaysUsage() + "\n");
+    QVERIFY(result.err.startsWith(QStringLiteral("usage: piko --list-holidays FROM TO [--rules FILE]")));
+}
+
+void TestListHolidays::missingRuleFile_data()
+{
+    QTest::addColumn<bool>("asOption");
+    QTest::newRow("--rules FILE") << true;
+    QTest::newRow("the program's own file") << false;
+}
+
+void TestListHolidays::missingRuleFile()
+{
+    QFETCH(bool, asOption);
+    const QString missing = m_dir->filePath("none.ini");
+    QStringList arguments { "2024-01-01", "2024-12-31" };
+    if (asOption)
+        arguments << "--rules" << missing;
+    const RunResult result = run(arguments, asOption ? m_rules : missing);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY(result.err.contains(missing));
+    QCOMPARE(result.err.count(u'\n'), 1);
+}
+
+void TestListHolidays::listsHolidaysInOrder()
+{
+    // 2023-01-01 is a Sunday: the substitute follows it.
+    const RunResult result = run({ "2022-11-03", "2024-01-01" }, m_rules);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.out,
+        QStringLiteral("2022-11-03\t文化の日\n"
+                       "2023-01-01\t元日\n"
+                       "2023-01-02\t振替休日\n"
+                       "2023-11-03\t文化の日\n"
+                       "2024-01-01\t元日\n"));
+    const RunResult oneDay = run({ "2023-11-03", "2023-11-03" }, m_rules);
+    QCOMPARE(oneDay.out, QStringLiteral("2023-11-03\t文化の日\n"));
+    const RunResult none = run({ "2023-11-04", "2023-12-31" }, m_rules);
+    QCOMPARE(none.exitCode, 0);
+    QCOMPARE(none.out, QString());
+}
+
+void TestListHolidays::rulesOptionAnywhere()
+{
+    QTemporaryDir other;
+    const QString otherRules = writeRuleFile(other, "[Day]\n別01=2024/6/6\n");
+    const RunResult result = run({ "--rules", otherRules, "2024-01-01", "2024-12-31" }, m_rules);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QStringLiteral("2024-06-06\t別\n"));
+}
+
+void TestListHolidays::messagesOncePerBuild()
+{
+    // From 2000-01-01 the window runs to 2001-04-13 (from 1999-12-01); the next starts at
+    // 2001-03-01 and reaches past the end: two builds, two of each message. The first window
+    // starts in 1999, a common year, so 29 February 2000 is never reached.
+    const QString rules = writeRuleFile(*m_dir, "[MonthDay]\n悪01=****/2/29\n元日01=****/1/1, e2100/1/1\n", "bad.ini");
+    const RunResult result = run({ "2000-01-01", "2001-12-31", "--rules", rules }, m_rules);
+    QCOMPARE(result.exitCode, 0);
+    const QString messages = QStringLiteral("HolidayINI BAD Data:****/2/29\n日付の誤り HolidayINI:元日01\n");
+    QCOMPARE(result.err, messages + messages);
+    QCOMPARE(result.out, QStringLiteral("2000-01-01\t元日\n2001-01-01\t元日\n"));
+}
+
+void TestListHolidays::outputIsUtf8()
+{
+    QByteArray outBytes;
+    QByteArray errBytes;
+    {
+        QTextStream out(&outBytes);
+        QTextStream err(&errBytes);
+        out.setEncoding(QStringConverter::Latin1);
+        QCOMPARE(runListHolidays({ "2024-01-01", "2024-01-01" }, m_rules, out, err), 0);
+    }
+    QCOMPARE(outBytes, QByteArray("2024-01-01\t\xE5\x85\x83\xE6\x97\xA5\n"));
+}
+
+void TestListHolidays::shippedFileGivesOfficialList()
+{
+    QFile fixture(sourceDir() + "/tests/data/national_holidays_2024_2031.txt");
+    QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
+    const QString expected = QString::fromUtf8(fixture.readAll());
+    QVERIFY(expected.count(u'\n') > 100);
+
+    const RunResult result = run({ "2024-01-01", "2031-12-31" }, shippedRuleFile());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    const QStringList actualLines = result.out.split(u'\n');
+    const QStringList expectedLines = expected.split(u'\n');
+    for (qsizetype i = 0; i < qMin(actualLines.size(), expectedLines.size()); ++i)
+        QCOMPARE(actualLines[i], expectedLines[i]);
+    QCOMPARE(actualLines.size(), expectedLines.size());
+}
+
+void TestListHolidays::shippedFileFitsTheLimits()
+{
+    // Every key of the file must be read: none cut off by the key-list buffer or the rule limit.
+    QFile file(shippedRuleFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    int keyLines = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('[') && trimmed.contains('='))
+            ++keyLines;
+    }
+    CountingMessenger messenger;
+    HolidayClass engine = HolidayClass::forRuleFile(shippedRuleFile(), messenger);
+    QString name;
+    engine.IsHoliday("2026/05/06", name);
+    QCOMPARE(name, QStringLiteral("振替休日"));
+    QCOMPARE(engine.nextRuleIndex() - 1, keyLines);
+    QVERIFY(keyLines <= HolidayClass::RuleLimit);
+    QVERIFY(messenger.errors.isEmpty());
+
+    const IniReader reader = IniReader::fromFile(shippedRuleFile());
+    for (const char *section : { "Monthly", "MonthDay", "Day", "MonthWeek", "Special" }) {
+        qsizetype bytes = 0;
+        for (const QString &key : reader.keyNames(section))
+            bytes += toCp932(key).size() + 1;
+        QVERIFY2(bytes <= IniReader::TextLimit, section);
+    }
+}
+
+void TestListHolidays::shippedFileIsCp932WithCrLf()
+{
+    QFile file(shippedRuleFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith(';'));
+    QCOMPARE(bytes.count("\r\n"), bytes.count('\n'));
+    QCOMPARE(bytes.count("\r\n"), bytes.count('\r'));
+    const QString text = Cp932::decode(bytes);
+    QVERIFY(!text.contains(QChar::ReplacementCharacter));
+    QVERIFY(!text.contains(QChar(0x1A)));
+    QVERIFY(text.contains(QStringLiteral("勤労感謝の日01=****/11/23")));
+    QCOMPARE(toCp932(text), bytes);
+}
+
+QTEST_GUILESS_MAIN(TestListHolidays)
+#include "tst_listholidays.moc"
