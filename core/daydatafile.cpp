@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -161,9 +162,49 @@ QByteArray record(int kind, const QDate &date, const QString &text1, const QStri
 
 namespace DayDataText {
 
+// Opening a converter is costly, so each thread keeps one of each. Their error
+// flag stays set once raised (resetState() does not clear it here), so a
+// converter that has failed is replaced by a new one.
+template<typename Converter> class ReusableConverter
+{
+public:
+    Converter &get()
+    {
+        if (!m_converter || m_converter->hasError())
+            m_converter.emplace(codec);
+        return *m_converter;
+    }
+
+private:
+    std::optional<Converter> m_converter;
+};
+
+QByteArray encodeCharacter(QStringView character, char32_t code)
+{
+    thread_local ReusableConverter<QStringEncoder> encoder;
+    QStringEncoder &e = encoder.get();
+    const QByteArray bytes = e.encode(character);
+    if (e.hasError() || bytes.isEmpty())
+        return "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
+    return bytes;
+}
+
 QByteArray encode(const QString &text)
 {
-    QStringEncoder encoder(codec);
+    thread_local ReusableConverter<QStringEncoder> encoder;
+    thread_local ReusableConverter<QStringDecoder> check;
+    if (!text.contains(QLatin1String("&#x"))) {
+        // The converter substitutes silently for some characters; only a text
+        // that reads back the same is taken whole.
+        QStringEncoder &e = encoder.get();
+        QStringDecoder &d = check.get();
+        const QByteArray whole = e.encode(text);
+        if (!e.hasError()) {
+            const QString back = d.decode(whole);
+            if (!d.hasError() && back == text)
+                return whole;
+        }
+    }
     QByteArray out;
     out.reserve(text.size() * 2);
     const qsizetype n = text.size();
@@ -177,25 +218,18 @@ QByteArray encode(const QString &text)
             continue;
         }
         const char32_t code = pair ? QChar::surrogateToUcs4(unit[0], unit[1]) : unit[0].unicode();
-        if (code < 0x80) {
+        if (code < 0x80)
             out += static_cast<char>(code);
-            continue;
-        }
-        const QByteArray bytes = encoder.encode(unit);
-        if (encoder.hasError() || bytes.isEmpty() || bytes == "?") {
-            encoder.resetState();
-            out += "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
-            continue;
-        }
-        out += bytes;
+        else
+            out += encodeCharacter(unit, code);
     }
     return out;
 }
 
 QString decode(const QByteArray &bytes)
 {
-    QStringDecoder decoder(codec);
-    const QString text = decoder.decode(bytes);
+    thread_local ReusableConverter<QStringDecoder> decoder;
+    const QString text = decoder.get().decode(bytes);
     if (!text.contains(QLatin1String("&#x")))
         return text;
     QString out;

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// The start-up sequence to the shown window, and one month view refresh.
+#include "calendarmodel.h"
+#include "fontmapping.h"
+#include "mainwindow.h"
+#include "messenger.h"
+#include "monthview.h"
+#include "settingsstore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+class QuietMessenger : public Messenger
+{
+public:
+    void beep() override { }
+    void showError(const QString &, const QString &) override { }
+    bool confirm(const QString &) override { return true; }
+    bool confirmAfterError(const QString &) override { return true; }
+    void setBusy(bool) override { }
+    void processPendingEvents() override { }
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        QFile::copy(QStringLiteral(PIKO_SOURCE_DIR "/data/Holiday.ini"), dir.filePath(QStringLiteral("Holiday.ini")));
+        settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+        settings->save(Keys::Start, QStringLiteral("2026年4月"));
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<SettingsStore> settings;
+    QuietMessenger messenger;
+};
+
+void startUpToShownWindow(benchmark::State &state)
+{
+    Fixture fixture;
+    for (auto _ : state) {
+        CalendarModel model;
+        MainWindow window(*fixture.settings, model, fixture.messenger, fixture.dir.path());
+        window.startUp();
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            state.SkipWithError("window not exposed");
+        state.PauseTiming();
+        window.runClosingSequence();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(startUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void refreshMonthView(benchmark::State &state)
+{
+    Fixture fixture;
+    CalendarModel model;
+    MainWindow window(*fixture.settings, model, fixture.messenger, fixture.dir.path());
+    window.startUp();
+    window.show();
+    int tab = 1;
+    for (auto _ : state) {
+        window.monthView()->refreshMonthView(tab);
+        tab = tab % 12 + 1;
+    }
+}
+BENCHMARK(refreshMonthView)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
