@@ -13,7 +13,8 @@
 
 namespace {
 
-const char *const codec = "Shift_JIS";
+// The Windows form of Shift_JIS: 0x5C is a backslash, NEC and IBM extensions included.
+const char *const codec = "windows-31j";
 
 // One record's fields as raw bytes, quotes removed, and whether each was quoted.
 struct RawField

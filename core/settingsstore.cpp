@@ -165,12 +165,16 @@ bool SettingsStore::isFirstRun() const
 
 void SettingsStore::writeFirstRunDefaults(double posLeftTwips, double posTopTwips)
 {
-    saveDecimalNumber(Keys::PosLeft, posLeftTwips);
-    saveDecimalNumber(Keys::PosTop, posTopTwips);
+    // A key that is already there (written by hand before the first start) is kept.
     for (const SettingKey *key : Keys::firstRunOrder) {
-        if (key == &Keys::PosLeft || key == &Keys::PosTop)
+        if (m_settings->contains(keyPath(*key)))
             continue;
-        save(*key, QString::fromUtf8(key->firstRunText));
+        if (key == &Keys::PosLeft)
+            saveDecimalNumber(*key, posLeftTwips);
+        else if (key == &Keys::PosTop)
+            saveDecimalNumber(*key, posTopTwips);
+        else
+            save(*key, QString::fromUtf8(key->firstRunText));
     }
 }
 

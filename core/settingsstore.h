@@ -49,8 +49,8 @@ public:
 
     // A first run is one whose store lacks the keys the first run writes.
     bool isFirstRun() const;
-    // Writes the first-run values in table order; the window position first,
-    // from where the window was just placed.
+    // Writes the first-run values in table order, the window position from
+    // where the window was just placed; keys already present are left alone.
     void writeFirstRunDefaults(double posLeftTwips, double posTopTwips);
 
     void sync();

@@ -67,7 +67,7 @@ void TestCalendarModel::everyGridCellFitsTheTable()
 {
     int largest = 0;
     for (int month = 1; month <= 12; ++month) {
-        for (int year : {1996, 1999, 2000, 2024, 2027}) {
+        for (int year : { 1996, 1999, 2000, 2024, 2027 }) {
             for (int weekStart = 0; weekStart <= 6; ++weekStart) {
                 CalendarModel model;
                 model.setWeekStart(weekStart);

@@ -86,14 +86,14 @@ void TestDayDataFile::leadingGridDayLoadsButIsNotWritten()
 void TestDayDataFile::recordRules()
 {
     QByteArray file;
-    file += "0,#2000-06-17#,\"june.jpg\",\"\",0\r\n";   // any day of a month counts for it
-    file += "0,#2001-04-01#,\"late.jpg\",\"\",0\r\n";   // thirteenth month: ignored
-    file += "0,#2000-03-01#,\"early.jpg\",\"\",0\r\n";  // before the period: ignored
+    file += "0,#2000-06-17#,\"june.jpg\",\"\",0\r\n"; // any day of a month counts for it
+    file += "0,#2001-04-01#,\"late.jpg\",\"\",0\r\n"; // thirteenth month: ignored
+    file += "0,#2000-03-01#,\"early.jpg\",\"\",0\r\n"; // before the period: ignored
     file += "1,#2000-04-10#,\"first\",\"\",-1\r\n";
-    file += "1,#2000-04-10#,\"second\",\"\",0\r\n";     // a later record replaces an earlier one
-    file += "5,#2000-04-11#,\"kind 5\",\"\",1\r\n";     // any kind but 0 is a day; flag kept as read
-    file += "1,#1999-01-01#,\"far\",\"\",-1\r\n";       // outside the 400 cells
-    file += "1,2000-04-12,unquoted memo,plain,-1";     // unquoted texts, no final line end
+    file += "1,#2000-04-10#,\"second\",\"\",0\r\n"; // a later record replaces an earlier one
+    file += "5,#2000-04-11#,\"kind 5\",\"\",1\r\n"; // any kind but 0 is a day; flag kept as read
+    file += "1,#1999-01-01#,\"far\",\"\",-1\r\n"; // outside the 400 cells
+    file += "1,2000-04-12,unquoted memo,plain,-1"; // unquoted texts, no final line end
     CalendarModel model = april2000();
     const DayDataReadResult read = readDayData(model, file);
     QCOMPARE(read.recordsSkipped, 0);

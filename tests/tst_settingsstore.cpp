@@ -66,12 +66,22 @@ void TestSettingsStore::firstRunWritesEveryKeyInOrder()
     m_store->writeFirstRunDefaults(1155, 97.5);
     QCOMPARE(m_store->text(Keys::PosLeft), QStringLiteral("1155"));
     QCOMPARE(m_store->text(Keys::PosTop), QStringLiteral("97.5"));
+
+    // Keys written by hand before the first start survive it.
+    init();
+    m_store->save(Keys::MonthBlng, QStringLiteral("True"));
+    m_store->save(Keys::PosTop, QStringLiteral("1500"));
+    QVERIFY(m_store->isFirstRun());
+    m_store->writeFirstRunDefaults(100, 1500);
+    QCOMPARE(m_store->text(Keys::MonthBlng), QStringLiteral("True"));
+    QCOMPARE(m_store->text(Keys::PosTop), QStringLiteral("1500"));
+    QCOMPARE(m_store->text(Keys::MonthFont), QStringLiteral("Times New Roman"));
 }
 
 void TestSettingsStore::keysWithReaderDefaultsAreNotWritten()
 {
     m_store->writeFirstRunDefaults(100, 100);
-    for (const auto *key : {&Keys::Path, &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV})
+    for (const auto *key : { &Keys::Path, &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV })
         QVERIFY2(!m_store->contains(QString::fromUtf8(key->section), QString::fromUtf8(key->key)), key->key);
 }
 
@@ -176,8 +186,7 @@ void TestSettingsStore::colours_data()
     QTest::newRow("red") << "255" << QColor(255, 0, 0);
     QTest::newRow("blue") << "16711680" << QColor(0, 0, 255);
     QTest::newRow("mixed") << "32896" << QColor(128, 128, 0);
-    QTest::newRow("window text") << "-2147483640"
-                                  << palette.color(QPalette::Active, QPalette::WindowText);
+    QTest::newRow("window text") << "-2147483640" << palette.color(QPalette::Active, QPalette::WindowText);
     QTest::newRow("button face") << "-2147483633" << palette.color(QPalette::Active, QPalette::Button);
     QTest::newRow("grey text") << "-2147483631" << palette.color(QPalette::Disabled, QPalette::Text);
 }

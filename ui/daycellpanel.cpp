@@ -49,7 +49,7 @@ DayCellPanel::DayCellPanel(int index, QWidget *parent) : QFrame(parent), m_index
     m_memo2 = makeLabel(QStringLiteral("m2(%1)").arg(index), Twips::toPixels(0, 540, 1035, 195, this), this);
     for (QLabel *memo : { m_memo1, m_memo2 }) {
         memo->setFont(memoLineFont(line1.height()));
-        memo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        memo->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         memo->setIndent(2);
         QPalette black = memo->palette();
         black.setColor(QPalette::WindowText, Qt::black);
@@ -96,13 +96,21 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
         painter.fillRect(rect(), m_background);
         painter.setFont(m_numberFont);
         painter.setPen(m_numberColour);
-        // The number stands in the band above the memo lines, centred under the circle.
-        QRect band = rect();
-        band.setBottom(m_memo1->geometry().top());
-        band.setRight(m_maru->geometry().right());
-        const int circleWidth = m_maru->fontMetrics().horizontalAdvance(m_maru->text());
-        band.setLeft(std::max(0, band.right() - circleWidth));
-        painter.drawText(band, Qt::AlignCenter | Qt::TextDontClip, m_caption);
+        // The number stands in the middle of the holiday circle, or higher in it
+        // where the first memo line would touch it.
+        const QFontMetrics circle = m_maru->fontMetrics();
+        const QRect glyph = circle.tightBoundingRect(m_maru->text());
+        const int centreX = m_maru->width() - circle.horizontalAdvance(m_maru->text()) + glyph.center().x();
+        const int circleCentreY = circle.ascent() + glyph.center().y();
+        const QFontMetrics number(m_numberFont);
+        const QRect digits = number.tightBoundingRect(m_caption);
+        const QFontMetrics memo(m_memo1->font());
+        const int memoTextTop = m_memo1->geometry().bottom() - memo.height() + memo.leading() + 1;
+        const int clearOfMemo = memoTextTop + 2 - digits.height() / 2;
+        const int centreY = std::max(digits.height() / 2, std::min(circleCentreY, clearOfMemo));
+        const int baseline = centreY - digits.center().y();
+        const int left = centreX - number.horizontalAdvance(m_caption) / 2;
+        painter.drawText(QPoint(left, baseline), m_caption);
     }
     QFrame::paintEvent(event);
 }

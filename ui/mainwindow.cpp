@@ -26,6 +26,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cmath>
 
@@ -147,6 +148,20 @@ void MainWindow::placeWindow()
     m_placedPixels = QPoint(Twips::toPixelsX(m_placedLeftTwips, this), Twips::toPixelsY(m_placedTopTwips, this));
     if (windowsMayBePlaced())
         move(m_placedPixels);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placementChecked || !windowsMayBePlaced())
+        return;
+    m_placementChecked = true;
+    // Some window managers place the client, not the frame, at the asked
+    // position; once the frame is known, put the frame where it belongs.
+    QTimer::singleShot(100, this, [this] {
+        if (pos() != m_placedPixels)
+            move(m_placedPixels);
+    });
 }
 
 void MainWindow::storeWindowPosition()

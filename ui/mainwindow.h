@@ -46,6 +46,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createMenus();
@@ -72,4 +73,5 @@ private:
     double m_placedTopTwips = 100;
     QPoint m_placedPixels;
     bool m_closed = false;
+    bool m_placementChecked = false;
 };
