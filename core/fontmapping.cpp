@@ -39,10 +39,22 @@ void installFontSubstitutions()
     }
 }
 
+QStringList familiesFor(const QString &faceName)
+{
+    // Qt takes the first installed family of a list without looking at the
+    // substitutes of the ones before it, so the twin goes into the list itself.
+    QStringList families{faceName};
+    families += QFont::substitutes(faceName);
+    for (const QString &fallback : japaneseFallbacks)
+        if (!families.contains(fallback))
+            families << fallback;
+    return families;
+}
+
 QFont fontFor(const QString &faceName, double pointSize, bool bold, bool italic)
 {
     QFont font(faceName);
-    font.setFamilies({ faceName, QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic") });
+    font.setFamilies(familiesFor(faceName));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setItalic(italic);
