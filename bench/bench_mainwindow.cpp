@@ -72,6 +72,30 @@ void refreshMonthView(benchmark::State &state)
     }
 }
 BENCHMARK(refreshMonthView)->Unit(benchmark::kMicrosecond);
+
+// The whole general fill as the menu runs it: status text per day, pending
+// events handled per day, the refresh at the end.
+class PumpingMessenger : public QuietMessenger
+{
+public:
+    void processPendingEvents() override { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+};
+
+void generalFillWithStatus(benchmark::State &state)
+{
+    Fixture fixture;
+    PumpingMessenger messenger;
+    CalendarModel model;
+    fixture.settings->save(Keys::Start, QStringLiteral("2024年1月"));
+    MainWindow window(*fixture.settings, model, messenger, fixture.dir.path());
+    window.startUp();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        state.SkipWithError("window not exposed");
+    for (auto _ : state)
+        window.fillGeneralHolidays();
+}
+BENCHMARK(generalFillWithStatus)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)

@@ -39,12 +39,18 @@ void TestFontMapping::windowsFamilies_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("installed");
-    QTest::newRow("ＭＳ ゴシック") << "ＭＳ ゴシック" << "IPAGothic";
-    QTest::newRow("ＭＳ Ｐゴシック") << "ＭＳ Ｐゴシック" << "IPAPGothic";
-    QTest::newRow("ＭＳ 明朝") << "ＭＳ 明朝" << "IPAMincho";
-    QTest::newRow("ＭＳ Ｐ明朝") << "ＭＳ Ｐ明朝" << "IPAPMincho";
-    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
-    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+    QTest::newRow("ＭＳ ゴシック") << "ＭＳ ゴシック"
+                                   << "IPAGothic";
+    QTest::newRow("ＭＳ Ｐゴシック") << "ＭＳ Ｐゴシック"
+                                     << "IPAPGothic";
+    QTest::newRow("ＭＳ 明朝") << "ＭＳ 明朝"
+                               << "IPAMincho";
+    QTest::newRow("ＭＳ Ｐ明朝") << "ＭＳ Ｐ明朝"
+                                 << "IPAPMincho";
+    QTest::newRow("Times New Roman") << "Times New Roman"
+                                     << "Liberation Serif";
+    QTest::newRow("Arial") << "Arial"
+                           << "Liberation Sans";
 }
 
 void TestFontMapping::windowsFamilies()

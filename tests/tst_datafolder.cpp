@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "datafolder.h"
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDataFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void choice_data();
+    void choice();
+    void fileNameIsJoinedWithTheSeparator();
+};
+
+void TestDataFolder::choice_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("programFolderExists");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("program folder") << "" << true << "<program>";
+    QTest::newRow("System/Path wins") << "/srv/calendar" << true << "/srv/calendar";
+    QTest::newRow("trailing separator dropped") << "/srv/calendar/" << true << "/srv/calendar";
+    QTest::newRow("unusable program folder") << "" << false << "<per-user>";
+    QTest::newRow("System/Path wins there too") << "/srv/calendar" << false << "/srv/calendar";
+}
+
+void TestDataFolder::choice()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, programFolderExists);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+    if (!path.isEmpty())
+        settings.save(Keys::Path, path);
+    const QString program = programFolderExists ? dir.path() : dir.filePath(QStringLiteral("gone"));
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    expected.replace(QStringLiteral("<program>"), dir.path()).replace(QStringLiteral("<per-user>"), perUser);
+    const QString folder = resolveDataFolder(settings, program);
+    QCOMPARE(folder, expected);
+    if (expected == perUser)
+        QVERIFY(QDir(folder).exists());
+}
+
+void TestDataFolder::fileNameIsJoinedWithTheSeparator()
+{
+    QCOMPARE(dayDataPath(QStringLiteral("/home/u/cal")), QStringLiteral("/home/u/cal/PIKO.CSV"));
+}
+
+QTEST_GUILESS_MAIN(TestDataFolder)
+#include "tst_datafolder.moc"
