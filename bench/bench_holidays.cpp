@@ -3,7 +3,7 @@
 #include "generalholidayfill.h"
 #include "holidayclass.h"
 #include "holidaylookup.h"
-#include "messenger.h"
+#include "quietmessenger.h"
 #include "settingsstore.h"
 
 #include <QDir>
@@ -12,17 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-class QuietMessenger : public Messenger
-{
-public:
-    void beep() override { }
-    void showError(const QString &, const QString &) override { }
-    bool confirm(const QString &) override { return true; }
-    bool confirmAfterError(const QString &) override { return true; }
-    void setBusy(bool) override { }
-    void processPendingEvents() override { }
-};
-
 QString shippedRuleFolder()
 {
     const QString source = qEnvironmentVariable("PIKO_SOURCE_DIR", QStringLiteral(PIKO_SOURCE_DIR));

@@ -3,8 +3,8 @@
 #include "calendarmodel.h"
 #include "fontmapping.h"
 #include "mainwindow.h"
-#include "messenger.h"
 #include "monthview.h"
+#include "quietmessenger.h"
 #include "settingsstore.h"
 
 #include <QApplication>
@@ -17,17 +17,6 @@
 #include <memory>
 
 namespace {
-class QuietMessenger : public Messenger
-{
-public:
-    void beep() override { }
-    void showError(const QString &, const QString &) override { }
-    bool confirm(const QString &) override { return true; }
-    bool confirmAfterError(const QString &) override { return true; }
-    void setBusy(bool) override { }
-    void processPendingEvents() override { }
-};
-
 struct Fixture
 {
     Fixture()
