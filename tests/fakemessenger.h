@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 // Records every box and answers questions from a queue (Yes when empty).
 class FakeMessenger : public Messenger
 {
@@ -34,7 +36,12 @@ public:
         if (busy)
             ++busyCount;
     }
-    void processPendingEvents() override { ++eventPumps; }
+    void processPendingEvents() override
+    {
+        ++eventPumps;
+        if (onPump)
+            onPump(eventPumps);
+    }
 
     int beeps = 0;
     int busyDepth = 0;
@@ -45,4 +52,6 @@ public:
     QStringList questions;
     QStringList errorQuestions;
     QList<bool> answers;
+    // Runs at every event pump, as an event delivered mid-command would.
+    std::function<void(int pump)> onPump;
 };

@@ -46,6 +46,7 @@ private slots:
     void dayRecordsSurviveARestart();
     void positionIsStoredUnlessMinimised();
     void failedSaveAsksBeforeClosing();
+    void closeDuringTheFillWaitsForIt();
     void helpOpensAndClosesWithTheWindow();
     void aboutShowsNameAndVersion();
     void singleInstanceLock();
@@ -241,6 +242,28 @@ void TestMainWindow::failedSaveAsksBeforeClosing()
     QVERIFY(window->close());
     QVERIFY(window->hasClosed());
     QCOMPARE(m_messenger.errorQuestions.size(), 2);
+}
+
+void TestMainWindow::closeDuringTheFillWaitsForIt()
+{
+    m_settings->save(Keys::Start, QStringLiteral("2026年1月"));
+    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+        m_dir->filePath(QStringLiteral("Holiday.ini"))));
+    auto window = start();
+    bool closedMidway = true;
+    m_messenger.onPump = [&](int pump) {
+        if (pump == 100)
+            closedMidway = window->close();
+    };
+    window->fillGeneralHolidays();
+    QVERIFY(!closedMidway);
+    QVERIFY(!window->hasClosed());
+    QTRY_VERIFY(window->hasClosed());
+    // The whole fill reached the file, the last day's holiday included.
+    const QByteArray file = readFile(m_dir->filePath(QStringLiteral("PIKO.CSV")));
+    QVERIFY(file.contains("1,#2026-12-27#,\"\",\"\",-1\r\n"));
+    QVERIFY(
+        file.contains("1,#2026-11-23#,\"" + DayDataText::encode(QStringLiteral("勤労感謝の日")) + "\",\"\",-1\r\n"));
 }
 
 void TestMainWindow::helpOpensAndClosesWithTheWindow()

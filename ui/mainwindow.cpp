@@ -213,6 +213,10 @@ bool MainWindow::runClosingSequence()
 {
     if (m_closed)
         return true;
+    if (m_fillRunning) {
+        m_closeRequested = true;
+        return false;
+    }
     const QString path = dayDataPath(m_dataFolder);
     const DayDataWriteResult saved = saveDayData(m_model, path);
     if (!saved.ok) {
@@ -273,9 +277,15 @@ void MainWindow::openHelpContext(int contextNumber)
 
 void MainWindow::fillGeneralHolidays()
 {
+    // The fill lets pending events through; a close that arrives meanwhile
+    // (a signal, the window manager) waits until the fill is done.
+    m_fillRunning = true;
     ::fillGeneralHolidays(
         m_model, *m_holidays, m_settings, m_messenger, [this](const QString &text) { m_hintPanel->setText(text); },
         [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); });
+    m_fillRunning = false;
+    if (m_closeRequested)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void MainWindow::openBulkInput()

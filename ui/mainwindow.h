@@ -27,7 +27,8 @@ public:
 
     // Steps 2 to 15 of the start-up; the single-instance check is the caller's.
     void startUp();
-    // Saves and releases; false when saving failed and the user chose to stay.
+    // Saves and releases; false when saving failed and the user chose to stay,
+    // or when a running command must end first (the window then closes after it).
     bool runClosingSequence();
     bool hasClosed() const { return m_closed; }
 
@@ -74,4 +75,6 @@ private:
     QPoint m_placedPixels;
     bool m_closed = false;
     bool m_placementChecked = false;
+    bool m_fillRunning = false;
+    bool m_closeRequested = false;
 };
