@@ -2,19 +2,15 @@
 #include "daydatafile.h"
 
 #include "calendarmodel.h"
+#include "cp932.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <optional>
 #include <vector>
 
 namespace {
-
-// The Windows form of Shift_JIS: 0x5C is a backslash, NEC and IBM extensions included.
-const char *const codec = "windows-31j";
 
 // One record's fields as raw bytes, quotes removed, and whether each was quoted.
 struct RawField
@@ -72,21 +68,15 @@ private:
     void readQuoted(QByteArray &out)
     {
         while (!atEnd()) {
-            const char c = m_data[m_pos++];
-            if (c == '"') {
-                if (!atEnd() && peek() == '"') {
-                    out += '"';
-                    ++m_pos;
-                    continue;
-                }
-                return;
+            if (peek() == '"') {
+                ++m_pos;
+                if (atEnd() || peek() != '"')
+                    return;
             }
-            // A lead byte of a double-byte character takes its trail byte with it,
-            // so a trail byte that looks like a quote never ends the text.
-            const auto u = static_cast<unsigned char>(c);
-            out += c;
-            if (((u >= 0x81 && u <= 0x9f) || (u >= 0xe0 && u <= 0xfc)) && !atEnd())
-                out += m_data[m_pos++];
+            // Whole characters at a time, so a double-byte character is never split.
+            const qsizetype width = Cp932::characterWidth(m_data, m_pos);
+            out += QByteArrayView(m_data).sliced(m_pos, width);
+            m_pos += width;
         }
     }
 
@@ -163,48 +153,11 @@ QByteArray record(int kind, const QDate &date, const QString &text1, const QStri
 
 namespace DayDataText {
 
-// Opening a converter is costly, so each thread keeps one of each. Their error
-// flag stays set once raised (resetState() does not clear it here), so a
-// converter that has failed is replaced by a new one.
-template<typename Converter> class ReusableConverter
-{
-public:
-    Converter &get()
-    {
-        if (!m_converter || m_converter->hasError())
-            m_converter.emplace(codec);
-        return *m_converter;
-    }
-
-private:
-    std::optional<Converter> m_converter;
-};
-
-QByteArray encodeCharacter(QStringView character, char32_t code)
-{
-    thread_local ReusableConverter<QStringEncoder> encoder;
-    QStringEncoder &e = encoder.get();
-    const QByteArray bytes = e.encode(character);
-    if (e.hasError() || bytes.isEmpty())
-        return "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
-    return bytes;
-}
-
 QByteArray encode(const QString &text)
 {
-    thread_local ReusableConverter<QStringEncoder> encoder;
-    thread_local ReusableConverter<QStringDecoder> check;
     if (!text.contains(QLatin1String("&#x"))) {
-        // The converter substitutes silently for some characters; only a text
-        // that reads back the same is taken whole.
-        QStringEncoder &e = encoder.get();
-        QStringDecoder &d = check.get();
-        const QByteArray whole = e.encode(text);
-        if (!e.hasError()) {
-            const QString back = d.decode(whole);
-            if (!d.hasError() && back == text)
-                return whole;
-        }
+        if (const std::optional<QByteArray> whole = Cp932::encode(text))
+            return *whole;
     }
     QByteArray out;
     out.reserve(text.size() * 2);
@@ -219,18 +172,20 @@ QByteArray encode(const QString &text)
             continue;
         }
         const char32_t code = pair ? QChar::surrogateToUcs4(unit[0], unit[1]) : unit[0].unicode();
-        if (code < 0x80)
+        if (code < 0x80) {
             out += static_cast<char>(code);
-        else
-            out += encodeCharacter(unit, code);
+        } else if (const std::optional<QByteArray> bytes = Cp932::encode(unit)) {
+            out += *bytes;
+        } else {
+            out += "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
+        }
     }
     return out;
 }
 
 QString decode(const QByteArray &bytes)
 {
-    thread_local ReusableConverter<QStringDecoder> decoder;
-    const QString text = decoder.get().decode(bytes);
+    const QString text = Cp932::decode(bytes);
     if (!text.contains(QLatin1String("&#x")))
         return text;
     QString out;

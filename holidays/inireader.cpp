@@ -1,38 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "inireader.h"
 
+#include "cp932.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 namespace {
-bool isLeadByte(unsigned char byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-bool isTrailByte(unsigned char byte)
-{
-    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
-}
-
-// Bytes of the character at i: 2 for a lead byte with a valid trail byte, else 1.
-qsizetype characterWidth(const QByteArray &bytes, qsizetype i)
-{
-    if (i + 1 < bytes.size() && isLeadByte(static_cast<unsigned char>(bytes[i]))
-        && isTrailByte(static_cast<unsigned char>(bytes[i + 1])))
-        return 2;
-    return 1;
-}
-
-const char *availableCodecName()
-{
-    // Qt builds without ICU may know the code page only by another of its names.
-    for (const char *name : { Cp932::codecName, "CP932", "Shift_JIS" }) {
-        if (QStringDecoder(name).isValid())
-            return name;
-    }
-    return Cp932::codecName;
-}
+using Cp932::characterWidth;
 
 // Position of the ASCII byte `wanted` in `bytes` from `from`, stepping over
 // double-byte characters so that a trail byte (which may be "]") is never taken for it.
@@ -46,32 +20,7 @@ qsizetype indexOfAscii(const QByteArray &bytes, char wanted, qsizetype from = 0)
     }
     return -1;
 }
-} // namespace
 
-namespace Cp932 {
-QString decode(QByteArrayView bytes)
-{
-    static const char *const name = availableCodecName();
-    QStringDecoder decoder(name, QStringDecoder::Flag::Stateless);
-    return decoder.decode(bytes);
-}
-
-QByteArray cutToBytes(const QByteArray &bytes, qsizetype limit)
-{
-    if (bytes.size() <= limit)
-        return bytes;
-    qsizetype end = 0;
-    while (end < bytes.size()) {
-        const qsizetype width = characterWidth(bytes, end);
-        if (end + width > limit)
-            break;
-        end += width;
-    }
-    return bytes.left(end);
-}
-} // namespace Cp932
-
-namespace {
 QByteArray trimBlanks(const QByteArray &bytes)
 {
     qsizetype begin = 0;

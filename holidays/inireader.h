@@ -43,11 +43,3 @@ private:
 
     QList<Section> m_sections;
 };
-
-namespace Cp932 {
-// The name of the Windows form of Shift_JIS (0x5C a backslash, NEC and IBM extensions).
-inline constexpr const char *codecName = "windows-31j";
-QString decode(QByteArrayView bytes);
-// The longest prefix of at most `limit` bytes that ends on a character boundary.
-QByteArray cutToBytes(const QByteArray &bytes, qsizetype limit);
-} // namespace Cp932

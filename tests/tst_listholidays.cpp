@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "cp932.h"
 #include "holidayclass.h"
 #include "inireader.h"
 #include "listholidays.h"
