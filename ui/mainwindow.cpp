@@ -246,33 +246,39 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QString MainWindow::helpFile() const
+{
+    return m_programFolder + QStringLiteral("/PIKO.hlp");
+}
+
 HelpWindow *MainWindow::helpWindowFor(QWidget *owner)
 {
-    const QString helpFile = m_programFolder + QStringLiteral("/PIKO.hlp");
     // A window opened from a modal dialog must belong to it, or the dialog blocks it.
     if (owner && owner != this) {
-        auto *help = new HelpWindow(helpFile, owner);
+        auto *help = new HelpWindow(helpFile(), owner);
         help->setAttribute(Qt::WA_DeleteOnClose);
         return help;
     }
     if (!m_help)
-        m_help = new HelpWindow(helpFile, this);
+        m_help = new HelpWindow(helpFile(), this);
     return m_help;
+}
+
+void MainWindow::reportUnreadableHelp()
+{
+    m_messenger.showError(QStringLiteral("ヘルプファイルを開けません。\n%1").arg(QDir::toNativeSeparators(helpFile())));
 }
 
 void MainWindow::openHelpContents()
 {
     if (!helpWindowFor(this)->showContents())
-        m_messenger.showError(QStringLiteral("ヘルプファイルを開けません。\n%1")
-                                  .arg(QDir::toNativeSeparators(m_programFolder + QStringLiteral("/PIKO.hlp"))));
+        reportUnreadableHelp();
 }
 
 void MainWindow::openHelpContext(int contextNumber)
 {
-    QWidget *owner = QApplication::activeModalWidget();
-    if (!helpWindowFor(owner)->showContext(contextNumber))
-        m_messenger.showError(QStringLiteral("ヘルプファイルを開けません。\n%1")
-                                  .arg(QDir::toNativeSeparators(m_programFolder + QStringLiteral("/PIKO.hlp"))));
+    if (!helpWindowFor(QApplication::activeModalWidget())->showContext(contextNumber))
+        reportUnreadableHelp();
 }
 
 void MainWindow::fillGeneralHolidays()

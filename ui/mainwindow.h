@@ -55,7 +55,9 @@ private:
     void placeWindow();
     void storeWindowPosition();
     QDate startMonth() const;
+    QString helpFile() const;
     HelpWindow *helpWindowFor(QWidget *owner);
+    void reportUnreadableHelp();
 
     SettingsStore &m_settings;
     CalendarModel &m_model;
