@@ -141,6 +141,13 @@ QLabel *MainWindow::statusPanel(int panel) const
     return panel == 1 ? m_hintPanel : m_periodPanel;
 }
 
+PrinterSetup &MainWindow::printerSetup()
+{
+    if (!m_printerSetup)
+        m_printerSetup = PrinterSetup::fromSystem();
+    return *m_printerSetup;
+}
+
 void MainWindow::placeWindow()
 {
     m_placedLeftTwips = m_settings.decimalNumber(Keys::PosLeft);

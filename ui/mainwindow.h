@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "printersetup.h"
+
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class CalendarModel;
 class HelpWindow;
@@ -37,6 +40,9 @@ public:
     HolidayClass *holidayEngine() const { return m_holidays.get(); }
     QLabel *statusPanel(int panel) const;
     HelpWindow *helpWindow() const { return m_help; }
+    // The printer and paper of this run, shared by printing and the page setup;
+    // read from the system at its first use.
+    PrinterSetup &printerSetup();
 
     void openHelpContents();
     void openHelpContext(int contextNumber);
@@ -69,6 +75,7 @@ private:
     QLabel *m_hintPanel = nullptr;
     QLabel *m_periodPanel = nullptr;
     HelpWindow *m_help = nullptr;
+    std::optional<PrinterSetup> m_printerSetup;
     QMenu *m_dayMenu = nullptr;
     // Where the window was placed, in twips and pixels, so an unmoved window
     // stores the same twips it was read with.

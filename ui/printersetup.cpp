@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "printersetup.h"
+
+#include <QDialogButtonBox>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+namespace {
+constexpr double twipsPerPoint = 20.0;
+} // namespace
+
+PrinterSetup::PrinterSetup(const QString &printerName, const QPageLayout &pageLayout)
+    : m_printerName(printerName), m_pageLayout(pageLayout)
+{
+}
+
+QPageLayout PrinterSetup::a4Portrait()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Point);
+}
+
+PrinterSetup PrinterSetup::fromSystem()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull() || info.printerName().isEmpty())
+        return PrinterSetup();
+    QPageSize paper = info.defaultPageSize();
+    if (!paper.isValid())
+        paper = QPageSize(QPageSize::A4);
+    return PrinterSetup(info.printerName(), QPageLayout(paper, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+}
+
+QSizeF PrinterSetup::paperSizeTwips() const
+{
+    return m_pageLayout.fullRect(QPageLayout::Point).size() * twipsPerPoint;
+}
+
+void PrinterSetup::configure(QPrinter &printer) const
+{
+    if (printsToFile()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(m_printerName);
+    }
+    printer.setPageSize(m_pageLayout.pageSize());
+    printer.setPageOrientation(m_pageLayout.orientation());
+    // The pages are laid out from the paper's corner; the printer's own
+    // unprintable border is its business.
+    printer.setFullPage(true);
+}
+
+void PrinterSetup::takeFrom(const QPrinter &printer)
+{
+    m_printerName = printer.outputFormat() == QPrinter::PdfFormat ? QString() : printer.printerName();
+    const QPageLayout chosen = printer.pageLayout();
+    m_pageLayout = QPageLayout(chosen.pageSize(), chosen.orientation(), QMarginsF(), QPageLayout::Point);
+    if (printsToFile() && !printer.outputFileName().isEmpty())
+        m_lastPdfFile = printer.outputFileName();
+}
+
+bool PrinterSetup::runSetupDialog(QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    configure(printer);
+    if (printsToFile() && !m_lastPdfFile.isEmpty())
+        printer.setOutputFileName(m_lastPdfFile);
+
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
+    // Set-up only: printer, paper and orientation; which pages to print is
+    // the print dialog's own choice.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    // The dialog sets up rather than prints, so its button says so.
+    if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
+        if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    takeFrom(printer);
+    return true;
+}
