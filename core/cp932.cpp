@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 const char *availableCodecName()
 {
@@ -37,6 +39,66 @@ bool isTrailByte(unsigned char byte)
 {
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Bytes of the well-formed UTF-8 sequence at i (no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0 when there is none.
+qsizetype utf8SequenceWidth(QByteArrayView bytes, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(i);
+    if (lead < 0x80)
+        return 1;
+    qsizetype width = 0;
+    unsigned char low = 0x80, high = 0xBF; // range of the first continuation byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        width = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        width = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        width = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + width > bytes.size())
+        return 0;
+    if (at(i + 1) < low || at(i + 1) > high)
+        return 0;
+    for (qsizetype k = 2; k < width; ++k) {
+        if (at(i + k) < 0x80 || at(i + k) > 0xBF)
+            return 0;
+    }
+    return width;
+}
+
+bool isValidCp932(QByteArrayView bytes)
+{
+    thread_local ReusableConverter<QStringDecoder> decoder;
+    QStringDecoder &d = decoder.get();
+    // The decoder raises its flag for a lead byte without its trail byte and
+    // for codes that have no character.
+    const QString text = d.decode(bytes);
+    Q_UNUSED(text);
+    return !d.hasError();
+}
+
+constexpr char utf8Bom[] = "\xEF\xBB\xBF";
 } // namespace
 
 namespace Cp932 {
@@ -56,16 +118,7 @@ qsizetype characterWidth(QByteArrayView bytes, qsizetype i)
 
 QByteArray cutToBytes(const QByteArray &bytes, qsizetype limit)
 {
-    if (bytes.size() <= limit)
-        return bytes;
-    qsizetype end = 0;
-    while (end < bytes.size()) {
-        const qsizetype width = characterWidth(bytes, end);
-        if (end + width > limit)
-            break;
-        end += width;
-    }
-    return bytes.left(end);
+    return cutToBytes(bytes, limit, Encoding::Cp932);
 }
 
 QString decode(QByteArrayView bytes)
@@ -89,6 +142,63 @@ std::optional<QByteArray> encode(QStringView text)
     if (d.hasError() || back != text)
         return std::nullopt;
     return bytes;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    for (qsizetype i = 0; i < bytes.size();) {
+        const qsizetype width = utf8SequenceWidth(bytes, i);
+        if (width == 0)
+            return false;
+        i += width;
+    }
+    return true;
+}
+
+FileText detectEncoding(QByteArrayView fileBytes)
+{
+    if (fileBytes.startsWith(QByteArrayView(utf8Bom)))
+        return { Encoding::Utf8, fileBytes.sliced(3) };
+    if (isAscii(fileBytes) || isValidCp932(fileBytes) || !isValidUtf8(fileBytes))
+        return { Encoding::Cp932, fileBytes };
+    return { Encoding::Utf8, fileBytes };
+}
+
+QString decode(QByteArrayView bytes, Encoding encoding)
+{
+    if (encoding == Encoding::Cp932)
+        return decode(bytes);
+    // A mark inside the text is a character of it; only the file's own was dropped.
+    QStringDecoder utf8(
+        QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(bytes);
+}
+
+QString decodeFile(QByteArrayView fileBytes)
+{
+    const FileText file = detectEncoding(fileBytes);
+    return decode(file.body, file.encoding);
+}
+
+qsizetype characterWidth(QByteArrayView bytes, qsizetype i, Encoding encoding)
+{
+    if (encoding == Encoding::Cp932)
+        return characterWidth(bytes, i);
+    return std::max<qsizetype>(1, utf8SequenceWidth(bytes, i));
+}
+
+QByteArray cutToBytes(const QByteArray &bytes, qsizetype limit, Encoding encoding)
+{
+    if (bytes.size() <= limit)
+        return bytes;
+    qsizetype end = 0;
+    while (end < bytes.size()) {
+        const qsizetype width = characterWidth(bytes, end, encoding);
+        if (end + width > limit)
+            break;
+        end += width;
+    }
+    return bytes.left(end);
 }
 
 } // namespace Cp932

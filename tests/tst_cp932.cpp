@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#include "cp932.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(Cp932::Encoding)
+
+namespace {
+QByteArray cp932(const QString &text)
+{
+    return Cp932::encode(text).value();
+}
+} // namespace
+
+class TestCp932 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileEncoding_data();
+    void fileEncoding();
+    void utf8Validity_data();
+    void utf8Validity();
+    void utf8CharacterWidth();
+    void utf8CutKeepsWholeCharacters();
+    void markInsideTheTextIsKept();
+};
+
+void TestCp932::fileEncoding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Cp932::Encoding>("encoding");
+    QTest::addColumn<qsizetype>("bodyStart");
+    QTest::addColumn<QString>("text");
+
+    using E = Cp932::Encoding;
+    const QString memo = QStringLiteral("1,#2000-04-29#,\"お花見\",\"①\",-1\r\n");
+    QTest::newRow("empty") << QByteArray() << E::Cp932 << qsizetype(0) << QStringLiteral("");
+    QTest::newRow("ascii") << QByteArray("0,#2000-04-01#,\"\",\"\",0\r\n") << E::Cp932 << qsizetype(0)
+                           << QStringLiteral("0,#2000-04-01#,\"\",\"\",0\r\n");
+    QTest::newRow("cp932 as written") << cp932(memo) << E::Cp932 << qsizetype(0) << memo;
+    QTest::newRow("cp932 half-width kana")
+        << cp932(QStringLiteral("ｱｲｳ")) << E::Cp932 << qsizetype(0) << QStringLiteral("ｱｲｳ");
+    QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + memo.toUtf8() << E::Utf8 << qsizetype(3) << memo;
+    QTest::newRow("mark only") << QByteArray("\xEF\xBB\xBF") << E::Utf8 << qsizetype(3) << QStringLiteral("");
+    // The mark settles it, even when what follows is damaged.
+    QTest::newRow("mark before damaged utf-8") << QByteArray("\xEF\xBB\xBF"
+                                                             "a\xFF"
+                                                             "b")
+                                               << E::Utf8 << qsizetype(3) << QStringLiteral("a\uFFFDb");
+    QTest::newRow("mark before cp932") << QByteArray("\xEF\xBB\xBF") + cp932(QStringLiteral("休み")) << E::Utf8
+                                       << qsizetype(3) << QStringLiteral("\uFFFDx\uFFFD\uFFFD");
+    QTest::newRow("utf-8 without mark") << memo.toUtf8() << E::Utf8 << qsizetype(0) << memo;
+    QTest::newRow("utf-8 outside cp932") << QStringLiteral("𠮷野家 ☃").toUtf8() << E::Utf8 << qsizetype(0)
+                                         << QStringLiteral("𠮷野家 ☃");
+    // These bytes read as CP932 too, and CP932 comes first.
+    QTest::newRow("utf-8 that is also cp932")
+        << QByteArray("\xE3\x81\x82\xE3\x81\x84") << E::Cp932 << qsizetype(0) << QStringLiteral("縺ゅ＞");
+    // Neither: CP932 without failing, the damaged lead byte replaced.
+    QTest::newRow("neither") << QByteArray("\x82\xA0,\x85\x40") << E::Cp932 << qsizetype(0)
+                             << QStringLiteral("あ,\uFFFD");
+    QTest::newRow("overlong utf-8 is no utf-8")
+        << QByteArray("\xC0\xAF\x85\x40") << E::Cp932 << qsizetype(0) << QStringLiteral("ﾀｯ\uFFFD");
+}
+
+void TestCp932::fileEncoding()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Cp932::Encoding, encoding);
+    QFETCH(qsizetype, bodyStart);
+    QFETCH(QString, text);
+
+    const Cp932::FileText detected = Cp932::detectEncoding(file);
+    QCOMPARE(detected.encoding, encoding);
+    QCOMPARE(detected.body.size(), file.size() - bodyStart);
+    if (!file.isEmpty())
+        QCOMPARE(
+            static_cast<const void *>(detected.body.data()), static_cast<const void *>(file.constData() + bodyStart));
+    const QString decoded = Cp932::decodeFile(file);
+    QCOMPARE(decoded, Cp932::decode(detected.body, detected.encoding));
+    QCOMPARE(decoded, text);
+}
+
+void TestCp932::utf8Validity_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+
+    QTest::newRow("ascii") << QByteArray("abc,\r\n") << true;
+    QTest::newRow("two bytes") << QByteArray("\xC3\xA9") << true;
+    QTest::newRow("three bytes") << QByteArray("\xE3\x81\x82") << true;
+    QTest::newRow("four bytes") << QByteArray("\xF0\xA0\xAE\xB7") << true;
+    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << true;
+    QTest::newRow("lone continuation") << QByteArray("\x80") << false;
+    QTest::newRow("cut at the end") << QByteArray("a\xE3\x81") << false;
+    QTest::newRow("cut by ascii") << QByteArray("\xE3\x81,") << false;
+    QTest::newRow("overlong two") << QByteArray("\xC1\xBF") << false;
+    QTest::newRow("overlong three") << QByteArray("\xE0\x9F\xBF") << false;
+    QTest::newRow("overlong four") << QByteArray("\xF0\x8F\xBF\xBF") << false;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("FF") << QByteArray("\xFF") << false;
+}
+
+void TestCp932::utf8Validity()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QCOMPARE(Cp932::isValidUtf8(bytes), valid);
+}
+
+void TestCp932::utf8CharacterWidth()
+{
+    const QByteArray bytes("a\xE3\x81\x82\xF0\xA0\xAE\xB7\xE3\x81");
+    QCOMPARE(Cp932::characterWidth(bytes, 0, Cp932::Encoding::Utf8), 1);
+    QCOMPARE(Cp932::characterWidth(bytes, 1, Cp932::Encoding::Utf8), 3);
+    QCOMPARE(Cp932::characterWidth(bytes, 4, Cp932::Encoding::Utf8), 4);
+    // A sequence cut by the end of the data counts byte by byte, never past it.
+    QCOMPARE(Cp932::characterWidth(bytes, 8, Cp932::Encoding::Utf8), 1);
+    QCOMPARE(Cp932::characterWidth(bytes, 9, Cp932::Encoding::Utf8), 1);
+}
+
+void TestCp932::utf8CutKeepsWholeCharacters()
+{
+    const QByteArray bytes = QStringLiteral("あいう").toUtf8();
+    QCOMPARE(Cp932::cutToBytes(bytes, 8, Cp932::Encoding::Utf8), QStringLiteral("あい").toUtf8());
+    QCOMPARE(Cp932::cutToBytes(bytes, 9, Cp932::Encoding::Utf8), bytes);
+    QCOMPARE(Cp932::cutToBytes(bytes, 2, Cp932::Encoding::Utf8), QByteArray());
+    const QByteArray sjis = cp932(QStringLiteral("あいう"));
+    QCOMPARE(Cp932::cutToBytes(sjis, 5, Cp932::Encoding::Cp932), cp932(QStringLiteral("あい")));
+}
+
+void TestCp932::markInsideTheTextIsKept()
+{
+    QCOMPARE(Cp932::decode("\xEF\xBB\xBF"
+                           "a",
+                 Cp932::Encoding::Utf8),
+        QStringLiteral("\uFEFFa"));
+}
+
+QTEST_GUILESS_MAIN(TestCp932)
+#include "tst_cp932.moc"
