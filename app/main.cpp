@@ -3,7 +3,6 @@
 #include "commandline.h"
 #include "datafolder.h"
 #include "fontmapping.h"
-#include "listholidays.h"
 #include "mainwindow.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
@@ -12,6 +11,7 @@
 #include "widgetmessenger.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -30,27 +30,31 @@ QStringList rawArguments(int argc, char *argv[])
     return arguments;
 }
 
-// The commands that print and end need no display, no lock and no settings.
-int runWithoutWindow(const CommandLine &line, int argc, char *argv[])
+int runMode(const CommandMode &mode, const QStringList &arguments, int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
-    switch (line.action) {
-    case CommandLine::Action::PrintHelp:
-        printHelp(out);
-        return 0;
-    case CommandLine::Action::PrintVersion:
-        printVersion(out);
-        return 0;
-    case CommandLine::Action::ListHolidays:
-        return runListHolidays(line.listHolidaysArguments, programFolder() + QStringLiteral("/Holiday.ini"), out, err);
-    default:
-        printUsage(err, line.badOption);
-        return 2;
+    switch (mode.needs) {
+    case CommandMode::Needs::Nothing:
+        return mode.run({ arguments, QString(), out, err });
+    case CommandMode::Needs::CoreApplication: {
+        QCoreApplication app(argc, argv);
+        return mode.run({ arguments, programFolder(), out, err });
     }
+    case CommandMode::Needs::Drawing: {
+        // Drawing needs fonts and paint devices, never a screen.
+        char platformOption[] = "-platform";
+        char platformName[] = "offscreen";
+        char *drawingArgv[] = { argv[0], platformOption, platformName, nullptr };
+        int drawingArgc = 3;
+        QGuiApplication app(drawingArgc, drawingArgv);
+        installFontSubstitutions();
+        return mode.run({ arguments, programFolder(), out, err });
+    }
+    }
+    return 2;
 }
 
 void installJapaneseTranslations(QApplication &app)
@@ -65,21 +69,21 @@ void installJapaneseTranslations(QApplication &app)
 
 int main(int argc, char *argv[])
 {
-    const CommandLine early = CommandLine::parse(rawArguments(argc, argv));
-    if (early.action != CommandLine::Action::RunWindow && early.action != CommandLine::Action::Usage)
-        return runWithoutWindow(early, argc, argv);
+    // Read before any application object exists: no option may wait for a display.
+    const CommandLine line = CommandLine::parse(rawArguments(argc, argv));
+    if (line.action == CommandLine::Action::Usage) {
+        QTextStream err(stderr);
+        err.setEncoding(QStringConverter::Utf8);
+        printUsage(err, line.badOption);
+        return 2;
+    }
+    if (line.action == CommandLine::Action::RunMode)
+        return runMode(*line.mode, line.modeArguments, argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(SettingsStore::appName);
     QApplication::setApplicationVersion(QStringLiteral(PIKO_VERSION_STRING));
     QApplication::setDesktopFileName(QStringLiteral("piko"));
-    // Qt has taken its own options (-platform, -display ...) by now.
-    const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
-    if (line.action == CommandLine::Action::Usage) {
-        QTextStream err(stderr);
-        printUsage(err, line.badOption);
-        return 2;
-    }
 
     installFontSubstitutions();
     QApplication::setFont(fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9));

@@ -78,8 +78,22 @@ void TestApplication::printsAndExitsWithoutWindow_data()
                             << "";
     QTest::newRow("--version") << QStringList { "--version" } << 0 << "1."
                                << "";
+    QTest::newRow("--version after a Qt option") << QStringList { "-style", "Fusion", "--version" } << 0 << "1."
+                                                 << "";
+    QTest::newRow("--help after -platform")
+        << QStringList { "-platform", "offscreen", "--help" } << 0 << "--list-holidays"
+        << "";
+    QTest::newRow("--help before a Qt option") << QStringList { "--help", "-platform", "xcb" } << 0 << "--list-holidays"
+                                               << "";
+    QTest::newRow("--list-holidays among Qt options")
+        << QStringList { "-style", "Fusion", "--list-holidays", "2024-01-01", "-reverse", "2024-01-31" } << 0
+        << "2024-01-01\t"
+        << "";
     QTest::newRow("unknown option") << QStringList { "--frobnicate" } << 2 << ""
                                     << "--frobnicate";
+    QTest::newRow("unknown option after a Qt option")
+        << QStringList { "-platform", "xcb", "--no-such-option" } << 2 << ""
+        << "--no-such-option";
     QTest::newRow("stray argument") << QStringList { "file.txt" } << 2 << ""
                                     << "file.txt";
 }
@@ -95,8 +109,6 @@ void TestApplication::printsAndExitsWithoutWindow()
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (exitCode == 2)
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     const QByteArray before = fingerprint({ m_settingsFile });
     QProcess process;
     process.setProcessEnvironment(environment);
