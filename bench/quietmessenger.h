@@ -9,6 +9,7 @@ class QuietMessenger : public Messenger
 public:
     void beep() override { }
     void showError(const QString &, const QString &) override { }
+    void showInformation(const QString &, const QString &) override { }
     bool confirm(const QString &) override { return true; }
     bool confirmAfterError(const QString &) override { return true; }
     void setBusy(bool) override { }

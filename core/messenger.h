@@ -14,6 +14,8 @@ public:
     virtual void beep() = 0;
     // Stop icon, OK button.
     virtual void showError(const QString &text, const QString &caption = {}) = 0;
+    // Information icon, OK button.
+    virtual void showInformation(const QString &text, const QString &caption = {}) = 0;
     // Information icon, Yes and No, caption "確認"; true for Yes.
     virtual bool confirm(const QString &text) = 0;
     // Stop icon, Yes and No, the program's name as caption; true for Yes.

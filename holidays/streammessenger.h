@@ -14,6 +14,7 @@ public:
 
     void beep() override { }
     void showError(const QString &text, const QString &) override { m_stream << text << Qt::endl; }
+    void showInformation(const QString &text, const QString &) override { m_stream << text << Qt::endl; }
     bool confirm(const QString &text) override
     {
         m_stream << text << Qt::endl;

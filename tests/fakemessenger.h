@@ -18,6 +18,12 @@ public:
         errors << text;
         captions << caption;
     }
+    void showInformation(const QString &text, const QString &caption = {}) override
+    {
+        ++beeps;
+        informations << text;
+        captions << caption;
+    }
     bool confirm(const QString &text) override
     {
         ++beeps;
@@ -48,6 +54,7 @@ public:
     int busyCount = 0;
     int eventPumps = 0;
     QStringList errors;
+    QStringList informations;
     QStringList captions;
     QStringList questions;
     QStringList errorQuestions;

@@ -35,6 +35,7 @@ class CountingMessenger : public Messenger
 public:
     void beep() override { }
     void showError(const QString &text, const QString &) override { errors << text; }
+    void showInformation(const QString &text, const QString &) override { errors << text; }
     bool confirm(const QString &) override { return false; }
     bool confirmAfterError(const QString &) override { return false; }
     void setBusy(bool) override { }

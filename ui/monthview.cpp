@@ -2,6 +2,7 @@
 #include "monthview.h"
 
 #include "calendarmodel.h"
+#include "calendarnames.h"
 #include "colourvalue.h"
 #include "daycellpanel.h"
 #include "fontmapping.h"
@@ -157,11 +158,7 @@ QStringList MonthView::monthNames(bool japanese)
 
 QStringList MonthView::weekdayNames(bool japanese)
 {
-    if (japanese)
-        return { QStringLiteral("日"), QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"),
-            QStringLiteral("木"), QStringLiteral("金"), QStringLiteral("土") };
-    return { QStringLiteral("Sun"), QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"),
-        QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat") };
+    return ::weekdayNames(japanese);
 }
 
 void MonthView::setUpMonthTabs()

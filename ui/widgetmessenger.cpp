@@ -44,6 +44,14 @@ void WidgetMessenger::showError(const QString &text, const QString &caption)
     execWithNormalPointer(box);
 }
 
+void WidgetMessenger::showInformation(const QString &text, const QString &caption)
+{
+    beep();
+    QMessageBox box(QMessageBox::Information, caption.isEmpty() ? SettingsStore::appName : caption, text,
+        QMessageBox::Ok, m_parent);
+    execWithNormalPointer(box);
+}
+
 bool WidgetMessenger::confirm(const QString &text)
 {
     beep();

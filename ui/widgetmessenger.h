@@ -15,6 +15,7 @@ public:
 
     void beep() override;
     void showError(const QString &text, const QString &caption = {}) override;
+    void showInformation(const QString &text, const QString &caption = {}) override;
     bool confirm(const QString &text) override;
     bool confirmAfterError(const QString &text) override;
     void setBusy(bool busy) override;

@@ -1,0 +1,305 @@
+// SPDX-License-Identifier: MIT
+#include "paintersurface.h"
+
+#include "fontmapping.h"
+
+#include <QPagedPaintDevice>
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr double TwipsPerInch = 1440;
+// A line "one unit wide" is a pixel of a 300 dpi printer: a finer device
+// would make the grid lines vanish on paper.
+constexpr double LineWidthInches = 1.0 / 300;
+// Pictures need no more detail than this on paper, however fine the device.
+constexpr double PictureDpi = 200;
+} // namespace
+
+size_t qHash(const QPainterSurface::FontKey &key, size_t seed)
+{
+    return qHashMulti(seed, key.name, key.size, key.bold, key.italic);
+}
+
+QPainterSurface::QPainterSurface() = default;
+
+QPainterSurface::QPainterSurface(QPaintDevice *device)
+{
+    begin(device);
+}
+
+QPainterSurface::~QPainterSurface()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+bool QPainterSurface::begin(QPaintDevice *device)
+{
+    m_device = device;
+    if (!device || !m_painter.begin(device)) {
+        reportFailure(QStringLiteral("描画を開始できません。"));
+        return false;
+    }
+    m_dpi = device->logicalDpiX();
+    m_devicePerTwip = m_dpi / TwipsPerInch;
+    m_painter.setRenderHint(QPainter::Antialiasing, true);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_pagesStarted = 1;
+    return true;
+}
+
+bool QPainterSurface::endPainting()
+{
+    if (!m_painter.isActive())
+        return !m_failed;
+    if (!m_painter.end())
+        reportFailure(QStringLiteral("印刷を終了できません。"));
+    return !m_failed;
+}
+
+void QPainterSurface::reportFailure(const QString &reason)
+{
+    if (!m_failed)
+        m_errorString = reason;
+    m_failed = true;
+}
+
+bool QPainterSurface::isPrinter() const
+{
+    return m_device && m_device->devType() != QInternal::Image && m_device->devType() != QInternal::Pixmap
+        && m_device->devType() != QInternal::Widget;
+}
+
+void QPainterSurface::setFontName(const QString &name)
+{
+    m_font.name = name;
+    m_currentEntry = nullptr;
+}
+
+void QPainterSurface::setFontSize(double points)
+{
+    m_font.size = points;
+    m_currentEntry = nullptr;
+}
+
+void QPainterSurface::setFontBold(bool bold)
+{
+    m_font.bold = bold;
+    m_currentEntry = nullptr;
+}
+
+void QPainterSurface::setFontItalic(bool italic)
+{
+    m_font.italic = italic;
+    m_currentEntry = nullptr;
+}
+
+const QPainterSurface::FontEntry &QPainterSurface::currentFont()
+{
+    if (m_currentEntry)
+        return *m_currentEntry;
+    // Fonts are resolved once per job, not per page or per text: resolving
+    // a family list is the costly part of drawing text.
+    auto found = m_fonts.find(m_font);
+    if (found == m_fonts.end()) {
+        QFont font = fontFor(m_font.name, std::max(m_font.size, 0.01), m_font.bold, m_font.italic);
+        QFontMetricsF metrics = m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
+        found = m_fonts.insert(m_font, std::make_shared<FontEntry>(FontEntry { font, metrics }));
+    }
+    m_currentEntry = found.value().get();
+    return *m_currentEntry;
+}
+
+void QPainterSurface::openPendingPage()
+{
+    // A page ended by newPage() is started only once something is drawn on it.
+    while (m_pendingPages > 0 && !m_failed) {
+        --m_pendingPages;
+        auto *paged = dynamic_cast<QPagedPaintDevice *>(m_device);
+        if (paged && !paged->newPage())
+            reportFailure(QStringLiteral("新しいページを開始できません。"));
+        else
+            ++m_pagesStarted;
+    }
+}
+
+QPointF QPainterSurface::toDevice(double x, double y) const
+{
+    return QPointF((x - m_scaleLeft) * m_devicePerTwip, (y - m_scaleTop) * m_devicePerTwip);
+}
+
+QPen QPainterSurface::linePen(const QColor &colour) const
+{
+    QPen pen(colour);
+    pen.setWidthF(std::max(1.0, LineWidthInches * m_dpi));
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+void QPainterSurface::print(const QString &text)
+{
+    if (!m_painter.isActive() || text.isEmpty())
+        return;
+    openPendingPage();
+    const FontEntry &entry = currentFont();
+    if (m_painterFont != &entry.font) {
+        m_painter.setFont(entry.font);
+        m_painterFont = &entry.font;
+    }
+    m_painter.setPen(m_foreColour);
+    const QPointF corner = toDevice(m_currentX, m_currentY);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    double y = corner.y() + entry.metrics.ascent();
+    for (const QString &line : lines) {
+        m_painter.drawText(QPointF(corner.x(), y), line);
+        y += entry.metrics.height();
+    }
+}
+
+double QPainterSurface::textWidth(const QString &text)
+{
+    const FontEntry &entry = currentFont();
+    double widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, entry.metrics.horizontalAdvance(line));
+    return widest / m_devicePerTwip;
+}
+
+double QPainterSurface::textHeight(const QString &text)
+{
+    const FontEntry &entry = currentFont();
+    return entry.metrics.height() * (text.count(QLatin1Char('\n')) + 1) / m_devicePerTwip;
+}
+
+void QPainterSurface::line(double x1, double y1, double x2, double y2, const QColor &colour)
+{
+    if (!m_painter.isActive())
+        return;
+    openPendingPage();
+    m_painter.setPen(linePen(colour));
+    m_painter.drawLine(toDevice(x1, y1), toDevice(x2, y2));
+}
+
+void QPainterSurface::fillRectangle(double left, double top, double width, double height, const QColor &colour)
+{
+    if (!m_painter.isActive())
+        return;
+    openPendingPage();
+    m_painter.fillRect(QRectF(toDevice(left, top), QSizeF(toDeviceLength(width), toDeviceLength(height))), colour);
+}
+
+void QPainterSurface::drawRectangle(double left, double top, double width, double height, const QColor &colour)
+{
+    if (!m_painter.isActive())
+        return;
+    openPendingPage();
+    m_painter.setPen(linePen(colour));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawRect(QRectF(toDevice(left, top), QSizeF(toDeviceLength(width), toDeviceLength(height))));
+}
+
+void QPainterSurface::circle(
+    double centreX, double centreY, double radius, const QColor &colour, double startAngle, double endAngle)
+{
+    if (!m_painter.isActive() || radius <= 0)
+        return;
+    openPendingPage();
+    const QPointF centre = toDevice(centreX, centreY);
+    const double r = toDeviceLength(radius);
+    const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+    // QPainter counts angles counter-clockwise on the device in 1/16 degree.
+    constexpr double sixteenthsPerRadian = 16 * 180 / std::numbers::pi;
+    double span = endAngle - startAngle;
+    if (span < 0)
+        span += 2 * std::numbers::pi;
+    m_painter.setPen(linePen(colour));
+    m_painter.setBrush(Qt::NoBrush);
+    m_painter.drawArc(box, static_cast<int>(std::lround(startAngle * sixteenthsPerRadian)),
+        static_cast<int>(std::lround(span * sixteenthsPerRadian)));
+}
+
+void QPainterSurface::paintPicture(const QImage &picture, double left, double top, double width, double height)
+{
+    if (!m_painter.isActive() || picture.isNull())
+        return;
+    openPendingPage();
+    m_painter.drawImage(QRectF(toDevice(left, top), QSizeF(toDeviceLength(width), toDeviceLength(height))), picture);
+}
+
+QSize QPainterSurface::picturePixelsFor(double width, double height) const
+{
+    const double dpi = std::min(m_dpi * (m_device ? m_device->devicePixelRatioF() : 1.0), PictureDpi);
+    const auto pixels
+        = [dpi](double twips) { return std::max(1, static_cast<int>(std::ceil(twips * dpi / TwipsPerInch))); };
+    return QSize(pixels(width), pixels(height));
+}
+
+double QPainterSurface::drawableLeft() const
+{
+    if (auto *paged = dynamic_cast<QPagedPaintDevice *>(m_device))
+        return paged->pageLayout().paintRect(QPageLayout::Point).left() * 20;
+    return 0;
+}
+
+double QPainterSurface::drawableTop() const
+{
+    if (auto *paged = dynamic_cast<QPagedPaintDevice *>(m_device))
+        return paged->pageLayout().paintRect(QPageLayout::Point).top() * 20;
+    return 0;
+}
+
+double QPainterSurface::width() const
+{
+    if (auto *paged = dynamic_cast<QPagedPaintDevice *>(m_device))
+        return paged->pageLayout().fullRect(QPageLayout::Point).width() * 20;
+    if (!m_device)
+        return 0;
+    return m_device->width() / m_device->devicePixelRatioF() / m_devicePerTwip;
+}
+
+double QPainterSurface::height() const
+{
+    if (auto *paged = dynamic_cast<QPagedPaintDevice *>(m_device))
+        return paged->pageLayout().fullRect(QPageLayout::Point).height() * 20;
+    if (!m_device)
+        return 0;
+    return m_device->height() / m_device->devicePixelRatioF() / m_devicePerTwip;
+}
+
+bool QPainterSurface::newPage()
+{
+    if (m_failed)
+        return false;
+    ++m_pendingPages;
+    return true;
+}
+
+bool QPainterSurface::endDoc()
+{
+    m_pendingPages = 0;
+    return endPainting();
+}
+
+void QPainterSurface::killDoc()
+{
+    m_pendingPages = 0;
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void QPainterSurface::cls()
+{
+    if (!m_painter.isActive())
+        return;
+    if (m_device && m_device->devType() == QInternal::Image) {
+        m_painter.save();
+        m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+        m_painter.fillRect(QRectF(0, 0, m_device->width(), m_device->height()), Qt::transparent);
+        m_painter.restore();
+    }
+}

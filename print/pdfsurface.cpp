@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "pdfsurface.h"
+
+#include "settingsstore.h"
+
+#include <QPdfWriter>
+#include <QSaveFile>
+
+PdfSurface::PdfSurface(const QString &filePath, const QPageSize &pageSize, QPageLayout::Orientation orientation)
+    : m_filePath(filePath), m_file(std::make_unique<QSaveFile>(filePath))
+{
+    setPort(filePath);
+    setDeviceName(QStringLiteral("PDF"));
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        reportFailure(QStringLiteral("%1 に書き込めません。%2").arg(filePath, m_file->errorString()));
+        return;
+    }
+    m_writer = std::make_unique<QPdfWriter>(m_file.get());
+    m_writer->setResolution(Resolution);
+    m_writer->setCreator(SettingsStore::appName);
+    m_writer->setTitle(SettingsStore::appName);
+    // No margins: the painter's origin is the paper's corner.
+    m_writer->setPageLayout(QPageLayout(pageSize, orientation, QMarginsF(0, 0, 0, 0)));
+    begin(m_writer.get());
+}
+
+PdfSurface::~PdfSurface()
+{
+    if (!m_finished)
+        killDoc();
+}
+
+bool PdfSurface::endDoc()
+{
+    if (m_finished)
+        return !failed();
+    m_finished = true;
+    QPainterSurface::endDoc();
+    if (failed() || !m_file->isOpen()) {
+        m_file->cancelWriting();
+        return false;
+    }
+    // The writer has put the whole file out; the file is whole only once committed.
+    if (m_file->error() != QFileDevice::NoError || !m_file->commit()) {
+        reportFailure(QStringLiteral("%1 に書き込めません。%2").arg(m_filePath, m_file->errorString()));
+        return false;
+    }
+    return true;
+}
+
+void PdfSurface::killDoc()
+{
+    m_finished = true;
+    QPainterSurface::killDoc();
+    if (m_file->isOpen())
+        m_file->cancelWriting();
+}

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "printsettings.h"
+
+#include "settingsstore.h"
+
+namespace {
+qint16 shortNumber(const SettingsStore &settings, const SettingKey &key)
+{
+    return static_cast<qint16>(std::clamp(settings.wholeNumber(key), -32768, 32767));
+}
+
+FontSpec fontSpec(const SettingsStore &settings, const SettingKey &name, const SettingKey &size, const SettingKey &bold,
+    const SettingKey &italic)
+{
+    return FontSpec { settings.text(name), fontSizeFloor(settings.text(size)), settings.boolean(bold),
+        settings.boolean(italic) };
+}
+} // namespace
+
+PrintSettings PrintSettings::read(const SettingsStore &settings)
+{
+    PrintSettings print;
+    print.marginTop = shortNumber(settings, Keys::MGTop);
+    print.marginBottom = shortNumber(settings, Keys::MGBottom);
+    print.marginLeft = shortNumber(settings, Keys::MGLeft);
+    print.marginRight = shortNumber(settings, Keys::MGRight);
+    print.pictureArea = shortNumber(settings, Keys::PicArea);
+    print.layout = shortNumber(settings, Keys::Layout);
+    print.yearLayout = shortNumber(settings, Keys::YearLayout);
+    return print;
+}
+
+MonthGridSettings MonthGridSettings::read(const SettingsStore &settings)
+{
+    MonthGridSettings grid;
+    grid.titleFont = fontSpec(settings, Keys::MonthFont, Keys::MonthFontSz, Keys::MonthFontBd, Keys::MonthFontIc);
+    grid.weekdayFont = fontSpec(settings, Keys::WDFont, Keys::WDFontSz, Keys::WDFontBd, Keys::WDFontIc);
+    grid.dayFont = fontSpec(settings, Keys::DayFont, Keys::DayFontSize, Keys::DayFontBold, Keys::DayFontItlc);
+    grid.memoFont = fontSpec(settings, Keys::MemoFont, Keys::MemoFontSz, Keys::MemoFontBd, Keys::MemoFontIc);
+    grid.japaneseMonthNames = settings.boolean(Keys::MonthBlng);
+    grid.japaneseWeekdayNames = settings.boolean(Keys::WDBlng);
+    grid.noCurrent = settings.wholeNumber(Keys::NoCurrent);
+    grid.horizontalLines = settings.wholeNumber(Keys::LineH) == 1;
+    grid.verticalLines = settings.wholeNumber(Keys::LineV) == 1;
+    grid.weekStart = settings.wholeNumber(Keys::WeekStart);
+    if (grid.weekStart > 6 || grid.weekStart < 0)
+        grid.weekStart = 0;
+    grid.sundayColour = settings.colour(Keys::SunColor);
+    grid.saturdayColour = settings.colour(Keys::SatColor);
+    grid.weekdayColour = settings.colour(Keys::DayColor);
+    grid.memo1Shown = settings.boolean(Keys::Memo1Flag);
+    grid.memo2Shown = settings.boolean(Keys::Memo2Flag);
+    grid.holidayCircles = settings.boolean(Keys::Holiday2);
+    grid.circleFitsNumber = settings.boolean(Keys::MaruFit);
+    return grid;
+}
+
+DayColours dayColoursFrom(const SettingsStore &settings)
+{
+    DayColours colours;
+    colours.holidayColourMarking = settings.boolean(Keys::Holiday1);
+    colours.holidayColour = settings.colour(Keys::HolColor);
+    colours.sundayColour = settings.colour(Keys::SunColor);
+    colours.saturdayColour = settings.colour(Keys::SatColor);
+    colours.weekdayColour = settings.colour(Keys::DayColor);
+    return colours;
+}
