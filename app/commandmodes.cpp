@@ -2,6 +2,8 @@
 #include "commandline.h"
 
 #include "listholidays.h"
+#include "printtopdf.h"
+#include "settingsstore.h"
 
 #include <QTextStream>
 
@@ -23,6 +25,13 @@ int runListHolidaysMode(const ModeContext &context)
     return runListHolidays(
         context.arguments, context.programFolder + QStringLiteral("/Holiday.ini"), context.out, context.err);
 }
+
+int runPrintToPdfMode(const ModeContext &context)
+{
+    // Only read: the job writes nothing but its PDF.
+    const SettingsStore settings;
+    return runPrintToPdf(context.arguments, settings, context.programFolder, context.out, context.err);
+}
 } // namespace
 
 const QList<CommandMode> &commandModes()
@@ -33,6 +42,12 @@ const QList<CommandMode> &commandModes()
             QStringLiteral("FROM から TO まで (yyyy-mm-dd) の祝日を\n"
                            "Holiday.ini (または FILE) の規則で一覧にします"),
             runListHolidaysMode },
+        { QStringLiteral("--print-to-pdf"), QString(), CommandMode::Needs::Drawing,
+            QStringLiteral("FILE [--pages P1-P2] [--paper NAME] [--landscape]"),
+            QStringLiteral("保存されている設定と PIKO.CSV のカレンダーを\n"
+                           "PDF ファイル FILE に印刷します (用紙は A4 縦、\n"
+                           "NAME は A4, A3, B5, Letter など)"),
+            runPrintToPdfMode },
         { QStringLiteral("--help"), QStringLiteral("-h"), CommandMode::Needs::Nothing, QString(),
             QStringLiteral("この説明を表示します"), runHelp },
         { QStringLiteral("--version"), QStringLiteral("-v"), CommandMode::Needs::Nothing, QString(),

@@ -9,10 +9,21 @@ qint16 shortNumber(const SettingsStore &settings, const SettingKey &key)
     return static_cast<qint16>(std::clamp(settings.wholeNumber(key), -32768, 32767));
 }
 
+// A key the store does not hold reads as the first run would have written it,
+// so a store that never saw a first run (the command line) prints like one.
+QString storedText(const SettingsStore &settings, const SettingKey &key)
+{
+    const QString section = QString::fromUtf8(key.section);
+    const QString name = QString::fromUtf8(key.key);
+    if (!settings.contains(section, name) && key.firstRunText)
+        return QString::fromUtf8(key.firstRunText);
+    return settings.text(key);
+}
+
 FontSpec fontSpec(const SettingsStore &settings, const SettingKey &name, const SettingKey &size, const SettingKey &bold,
     const SettingKey &italic)
 {
-    return FontSpec { settings.text(name), fontSizeFloor(settings.text(size)), settings.boolean(bold),
+    return FontSpec { storedText(settings, name), fontSizeFloor(storedText(settings, size)), settings.boolean(bold),
         settings.boolean(italic) };
 }
 } // namespace
