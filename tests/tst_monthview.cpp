@@ -6,6 +6,7 @@
 #include "mainwindow.h"
 #include "monthview.h"
 #include "settingsstore.h"
+#include "twips.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,11 +14,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -43,6 +47,9 @@ private slots:
     void cleanup();
     void monthStartingOnTheWeeksFirstDay();
     void leadingDaysWithWeekFromMonday();
+    void weekFromSaturday();
+    void decemberMonth_data();
+    void decemberMonth();
     void tabsAndPeriod_data();
     void tabsAndPeriod();
     void weekdayHeader_data();
@@ -55,7 +62,11 @@ private slots:
     void toggleDay_data();
     void toggleDay();
     void mouseOnAnyPartOfACell();
+    void doubleClickCountsAsOneClick_data();
+    void doubleClickCountsAsOneClick();
+    void headerTextNeverSelected();
     void dayMenuCaption();
+    void clientAreaAndStatusBar();
 
 private:
     void start();
@@ -137,6 +148,66 @@ void TestMonthView::leadingDaysWithWeekFromMonday()
     QCOMPARE(view->weekdayBox(6)->text(), QStringLiteral("Sun"));
 }
 
+void TestMonthView::weekFromSaturday()
+{
+    m_settings->saveWholeNumber(Keys::WeekStart, 6);
+    start();
+    QCOMPARE(m_model.weekStart(), 6);
+    // Sunday 1 February 2026: its week began on Saturday 31 January.
+    QCOMPARE(m_model.gridStartDate, QDate(2026, 1, 31));
+    QCOMPARE(m_model.firstCellDate(), QDate(2026, 1, 31));
+    MonthView *view = m_window->monthView();
+    QCOMPARE(view->cell(0)->caption(), QStringLiteral("31"));
+    QCOMPARE(view->cell(0)->background(), outsideGrey);
+    QCOMPARE(view->cell(1)->caption(), QStringLiteral("1"));
+    QCOMPARE(view->cell(1)->background(), insideGrey);
+    QCOMPARE(view->cell(28)->caption(), QStringLiteral("28"));
+    QCOMPARE(view->cell(29)->background(), outsideGrey);
+    // The first column holds the Saturdays, in the Saturday colour.
+    QCOMPARE(view->weekdayBox(0)->text(), QStringLiteral("Sat"));
+    QCOMPARE(view->weekdayBox(0)->palette().color(QPalette::Text), blue);
+    QCOMPARE(view->weekdayBox(1)->text(), QStringLiteral("Sun"));
+    QCOMPARE(view->weekdayBox(1)->palette().color(QPalette::Text), red);
+    QCOMPARE(view->weekdayBox(6)->text(), QStringLiteral("Fri"));
+    QCOMPARE(view->cell(7)->caption(), QStringLiteral("7"));
+    QCOMPARE(view->cell(7)->numberColour(), blue);
+    QCOMPARE(view->cell(8)->numberColour(), red);
+}
+
+void TestMonthView::decemberMonth_data()
+{
+    QTest::addColumn<QString>("startMonth");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("period");
+    QTest::newRow("start month December") << "2000年12月" << 1 << "00/12～01/11";
+    QTest::newRow("December tab of a January start") << "2000年1月" << 12 << "00/1～00/12";
+}
+
+void TestMonthView::decemberMonth()
+{
+    QFETCH(QString, startMonth);
+    QFETCH(int, tab);
+    QFETCH(QString, period);
+    m_settings->save(Keys::Start, startMonth);
+    start();
+    MonthView *view = m_window->monthView();
+    QCOMPARE(m_model.period().firstDay, SettingText::parseMonth(startMonth));
+    QCOMPARE(m_model.tabMonth(tab), QDate(2000, 12, 1));
+    QCOMPARE(view->tabStrip()->tabText(tab - 1), QStringLiteral("Dec."));
+    QCOMPARE(view->tabStrip()->tabToolTip(tab - 1), QStringLiteral("2000年12月"));
+    QCOMPARE(m_window->statusPanel(2)->text(), period);
+    view->selectTab(tab);
+    QCOMPARE(view->selectedTab(), tab);
+    // Friday 1 December 2000: the grid starts on Sunday 26 November.
+    QCOMPARE(m_model.gridStartDate, QDate(2000, 11, 26));
+    QCOMPARE(view->cell(5)->caption(), QStringLiteral("1"));
+    QCOMPARE(view->cell(5)->background(), insideGrey);
+    QCOMPARE(view->cell(35)->caption(), QStringLiteral("31"));
+    QCOMPARE(view->cell(35)->background(), insideGrey);
+    QCOMPARE(view->cell(36)->background(), outsideGrey);
+    QVERIFY(m_window->statusPanel(1)->text().endsWith(QStringLiteral("2000/12を処理中です。")));
+}
+
 void TestMonthView::tabsAndPeriod_data()
 {
     QTest::addColumn<QString>("japanese");
@@ -178,6 +249,8 @@ void TestMonthView::weekdayHeader_data()
     QTest::newRow("Sunday first, English")
         << 0 << "False" << QStringList { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
     QTest::newRow("Monday first, Japanese") << 1 << "True" << QStringList { "月", "火", "水", "木", "金", "土", "日" };
+    QTest::newRow("Saturday first, Japanese")
+        << 6 << "True" << QStringList { "土", "日", "月", "火", "水", "木", "金" };
     QTest::newRow("7 counts as Sunday") << 7 << "False"
                                         << QStringList { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
 }
@@ -354,6 +427,64 @@ void TestMonthView::mouseOnAnyPartOfACell()
     QCOMPARE(m_model.currentCell, 40);
 }
 
+void TestMonthView::doubleClickCountsAsOneClick_data()
+{
+    QTest::addColumn<int>("flagBefore");
+    QTest::addColumn<int>("flagAfter");
+    QTest::newRow("working day becomes a holiday") << 0 << -1;
+    QTest::newRow("holiday becomes a working day") << -1 << 0;
+}
+
+void TestMonthView::doubleClickCountsAsOneClick()
+{
+    QFETCH(int, flagBefore);
+    QFETCH(int, flagAfter);
+    start();
+    const QDate wednesday(2026, 2, 4);
+    m_model.cellAt(wednesday)->flag = static_cast<qint16>(flagBefore);
+    m_window->monthView()->refreshMonthView(1);
+    DayCellPanel *cell = cellOf(wednesday);
+    // Through the window, as the window system delivers it: press, release,
+    // a second press that makes the double-click, release.
+    QWindow *window = m_window->windowHandle();
+    const QPoint at = cell->mapTo(m_window.get(), cell->rect().center());
+    QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    QCOMPARE(m_model.cellAt(wednesday)->flag, qint16(flagAfter));
+    QCOMPARE(cell->maru()->isVisibleTo(cell), flagAfter != 0);
+    QCOMPARE(cell->numberColour(), flagAfter != 0 ? green : windowText());
+
+    // A single click afterwards toggles as ever.
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QCOMPARE(m_model.cellAt(wednesday)->flag, qint16(flagBefore));
+}
+
+void TestMonthView::headerTextNeverSelected()
+{
+    start();
+    MonthView *view = m_window->monthView();
+    QWindow *window = m_window->windowHandle();
+    for (int k = 0; k < 7; ++k) {
+        QLineEdit *box = view->weekdayBox(k);
+        const QPoint left = box->mapTo(m_window.get(), QPoint(1, box->height() / 2));
+        const QPoint right = box->mapTo(m_window.get(), QPoint(box->width() - 2, box->height() / 2));
+        // A drag across the name, then a double-click on it.
+        QTest::mousePress(window, Qt::LeftButton, {}, left);
+        QTest::mouseMove(window, box->mapTo(m_window.get(), box->rect().center()));
+        QTest::mouseMove(window, right);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, right);
+        QTest::mouseDClick(window, Qt::LeftButton, {}, box->mapTo(m_window.get(), box->rect().center()));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, box->mapTo(m_window.get(), box->rect().center()));
+        QVERIFY2(!box->hasSelectedText(), qPrintable(box->selectedText()));
+        QVERIFY(!box->hasFocus());
+        // Focus given to it goes on to the tab strip.
+        box->setFocus();
+        QVERIFY(!box->hasFocus());
+        QVERIFY(view->tabStrip()->isAncestorOf(QApplication::focusWidget()));
+    }
+    QCOMPARE(m_model.cellAt(m_model.gridStartDate)->flag, qint16(0));
+}
+
 void TestMonthView::dayMenuCaption()
 {
     start();
@@ -373,6 +504,33 @@ void TestMonthView::dayMenuCaption()
     view->showDayMenu(flagged->index(), flagged->mapToGlobal(QPoint(5, 5)));
     QCOMPARE(toggle->text(), QStringLiteral("休日にする(&F)"));
     menu->close();
+}
+
+void TestMonthView::clientAreaAndStatusBar()
+{
+    start();
+    // The client area below the menu is 7905 x 5835 twips; the status bar
+    // takes its bottom 255 twips and the month view the rest.
+    const int clientHeight = Twips::toPixelsY(5835, m_window.get());
+    const int viewHeight = Twips::toPixelsY(5835 - 255, m_window.get());
+    QCOMPARE(m_window->width(), Twips::toPixelsX(7905, m_window.get()));
+    QCOMPARE(m_window->height() - m_window->menuBar()->height(), clientHeight);
+    QCOMPARE(m_window->monthView()->height(), viewHeight);
+    QStatusBar *bar = m_window->statusBar();
+    QCOMPARE(bar->objectName(), QStringLiteral("StatusBar1"));
+    QCOMPARE(bar->height(), clientHeight - viewHeight);
+    QCOMPARE(bar->geometry().bottom(), m_window->rect().bottom());
+
+    // Both panels show their text whole, inside the bar.
+    for (int panel = 1; panel <= 2; ++panel) {
+        QLabel *label = m_window->statusPanel(panel);
+        const QRect inBar(label->mapTo(bar, QPoint(0, 0)), label->size());
+        QVERIFY2(bar->rect().contains(inBar), qPrintable(QStringLiteral("panel %1").arg(panel)));
+        const QFontMetrics metrics = label->fontMetrics();
+        QVERIFY2(metrics.height() <= label->height(),
+            qPrintable(QStringLiteral("panel %1: %2 > %3").arg(panel).arg(metrics.height()).arg(label->height())));
+        QVERIFY(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width());
+    }
 }
 
 QTEST_MAIN(TestMonthView)

@@ -137,6 +137,19 @@ void DayCellPanel::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
+void DayCellPanel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first click of a double-click has toggled the day already; the
+    // second press must not start another click, or the day flips back.
+    if (event->button() == Qt::LeftButton) {
+        emit hovered(m_index);
+        m_leftPressed = false;
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
 void DayCellPanel::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && m_leftPressed) {

@@ -50,6 +50,15 @@ QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
     return menu;
 }
 
+// The largest size of the font whose line fits into the given height.
+QFont fontFittingHeight(QFont font, int height)
+{
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > 1 && QFontMetrics(font).height() > height)
+        font.setPixelSize(--pixels);
+    return font;
+}
+
 bool windowsMayBePlaced()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -129,11 +138,17 @@ void MainWindow::createStatusBar()
     m_periodPanel = new QLabel(bar);
     m_periodPanel->setObjectName(QStringLiteral("StatusBar1.Panels(2)"));
     m_periodPanel->setAlignment(Qt::AlignCenter);
-    m_periodPanel->setMinimumWidth(m_periodPanel->fontMetrics().horizontalAdvance(QStringLiteral("0000/00～0000/00")));
     bar->addWidget(m_hintPanel, 1);
     bar->addPermanentWidget(m_periodPanel);
-    // The bar is as high as its place in the client area, or as its text needs.
-    bar->setFixedHeight(std::max(Twips::toPixelsY(statusBarHeightTwips, this), fontMetrics().height() + 6));
+    // The bar keeps its place at the bottom of the client area; its text is
+    // set in a font that fits the panels, not the other way round.
+    const int height
+        = Twips::toPixelsY(clientHeightTwips, this) - Twips::toPixelsY(clientHeightTwips - statusBarHeightTwips, this);
+    bar->setFixedHeight(height);
+    const int margin
+        = bar->sizeHint().height() - std::max(m_hintPanel->sizeHint().height(), bar->fontMetrics().height());
+    bar->setFont(fontFittingHeight(bar->font(), height - std::max(0, margin)));
+    m_periodPanel->setMinimumWidth(m_periodPanel->fontMetrics().horizontalAdvance(QStringLiteral("0000/00～0000/00")));
 }
 
 QLabel *MainWindow::statusPanel(int panel) const

@@ -112,6 +112,9 @@ MonthView::MonthView(CalendarModel &model, const SettingsStore &settings, Messen
         box->setAlignment(Qt::AlignCenter);
         box->setFont(headerFont);
         box->setCursor(Qt::ArrowCursor);
+        // A header to read, not a text to edit: the mouse goes through it, so
+        // its text can never be selected, and it never takes the focus.
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
         box->setContextMenuPolicy(Qt::NoContextMenu);
         box->setTextMargins(0, 0, 0, 0);
