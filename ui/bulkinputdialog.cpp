@@ -3,37 +3,17 @@
 
 #include "calendarmodel.h"
 #include "messenger.h"
+#include "titlelineframe.h"
 #include "twips.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <qdrawutil.h>
 
 namespace {
-// A frame whose title is an option button standing on its top edge: the line
-// runs through the middle of the button, which covers it with its background.
-class TitleLineFrame : public QWidget
-{
-public:
-    TitleLineFrame(int lineOffset, QWidget *parent) : QWidget(parent), m_lineOffset(lineOffset) { }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        // An etched line, as a frame without a caption of its own is drawn.
-        qDrawShadeRect(&painter, rect().adjusted(0, m_lineOffset, 0, 0), palette(), true, 1, 0);
-    }
-
-private:
-    int m_lineOffset;
-};
-
 constexpr int OptionHeight = 255;
 constexpr int weekLefts[] = { 0, 435, 1245, 2040, 2835 };
 constexpr int weekdayLefts[] = { 180, 1200, 2220, 3240, 180, 1200, 2220 };
@@ -43,14 +23,9 @@ QRect optionRect(int left, int top, int width, const QWidget *widget)
     return Twips::toPixels(left, top, width, OptionHeight, widget);
 }
 
-// An option button that is the title of a frame paints its own background,
-// and is only as wide as its caption, so the frame line resumes after it.
 void makeFrameTitle(QRadioButton *button, int left, int top)
 {
-    button->setAutoFillBackground(true);
-    const QRect place = optionRect(left, top, 0, button);
-    button->setGeometry(place.x(), place.y(), button->sizeHint().width(), place.height());
-    button->raise();
+    ::makeFrameTitle(button, optionRect(left, top, 0, button));
 }
 } // namespace
 
