@@ -14,6 +14,7 @@
 #include "memodialog.h"
 #include "messenger.h"
 #include "monthview.h"
+#include "printdialog.h"
 #include "settingsstore.h"
 #include "twips.h"
 
@@ -91,7 +92,8 @@ void MainWindow::createMenus()
 
     QMenu *file = addMenu(bar, "m_FILE", QStringLiteral("ﾌｧｲﾙ(&F)"));
     addItem(file, "m_FILE_PAGE", QStringLiteral("ﾍﾟｰｼﾞ設定(&T)"));
-    addItem(file, "m_FILE_PRINT", QStringLiteral("印刷(&P)"));
+    connect(
+        addItem(file, "m_FILE_PRINT", QStringLiteral("印刷(&P)")), &QAction::triggered, this, &MainWindow::openPrint);
     file->addSeparator()->setObjectName(QStringLiteral("m_FILE_dum"));
     QAction *exit = addItem(file, "m_FILE_X", QStringLiteral("終了(&X)"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
@@ -321,6 +323,19 @@ void MainWindow::openBulkInput()
     BulkInputDialog dialog(
         m_model, m_messenger, [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); },
         [this](int context) { openHelpContext(context); }, this);
+    dialog.exec();
+}
+
+void MainWindow::openPrint()
+{
+    PrintDialog::Hooks hooks;
+    hooks.showStatus = [this](const QString &text) {
+        m_hintPanel->setText(text);
+        // Printing holds the event loop; the text must show before it starts.
+        m_hintPanel->repaint();
+    };
+    hooks.showFirstMonth = [this] { m_monthView->refreshMonthView(1); };
+    PrintDialog dialog(m_model, m_settings, *m_holidays, m_messenger, printerSetup(), std::move(hooks), this);
     dialog.exec();
 }
 

@@ -48,6 +48,7 @@ public:
     void openHelpContext(int contextNumber);
     void fillGeneralHolidays();
     void openBulkInput();
+    void openPrint();
     void openDayMemo();
     void openAbout();
 

@@ -236,14 +236,26 @@ void PrintDialog::printCalendar()
     {
         BusyPointer busy(m_messenger);
         std::unique_ptr<DrawingSurface> printer = openPrinter(pdfFile);
-        PageParameters params = pageParametersFor(m_settings, *printer);
-        params.layout = static_cast<qint16>(m_layout);
-        if (m_hooks.showStatus)
-            m_hooks.showStatus(printingStatusText(*printer));
-        PageRenderer renderer(m_settings, m_model, m_holidays, m_messenger);
-        m_lastJob = printPages(*printer, renderer, params, m_months, monthsPerPage(m_layout), m_messenger);
+        if (printer->failed()) {
+            // A printer that cannot even begin has no paper to lay a page out on.
+            printer->killDoc();
+            m_messenger.showError(QStringLiteral("プリンターエラー") + QLatin1Char('\n') + printer->errorString());
+            m_lastJob = {};
+        } else {
+            printOn(*printer);
+        }
     }
     accept();
     if (m_hooks.showFirstMonth)
         m_hooks.showFirstMonth();
+}
+
+void PrintDialog::printOn(DrawingSurface &printer)
+{
+    PageParameters params = pageParametersFor(m_settings, printer);
+    params.layout = static_cast<qint16>(m_layout);
+    if (m_hooks.showStatus)
+        m_hooks.showStatus(printingStatusText(printer));
+    PageRenderer renderer(m_settings, m_model, m_holidays, m_messenger);
+    m_lastJob = printPages(printer, renderer, params, m_months, monthsPerPage(m_layout), m_messenger);
 }

@@ -60,6 +60,7 @@ private:
     void pageTextLeft(int index);
     void commandClicked(int index);
     void printCalendar();
+    void printOn(DrawingSurface &printer);
     std::unique_ptr<DrawingSurface> openPrinter(const QString &pdfFile);
 
     CalendarModel &m_model;
