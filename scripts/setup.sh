@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fontconfig
   libbenchmark-dev xvfb xauth
+  poppler-utils
+  cups-daemon cups-client printer-driver-cups-pdf
 )
 
 missing=()
