@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "calendarmodel.h"
+#include "fakemessenger.h"
+#include "holidayclass.h"
+#include "ruletestfile.h"
+#include "settingsstore.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A calendar from a start month with its own settings file, rule file and
+// messenger, for the printing tests. The settings hold the first-run values
+// unless a test writes others.
+struct PrintFixture
+{
+    explicit PrintFixture(const QDate &startMonth = QDate(2027, 1, 1), const QString &rules = QString())
+        : settings(dir.filePath(QStringLiteral("settings.ini")))
+    {
+        settings.writeFirstRunDefaults(100, 100);
+        settings.saveMonth(Keys::Start, startMonth);
+        ruleFile = writeRuleFile(dir, rules.isEmpty() ? QStringLiteral("[Holiday]\n") : rules);
+        holidays = std::make_unique<HolidayClass>(HolidayClass::forRuleFile(ruleFile, messenger));
+        model.fixPeriod(startMonth);
+        model.setWeekStart(0);
+        model.setFirstCellDate(model.computeFirstCellDate());
+    }
+
+    // Week start as the month view would fix it.
+    void setWeekStart(int weekStart)
+    {
+        settings.saveWholeNumber(Keys::WeekStart, weekStart);
+        model.setWeekStart(weekStart);
+        model.setFirstCellDate(model.computeFirstCellDate());
+    }
+
+    DayCell &cell(const QDate &date) { return *model.cellAt(date); }
+
+    QTemporaryDir dir;
+    SettingsStore settings;
+    FakeMessenger messenger;
+    QString ruleFile;
+    std::unique_ptr<HolidayClass> holidays;
+    CalendarModel model;
+};

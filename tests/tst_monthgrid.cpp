@@ -1,0 +1,410 @@
+// SPDX-License-Identifier: MIT
+#include "monthgrid.h"
+#include "printfixture.h"
+#include "printsettings.h"
+#include "recordingsurface.h"
+
+#include <QtTest>
+
+using Kind = RecordingSurface::Kind;
+
+namespace {
+// The grid's rectangle in these tests: columns 1000 wide.
+constexpr double Left = 1000;
+constexpr double Top = 2000;
+constexpr double Right = 8000;
+constexpr double Bottom = 14000;
+constexpr double ColW = 1000;
+// Title 18 pt (360 high), weekday header 10 pt (200 high).
+constexpr double GridTop = Top + 360 + 360 + 200 + 2 * 200;
+constexpr double RowH = 0.9 * (Bottom - GridTop) / 6;
+constexpr double MemoY = GridTop + 0.9 * (Bottom - GridTop);
+
+const QColor lightGrey(192, 192, 192);
+
+bool draw(PrintFixture &f, RecordingSurface &surface, const QDate &month, int yearLayout = 1, double scale = 1,
+    double bottom = Bottom)
+{
+    const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+    const MonthGridContext context { f.model, *f.holidays, settings, f.messenger };
+    return drawMonthGrid(surface, context, Left, Top, Right, bottom, month, yearLayout, scale);
+}
+
+// The day numbers in drawing order, with the font of the day numbers.
+QList<RecordingSurface::Operation> dayNumbers(const RecordingSurface &surface)
+{
+    QList<RecordingSurface::Operation> numbers;
+    for (const auto &op : surface.of(Kind::Text))
+        if (op.fontName == QStringLiteral("ＭＳ ゴシック"))
+            numbers << op;
+    return numbers;
+}
+} // namespace
+
+class TestMonthGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void centredLeftIsTheMiddle()
+    {
+        QCOMPARE(centredLeft(1000, 3000, 500), 1750.0);
+        QCOMPARE(centredLeft(0, 100, 200), -50.0);
+    }
+
+    void title_data()
+    {
+        QTest::addColumn<bool>("japanese");
+        QTest::addColumn<int>("yearLayout");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English, year before") << false << 1 << QStringLiteral("2027 April");
+        QTest::newRow("English, year after") << false << 2 << QStringLiteral("April 2027");
+        QTest::newRow("English, no year") << false << 0 << QStringLiteral("April");
+        QTest::newRow("English, year on the page") << false << 3 << QStringLiteral("April");
+        QTest::newRow("Japanese, year before") << true << 1 << QStringLiteral("2027 4月");
+        QTest::newRow("Japanese, year after") << true << 2 << QStringLiteral("4月 2027");
+        QTest::newRow("Japanese, no year") << true << 0 << QStringLiteral("4月");
+    }
+    void title()
+    {
+        QFETCH(bool, japanese);
+        QFETCH(int, yearLayout);
+        QFETCH(QString, title);
+        PrintFixture f;
+        f.settings.saveBoolean(Keys::MonthBlng, japanese);
+        f.settings.save(Keys::MonthFont, QStringLiteral("Arial"));
+        f.settings.saveBoolean(Keys::MonthFontIc, true);
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 4, 1), yearLayout));
+
+        const auto written = surface.texts(title);
+        QCOMPARE(written.size(), 1);
+        // Centred by the Mincho face's measures, one title line below the top.
+        const double width = RecordingSurface::widthOf(title, 18);
+        QCOMPARE(written[0].x, centredLeft(Left, Right, width));
+        QCOMPARE(written[0].y, Top + 360);
+        QCOMPARE(written[0].fontName, QStringLiteral("Arial"));
+        QCOMPARE(written[0].fontSize, 18.0);
+        QVERIFY(written[0].bold);
+        QVERIFY(written[0].italic);
+        QCOMPARE(written[0].colour, QColor(Qt::black));
+        // The space before it, in the face that measured it.
+        const auto &first = surface.operations.first();
+        QCOMPARE(first.text, QStringLiteral(" "));
+        QCOMPARE(first.fontName, QStringLiteral("ＭＳ 明朝"));
+        QCOMPARE(first.x, written[0].x);
+    }
+
+    void weekdayHeader_data()
+    {
+        QTest::addColumn<int>("weekStart");
+        QTest::addColumn<bool>("japanese");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("Sunday first, English")
+            << 0 << false << QStringList { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+        QTest::newRow("Monday first, Japanese")
+            << 1 << true << QStringList { "月", "火", "水", "木", "金", "土", "日" };
+        QTest::newRow("stored 9 counts as Sunday")
+            << 9 << false << QStringList { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    }
+    void weekdayHeader()
+    {
+        QFETCH(int, weekStart);
+        QFETCH(bool, japanese);
+        QFETCH(QStringList, names);
+        PrintFixture f;
+        f.settings.saveWholeNumber(Keys::WeekStart, weekStart);
+        f.settings.saveBoolean(Keys::WDBlng, japanese);
+        f.settings.saveColour(Keys::DayColor, 0x00AA00);
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 4, 1)));
+        for (int c = 0; c < 7; ++c) {
+            const auto written = surface.texts(names[c]);
+            QVERIFY2(!written.isEmpty(), qPrintable(names[c]));
+            const auto &op = written.first();
+            QCOMPARE(
+                op.x, centredLeft(Left + c * ColW, Left + (c + 1) * ColW, RecordingSurface::widthOf(names[c], 10)));
+            // One weekday line left blank under the title.
+            QCOMPARE(op.y, Top + 360 + 360 + 200);
+            QCOMPARE(op.fontSize, 10.0);
+            if (names[c] == u"Sun" || names[c] == u"日")
+                QCOMPARE(op.colour, QColor(255, 0, 0));
+            else if (names[c] == u"Sat" || names[c] == u"土")
+                QCOMPARE(op.colour, QColor(0, 0, 255));
+            else
+                QCOMPARE(op.colour, QColor(0, 0xAA, 0));
+        }
+    }
+
+    void cellOrigins()
+    {
+        PrintFixture f;
+        RecordingSurface surface;
+        // January 2027 begins on a Friday: the grid starts on Sunday 27 December.
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1)));
+        const auto numbers = dayNumbers(surface);
+        QCOMPARE(numbers.size(), 42);
+        const QDate first(2026, 12, 27);
+        for (int i = 0; i < 42; ++i) {
+            const QDate date = first.addDays(i);
+            const QString text = QString::number(date.day());
+            QCOMPARE(numbers[i].text, text);
+            const double cellLeft = Left + (i % 7) * ColW;
+            QCOMPARE(numbers[i].x, centredLeft(cellLeft, cellLeft + ColW, RecordingSurface::widthOf(text, 18)));
+            QCOMPARE(numbers[i].y, GridTop + (i / 7) * RowH);
+            if (date.month() != 1)
+                QCOMPARE(numbers[i].colour, lightGrey);
+        }
+        // Sunday red, Saturday blue, a weekday in the weekday colour (window text).
+        QCOMPARE(numbers[7].colour, QColor(255, 0, 0));
+        QCOMPARE(numbers[13].colour, QColor(0, 0, 255));
+        QCOMPARE(numbers[8].colour, QGuiApplication::palette().color(QPalette::WindowText));
+    }
+
+    void weekStartsOnMonday()
+    {
+        // August 2027 begins on a Sunday: with Monday first the grid starts six days before.
+        PrintFixture f;
+        f.setWeekStart(1);
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 8, 1)));
+        const auto numbers = dayNumbers(surface);
+        QCOMPARE(numbers.first().text, QStringLiteral("26"));
+        QCOMPARE(numbers[6].text, QStringLiteral("1"));
+        QCOMPARE(numbers[6].x, centredLeft(Left + 6 * ColW, Left + 7 * ColW, RecordingSurface::widthOf("1", 18)));
+    }
+
+    void neighbouringDays_data()
+    {
+        QTest::addColumn<QString>("noCurrent");
+        QTest::addColumn<int>("numbers");
+        QTest::newRow("missing: in grey") << QString() << 42;
+        QTest::newRow("1: in grey") << QStringLiteral("1") << 42;
+        QTest::newRow("0: left out") << QStringLiteral("0") << 31;
+        QTest::newRow("-1: left out") << QStringLiteral("-1") << 31;
+    }
+    void neighbouringDays()
+    {
+        QFETCH(QString, noCurrent);
+        QFETCH(int, numbers);
+        PrintFixture f;
+        if (!noCurrent.isEmpty())
+            f.settings.save(Keys::NoCurrent, noCurrent);
+        // A memo and a holiday mark on a day of the month before.
+        f.cell(QDate(2026, 12, 31)) = DayCell { -1, QStringLiteral("大晦日"), QString() };
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1)));
+        QCOMPARE(dayNumbers(surface).size(), numbers);
+        // Its memo still shows, in grey; it never gets a circle.
+        const auto memo = surface.texts(QStringLiteral("大晦日"));
+        QCOMPARE(memo.size(), 1);
+        QCOMPARE(memo[0].colour, lightGrey);
+        QCOMPARE(surface.count(Kind::Circle), 0);
+    }
+
+    void memoLines()
+    {
+        PrintFixture f;
+        f.cell(QDate(2027, 1, 13)) = DayCell { 0, QStringLiteral("会議"), QStringLiteral("歯医者さん") };
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1)));
+        // 13 January is cell 17: row 2, column 3. Memo font 7 pt, 140 high.
+        const double cellLeft = Left + 3 * ColW;
+        const double cellBottom = GridTop + 3 * RowH;
+        const auto one = surface.texts(QStringLiteral("会議"));
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one[0].x, centredLeft(cellLeft, cellLeft + ColW, RecordingSurface::widthOf("会議", 7)));
+        QCOMPARE(one[0].y, cellBottom - 2 * 140);
+        QCOMPARE(one[0].fontName, QStringLiteral("ＭＳ Ｐ明朝"));
+        QCOMPARE(one[0].colour, QColor(Qt::black));
+        const auto two = surface.texts(QStringLiteral("歯医者さん"));
+        QCOMPARE(two.size(), 1);
+        QCOMPARE(two[0].y, cellBottom - 140);
+
+        // Switched off, neither is written.
+        f.settings.saveBoolean(Keys::Memo1Flag, false);
+        f.settings.saveBoolean(Keys::Memo2Flag, false);
+        RecordingSurface off;
+        QVERIFY(draw(f, off, QDate(2027, 1, 1)));
+        QVERIFY(off.texts(QStringLiteral("会議")).isEmpty());
+        QVERIFY(off.texts(QStringLiteral("歯医者さん")).isEmpty());
+    }
+
+    void circles_data()
+    {
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<double>("centreY");
+        QTest::addColumn<double>("radius");
+        // Day numbers 18 pt: "30" is 360 wide and high, so R0 is 180.
+        QTest::newRow("fitted to the number") << true << GridTop + 2 * RowH + 180 / 2.0 * 1.5 << 180 * 1.1;
+        QTest::newRow("fitted to the cell")
+            << false << GridTop + 2 * RowH + RowH / 2 - 0.1 * RowH << 0.8 * std::min(ColW / 2, RowH / 2);
+    }
+    void circles()
+    {
+        QFETCH(bool, fitted);
+        QFETCH(double, centreY);
+        QFETCH(double, radius);
+        PrintFixture f;
+        f.settings.saveBoolean(Keys::MaruFit, fitted);
+        f.cell(QDate(2027, 1, 13)).flag = -1;
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1)));
+        const auto arcs = surface.of(Kind::Circle);
+        QCOMPARE(arcs.size(), 2);
+        for (const auto &arc : arcs) {
+            QCOMPARE(arc.x, Left + 3 * ColW + ColW / 2);
+            QCOMPARE(arc.y, centreY);
+            QCOMPARE(arc.radius, radius);
+            QCOMPARE(arc.colour, QColor(255, 0, 0));
+        }
+        QCOMPARE(arcs[0].startAngle, 0.2);
+        QCOMPARE(arcs[0].endAngle, 6.283185308);
+        QCOMPARE(arcs[1].startAngle, 0.0);
+        QCOMPARE(arcs[1].endAngle, 3.141592654);
+        // Drawn over the day's number and memo lines.
+        int numberIndex = -1;
+        int circleIndex = -1;
+        for (int i = 0; i < surface.operations.size(); ++i) {
+            const auto &op = surface.operations[i];
+            if (op.kind == Kind::Text && op.text == u"13" && numberIndex < 0)
+                numberIndex = i;
+            if (op.kind == Kind::Circle && circleIndex < 0)
+                circleIndex = i;
+        }
+        QVERIFY(numberIndex >= 0 && numberIndex < circleIndex);
+
+        // No circles when the marks are off.
+        f.settings.saveBoolean(Keys::Holiday2, false);
+        RecordingSurface off;
+        QVERIFY(draw(f, off, QDate(2027, 1, 1)));
+        QCOMPARE(off.count(Kind::Circle), 0);
+    }
+
+    void gridLines_data()
+    {
+        QTest::addColumn<int>("lineH");
+        QTest::addColumn<int>("lineV");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("horizontal") << 1 << 0;
+        QTest::newRow("vertical") << 0 << 1;
+        QTest::newRow("both") << 1 << 1;
+    }
+    void gridLines()
+    {
+        QFETCH(int, lineH);
+        QFETCH(int, lineV);
+        PrintFixture f;
+        f.settings.saveWholeNumber(Keys::LineH, lineH);
+        f.settings.saveWholeNumber(Keys::LineV, lineV);
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1)));
+        QList<RecordingSurface::Operation> horizontal;
+        QList<RecordingSurface::Operation> vertical;
+        for (const auto &op : surface.of(Kind::Line))
+            (op.y == op.y2 ? horizontal : vertical) << op;
+        QCOMPARE(horizontal.size(), lineH ? 7 : 0);
+        QCOMPARE(vertical.size(), lineV ? 8 : 0);
+        for (int j = 0; j < horizontal.size(); ++j) {
+            QCOMPARE(horizontal[j].x, Left);
+            QCOMPARE(horizontal[j].x2, Right);
+            QCOMPARE(horizontal[j].y, GridTop + j * RowH);
+            QCOMPARE(horizontal[j].colour, QColor(Qt::black));
+        }
+        for (int j = 0; j < vertical.size(); ++j) {
+            QCOMPARE(vertical[j].x, Left + j * ColW);
+            QCOMPARE(vertical[j].y, GridTop);
+            QCOMPARE(vertical[j].y2, GridTop + 6 * RowH);
+        }
+    }
+
+    void monthMemo_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QStringList>("written");
+        // Memo font 7 pt: 70 twips a character, the grid 7000 wide, so 99 fit and 100 do not.
+        QTest::newRow("fits") << QStringLiteral("家族旅行") << QStringList { "家族旅行" };
+        QTest::newRow("empty") << QString() << QStringList {};
+        QTest::newRow("cut to the grid") << QString(150, u'あ') << QStringList { QString(99, u'あ') };
+        QTest::newRow("exactly the width is too wide") << QString(100, u'x') << QStringList { QString(99, u'x') };
+        QTest::newRow("each line cut alike") << (QString(120, u'a') + "\r\n" + "short\r\n" + QString(101, u'b'))
+                                             << QStringList { QString(99, u'a'), "short", QString(99, u'b') };
+    }
+    void monthMemo()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QStringList, written);
+        PrintFixture f;
+        f.model.month(0).monthMemo = memo;
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1)));
+        // No day has a memo here: the memo font writes only the month memo.
+        QList<RecordingSurface::Operation> memoOps;
+        for (const auto &op : surface.of(Kind::Text))
+            if (op.fontName == u"ＭＳ Ｐ明朝")
+                memoOps << op;
+        QCOMPARE(memoOps.size(), written.size());
+        for (int i = 0; i < written.size(); ++i) {
+            QCOMPARE(memoOps[i].text, written[i]);
+            QCOMPARE(memoOps[i].x, Left);
+            QCOMPARE(memoOps[i].y, MemoY + i * 140);
+            QCOMPARE(memoOps[i].colour, QColor(Qt::black));
+        }
+    }
+
+    void tooLittleRoom_data()
+    {
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<QString>("size");
+        // Row height 0.9 × (bottom − gridTop) / 6 with gridTop 3320.
+        QTest::newRow("half a unit") << GridTop + 3.3333333333 << QStringLiteral("0.5");
+        QTest::newRow("nothing") << GridTop << QStringLiteral("0");
+        QTest::newRow("negative") << GridTop - 1000 << QStringLiteral("-150");
+    }
+    void tooLittleRoom()
+    {
+        QFETCH(double, bottom);
+        QFETCH(QString, size);
+        PrintFixture f;
+        f.cell(QDate(2027, 1, 13)).flag = -1;
+        RecordingSurface surface;
+        QVERIFY(!draw(f, surface, QDate(2027, 1, 1), 1, 1, bottom));
+        QCOMPARE(f.messenger.errors.size(), 1);
+        QVERIFY2(
+            f.messenger.errors[0].startsWith(QStringLiteral("この設定では日付欄が作成できません。(日付欄の大きさ：")),
+            qPrintable(f.messenger.errors[0]));
+        QCOMPARE(f.messenger.errors[0].section(u'：', 1).chopped(1).toDouble(), size.toDouble());
+        QVERIFY(f.messenger.errors[0].endsWith(u')'));
+        // Title and header stay; nothing of the grid is drawn.
+        QCOMPARE(surface.texts(QStringLiteral("2027 January")).size(), 1);
+        QCOMPARE(surface.texts(QStringLiteral("Sat")).size(), 1);
+        QVERIFY(dayNumbers(surface).isEmpty());
+        QCOMPARE(surface.count(Kind::Circle), 0);
+    }
+
+    void previewScalesEveryFont()
+    {
+        PrintFixture f;
+        f.cell(QDate(2027, 1, 13)) = DayCell { 0, QStringLiteral("会議"), QString() };
+        f.model.month(0).monthMemo = QStringLiteral("メモ");
+        RecordingSurface surface(false);
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1), 1, 0.25));
+        QCOMPARE(surface.texts(QStringLiteral("2027 January"))[0].fontSize, 4.5);
+        QCOMPARE(surface.texts(QStringLiteral("Sun"))[0].fontSize, 2.5);
+        QCOMPARE(surface.texts(QStringLiteral("13"))[0].fontSize, 4.5);
+        QCOMPARE(surface.texts(QStringLiteral("会議"))[0].fontSize, 1.75);
+        QCOMPARE(surface.texts(QStringLiteral("メモ"))[0].fontSize, 1.75);
+    }
+
+    void printerFailureStopsTheGrid()
+    {
+        PrintFixture f;
+        RecordingSurface surface;
+        surface.failAfter = 20;
+        QVERIFY(!draw(f, surface, QDate(2027, 1, 1)));
+        QVERIFY(surface.operations.size() < 60);
+    }
+};
+
+QTEST_MAIN(TestMonthGrid)
+#include "tst_monthgrid.moc"

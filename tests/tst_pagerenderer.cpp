@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+#include "pagerenderer.h"
+#include "printfixture.h"
+#include "recordingsurface.h"
+
+#include <QImage>
+#include <QtTest>
+
+using Kind = RecordingSurface::Kind;
+using Operation = RecordingSurface::Operation;
+
+namespace {
+// A4 portrait in twips.
+constexpr double W = 11906;
+constexpr double H = 16838;
+constexpr double Mm20 = 20 * 56.69291338582678;
+
+#define QCOMPARE_NEAR(actual, expected)                                                                                \
+    QVERIFY2(std::abs(double(actual) - double(expected)) < 0.05,                                                       \
+        qPrintable(QStringLiteral("%1 is not %2").arg(double(actual), 0, 'f', 3).arg(double(expected), 0, 'f', 3)))
+
+PageParameters a4(const QDate &month, qint16 layout = 0, qint16 pictureArea = 50)
+{
+    PageParameters params;
+    params.month = month;
+    params.marginTop = params.marginBottom = params.marginLeft = params.marginRight = 20;
+    params.pictureArea = pictureArea;
+    params.layout = layout;
+    params.surfaceWidth = params.paperWidth = W;
+    params.surfaceHeight = params.paperHeight = H;
+    return params;
+}
+
+QString writePicture(const QTemporaryDir &dir, const QString &name, int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const QString path = dir.filePath(name);
+    return image.save(path) ? path : QString();
+}
+
+// The titles written in the title font, in drawing order.
+QStringList titles(const RecordingSurface &surface)
+{
+    QStringList found;
+    for (const Operation &op : surface.of(Kind::Text))
+        if (op.fontName == u"Times New Roman" && op.fontSize == 18 && op.text != u" "
+            && !(op.text.size() == 4 && op.text.toInt() > 0))
+            found << op.text;
+    return found;
+}
+
+// The vertical grid lines of each grid, left edge then right edge.
+QList<QPair<double, double>> gridEdges(const RecordingSurface &surface)
+{
+    QList<QPair<double, double>> edges;
+    const auto lines = surface.of(Kind::Line);
+    QList<double> xs;
+    for (const Operation &op : lines)
+        if (op.x == op.x2)
+            xs << op.x;
+    for (qsizetype i = 0; i + 7 < xs.size(); i += 8)
+        edges << qMakePair(xs[i], xs[i + 7]);
+    return edges;
+}
+} // namespace
+
+class TestPageRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void units()
+    {
+        QCOMPARE_NEAR(mmToTwips(20), 1133.858);
+        QCOMPARE_NEAR(mmToTwips(0), 0);
+        RecordingSurface printer;
+        RecordingSurface preview(false);
+        PageParameters params = a4(QDate(2027, 1, 1));
+        QCOMPARE_NEAR(toSurfaceX(printer, params, 5000), 5000);
+        params.surfaceWidth = W / 4;
+        params.surfaceHeight = H / 2;
+        QCOMPARE_NEAR(toSurfaceX(preview, params, 4000), 1000);
+        QCOMPARE_NEAR(toSurfaceY(preview, params, 4000), 2000);
+    }
+
+    void gridArea_data()
+    {
+        QTest::addColumn<int>("pictureArea");
+        QTest::addColumn<double>("gridTop");
+        // The picture area's nominal bottom, or the top margin where that lies higher.
+        QTest::newRow("picture area 50 %") << 50 << H / 2;
+        QTest::newRow("picture area 0") << 0 << Mm20;
+        QTest::newRow("picture area above the margin") << 5 << Mm20;
+    }
+    void gridArea()
+    {
+        QFETCH(int, pictureArea);
+        QFETCH(double, gridTop);
+        PrintFixture f;
+        f.settings.saveWholeNumber(Keys::LineH, 1);
+        f.settings.saveWholeNumber(Keys::LineV, 1);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1), 0, qint16(pictureArea))));
+
+        const double colW = W - 2 * Mm20;
+        const auto edges = gridEdges(surface);
+        QCOMPARE(edges.size(), 1);
+        QCOMPARE_NEAR(edges[0].first, Mm20 + 0.04 * colW);
+        QCOMPARE_NEAR(edges[0].second, Mm20 + 0.96 * colW);
+        const auto title = surface.texts(QStringLiteral("2027 January"));
+        QCOMPARE(title.size(), 1);
+        QCOMPARE_NEAR(title[0].y, gridTop + 360);
+        // The sixth row ends at 0.9 of the height below the header: the grid runs to the bottom margin.
+        QList<double> ys;
+        for (const Operation &op : surface.of(Kind::Line))
+            if (op.y == op.y2)
+                ys << op.y;
+        QCOMPARE(ys.size(), 7);
+        QCOMPARE_NEAR(ys[0] + (ys[6] - ys[0]) / 0.9, H - Mm20);
+        QCOMPARE(surface.count(Kind::NewPage), 1);
+        QCOMPARE(surface.operations.last().kind, Kind::NewPage);
+    }
+
+    void pictureRectangle_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<double>("pictureWidth");
+        QTest::addColumn<double>("pictureHeight");
+        const double areaWidth = W - 2 * Mm20;
+        const double areaHeight = H / 2 - Mm20;
+        // Wider than the area's shape: the full width, against the top margin.
+        QTest::newRow("landscape") << 400 << 100 << Mm20 << areaWidth << areaWidth / 4;
+        // Taller: the area's height, centred between the margins.
+        QTest::newRow("portrait") << 100 << 400 << Mm20 + areaWidth / 2 - areaHeight / 8 << areaHeight / 4
+                                  << areaHeight;
+    }
+    void pictureRectangle()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(double, left);
+        QFETCH(double, pictureWidth);
+        QFETCH(double, pictureHeight);
+        PrintFixture f;
+        f.model.month(0).pictureFile = writePicture(f.dir, QStringLiteral("picture.png"), width, height);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1))));
+        const auto pictures = surface.of(Kind::Picture);
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE_NEAR(pictures[0].x, left);
+        QCOMPARE_NEAR(pictures[0].y, Mm20);
+        QCOMPARE_NEAR(pictures[0].x2, pictureWidth);
+        QCOMPARE_NEAR(pictures[0].y2, pictureHeight);
+        // Decoded no larger than the file and no larger than the place needs.
+        QVERIFY(pictures[0].pictureSize.width() <= width);
+        QVERIFY(pictures[0].pictureSize.width() <= std::ceil(pictureWidth / 15));
+        // The grids start at the nominal bottom of the area whatever the picture took.
+        QCOMPARE_NEAR(surface.texts(QStringLiteral("2027 January"))[0].y, H / 2 + 360);
+        QVERIFY(f.messenger.informations.isEmpty());
+    }
+
+    void largePictureIsDecodedAtThePlacesSize()
+    {
+        PrintFixture f;
+        f.model.month(0).pictureFile = writePicture(f.dir, QStringLiteral("big.jpg"), 3000, 1500);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1))));
+        const auto pictures = surface.of(Kind::Picture);
+        QCOMPARE(pictures.size(), 1);
+        QVERIFY2(pictures[0].pictureSize.width() <= 643, qPrintable(QString::number(pictures[0].pictureSize.width())));
+        QVERIFY(pictures[0].pictureSize.width() >= 600);
+    }
+
+    void pictureThatCannotBeShown_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("missing file") << QByteArray();
+        QTest::newRow("not a picture") << QByteArray("this is no picture");
+    }
+    void pictureThatCannotBeShown()
+    {
+        QFETCH(QByteArray, contents);
+        PrintFixture f;
+        const QString path = f.dir.filePath(QStringLiteral("gone.bmp"));
+        if (!contents.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        f.model.month(0).pictureFile = path;
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1))));
+        QCOMPARE(f.messenger.informations.size(), 1);
+        const QString message = f.messenger.informations[0];
+        QVERIFY2(message.startsWith(path + QStringLiteral("を表示できません。")), qPrintable(message));
+        // The loader's reason follows.
+        QVERIFY(message.size() > path.size() + 9);
+        QCOMPARE(surface.count(Kind::Picture), 0);
+        QCOMPARE(titles(surface), QStringList { "2027 January" });
+    }
+
+    void monthAlignment_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("single, third month") << 0 << QDate(2027, 3, 1) << QStringList { "2027 March" };
+        QTest::newRow("double, second month")
+            << 1 << QDate(2027, 2, 1) << QStringList { "2027 January", "2027 February" };
+        QTest::newRow("double, third month") << 1 << QDate(2027, 3, 1) << QStringList { "2027 March", "2027 April" };
+        QStringList year;
+        for (int m = 1; m <= 12; ++m)
+            year << QStringLiteral("2027 ") + QLocale(QLocale::English).monthName(m);
+        QTest::newRow("3×4, any month") << 2 << QDate(2027, 7, 1) << year;
+        QTest::newRow("unknown layout draws no grid") << 5 << QDate(2027, 1, 1) << QStringList {};
+    }
+    void monthAlignment()
+    {
+        QFETCH(int, layout);
+        QFETCH(QDate, month);
+        QFETCH(QStringList, expected);
+        PrintFixture f;
+        // The page's picture is its first month's: a wide one for January, tall for February.
+        f.model.month(0).pictureFile = writePicture(f.dir, QStringLiteral("jan.png"), 200, 100);
+        f.model.month(1).pictureFile = writePicture(f.dir, QStringLiteral("feb.png"), 100, 200);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        QVERIFY(renderer.drawPage(surface, a4(month, qint16(layout))));
+        QCOMPARE(titles(surface), expected);
+        if (layout == 1 && month.month() == 2) {
+            const auto pictures = surface.of(Kind::Picture);
+            QCOMPARE(pictures.size(), 1);
+            QVERIFY(pictures[0].pictureSize.width() > pictures[0].pictureSize.height());
+        }
+    }
+
+    void threeByFourPlaces()
+    {
+        PrintFixture f;
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1), 2)));
+        const double colW = (W - 2 * Mm20) / 3;
+        const double rowH = (H - Mm20 - H / 2) / 4;
+        QList<Operation> written;
+        for (const Operation &op : surface.of(Kind::Text))
+            if (op.fontName == u"Times New Roman" && op.fontSize == 18 && op.text != u" ")
+                written << op;
+        QCOMPARE(written.size(), 12);
+        for (int i = 0; i < 12; ++i) {
+            const double left = Mm20 + (i % 3) * colW + 0.04 * colW;
+            const double right = Mm20 + (i % 3) * colW + 0.96 * colW;
+            QCOMPARE_NEAR(written[i].x, (left + right - RecordingSurface::widthOf(written[i].text, 18)) / 2);
+            QCOMPARE_NEAR(written[i].y, H / 2 + (i / 3) * rowH + 360);
+        }
+    }
+
+    void yearInTheMiddle_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("middleYears");
+        QTest::newRow("double, April and May") << 1 << QDate(2027, 4, 1) << QStringList { "April", "May" } << 1;
+        QTest::newRow("double, December and January")
+            << 1 << QDate(2027, 12, 1) << QStringList { "2027 December", "2028 January" } << 0;
+        QTest::newRow("single") << 0 << QDate(2027, 4, 1) << QStringList { "2027 April" } << 0;
+    }
+    void yearInTheMiddle()
+    {
+        QFETCH(int, layout);
+        QFETCH(QDate, month);
+        QFETCH(QStringList, expected);
+        QFETCH(int, middleYears);
+        PrintFixture f(QDate(2027, 4, 1));
+        f.settings.saveWholeNumber(Keys::YearLayout, 3);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        QVERIFY(renderer.drawPage(surface, a4(month, qint16(layout))));
+        QCOMPARE(titles(surface), expected);
+        const auto years = surface.texts(QString::number(month.year()));
+        QCOMPARE(years.size(), middleYears);
+        if (middleYears) {
+            QCOMPARE_NEAR(years[0].x, (Mm20 + W - Mm20 - RecordingSurface::widthOf("2027", 18)) / 2);
+            QCOMPARE_NEAR(years[0].y, H / 2 + 360);
+            QCOMPARE(years[0].fontName, QStringLiteral("Times New Roman"));
+            QVERIFY(years[0].bold);
+            QCOMPARE(years[0].colour, QColor(Qt::black));
+        }
+    }
+
+    void originFromThePapersCorner()
+    {
+        PrintFixture f;
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface printer;
+        printer.drawableOffset = 170;
+        QVERIFY(renderer.drawPage(printer, a4(QDate(2027, 1, 1))));
+        QCOMPARE(printer.scaleLeft, 170.0);
+        QCOMPARE(printer.scaleTop, 170.0);
+        // The preview's origin is its caller's, and it never ends a page.
+        RecordingSurface preview(false);
+        preview.drawableOffset = 170;
+        preview.scaleLeft = 33;
+        QVERIFY(renderer.drawPage(preview, a4(QDate(2027, 1, 1))));
+        QCOMPARE(preview.scaleLeft, 33.0);
+        QCOMPARE(preview.count(Kind::NewPage), 0);
+    }
+
+    void previewIsAReduction()
+    {
+        PrintFixture f;
+        f.settings.saveWholeNumber(Keys::LineV, 1);
+        f.settings.saveWholeNumber(Keys::YearLayout, 3);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface preview(false, W / 4, H / 4);
+        PageParameters params = a4(QDate(2027, 1, 1), 1);
+        params.surfaceWidth = W / 4;
+        params.surfaceHeight = H / 4;
+        QVERIFY(renderer.drawPage(preview, params));
+        const double colW = (W - 2 * Mm20) / 2;
+        const auto edges = gridEdges(preview);
+        QCOMPARE(edges.size(), 2);
+        QCOMPARE_NEAR(edges[1].first, (Mm20 + colW + 0.04 * colW) / 4);
+        QCOMPARE(preview.texts(QStringLiteral("January"))[0].fontSize, 4.5);
+        // The year's size is floored after scaling.
+        QCOMPARE(preview.texts(QStringLiteral("2027"))[0].fontSize, 4.5);
+        params.surfaceWidth = W / 100;
+        params.surfaceHeight = H / 100;
+        RecordingSurface tiny(false, W / 100, H / 100);
+        renderer.drawPage(tiny, params);
+        QCOMPARE(tiny.texts(QStringLiteral("2027"))[0].fontSize, 0.5);
+    }
+
+    void noRoomStopsThePage()
+    {
+        PrintFixture f;
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        PageParameters params = a4(QDate(2027, 1, 1), 1);
+        params.pictureArea = 99;
+        QVERIFY(!renderer.drawPage(surface, params));
+        QCOMPARE(f.messenger.errors.size(), 1);
+        QVERIFY(f.messenger.errors[0].startsWith(QStringLiteral("この設定では日付欄が作成できません。")));
+        // The second grid is not begun and the page is not ended.
+        QCOMPARE(titles(surface).size(), 1);
+        QCOMPARE(surface.count(Kind::NewPage), 0);
+    }
+
+    void printerFailure_data()
+    {
+        QTest::addColumn<int>("failAfter");
+        QTest::newRow("on the picture") << 1;
+        QTest::newRow("inside the first grid") << 30;
+        QTest::newRow("inside the second grid") << 80;
+    }
+    void printerFailure()
+    {
+        QFETCH(int, failAfter);
+        PrintFixture f;
+        f.model.month(0).pictureFile = writePicture(f.dir, QStringLiteral("jan.png"), 200, 100);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface surface;
+        surface.failAfter = failAfter;
+        QVERIFY(!renderer.drawPage(surface, a4(QDate(2027, 1, 1), 1)));
+        QCOMPARE(f.messenger.errors, QStringList { QStringLiteral("プリンターエラー") });
+        QCOMPARE(surface.count(Kind::NewPage), 0);
+    }
+};
+
+QTEST_MAIN(TestPageRenderer)
+#include "tst_pagerenderer.moc"
