@@ -91,6 +91,7 @@ QStringList IniReader::keyNames(const QString &section) const
     const Section *found = findSection(section);
     if (found == nullptr)
         return names;
+    // Every name takes its terminator byte with it, the last, cut one too.
     qsizetype used = 0;
     for (const Entry &entry : found->entries) {
         if (used + entry.key.size() + 1 <= TextLimit) {
@@ -98,7 +99,7 @@ QStringList IniReader::keyNames(const QString &section) const
             used += entry.key.size() + 1;
             continue;
         }
-        const QByteArray cut = Cp932::cutToBytes(entry.key, TextLimit - used);
+        const QByteArray cut = Cp932::cutToBytes(entry.key, TextLimit - used - 1);
         if (!cut.isEmpty())
             names.append(Cp932::decode(cut));
         break;

@@ -60,6 +60,7 @@ private slots:
 
     void ruleLimitWithTwoSectionsOfThirty();
     void cutKeyListGivesEmptyPattern();
+    void cutNameNeverTakesByte255();
     void keyShorterThanTwoCharacters();
     void namesFromKeys();
 
@@ -413,7 +414,8 @@ void TestHolidayClass::ruleLimitWithTwoSectionsOfThirty()
 
 void TestHolidayClass::cutKeyListGivesEmptyPattern()
 {
-    // Eight keys of 30 bytes (31 with the terminator) leave 6 bytes: the ninth key is seen as "K8xxxx".
+    // Eight keys of 30 bytes (31 with the terminator) leave 6 bytes: the ninth key and its
+    // terminator take them, so it is seen as "K8xxx".
     QString text = "[MonthDay]\n";
     for (int i = 0; i < 10; ++i)
         text += QStringLiteral("K%1").arg(i) + QString(26, u'x') + "01=****/6/" + QString::number(i + 1) + "\n";
@@ -423,10 +425,29 @@ void TestHolidayClass::cutKeyListGivesEmptyPattern()
     engine.IsHoliday("2000/02/15", name);
     QCOMPARE(m_messenger.errors, QStringList { badData });
     QCOMPARE(engine.nextRuleIndex(), 10);
-    QCOMPARE(engine.holidayName(9), QStringLiteral("K8xx"));
+    QCOMPARE(engine.holidayName(9), QStringLiteral("K8x"));
     QVERIFY(engine.IsHoliday("2000/06/08", name));
     QVERIFY(!engine.IsHoliday("2000/06/09", name));
     QVERIFY(!engine.IsHoliday("2000/06/10", name));
+}
+
+void TestHolidayClass::cutNameNeverTakesByte255()
+{
+    // 25 keys of 9 bytes take 250 bytes with their terminators: of "ZZ01" only "ZZ0" is seen,
+    // a name without a value, so 1999/5/5 is no holiday.
+    QString text = "[MonthDay]\n";
+    for (int i = 0; i < 25; ++i)
+        text += QStringLiteral("K%1xxx01=****/6/%2\n").arg(i, 3, 10, QLatin1Char('0')).arg(i + 1);
+    text += "ZZ01=1999/5/5\n";
+    rules(text);
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(!engine.IsHoliday("1999/05/05", name));
+    QCOMPARE(m_messenger.errors, QStringList { badData });
+    QCOMPARE(engine.nextRuleIndex(), 27);
+    QCOMPARE(engine.holidayName(26), QStringLiteral("Z"));
+    QVERIFY(engine.IsHoliday("1999/06/25", name));
+    QCOMPARE(name, QStringLiteral("K024xxx"));
 }
 
 void TestHolidayClass::keyShorterThanTwoCharacters()

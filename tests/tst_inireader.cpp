@@ -19,9 +19,8 @@ private slots:
     void trailByteIsNoBracket();
     void valueCutTo254Bytes_data();
     void valueCutTo254Bytes();
-    void keyListCutAt254Bytes();
-    void keyListCutNeverSplitsACharacter();
-    void keyListNameFitsWithoutItsTerminator();
+    void keyListCut_data();
+    void keyListCut();
     void garbageNeverFails_data();
     void garbageNeverFails();
 };
@@ -174,61 +173,62 @@ void TestIniReader::valueCutTo254Bytes()
     QCOMPARE(reader.value("Day", "A01"), expected);
 }
 
-void TestIniReader::keyListCutAt254Bytes()
+void TestIniReader::keyListCut_data()
 {
-    // Nine keys of 27 bytes take 9 * 28 = 252 bytes; the tenth has two bytes left.
+    // Each row: whole keys taking `used` bytes with their terminators, then `last`.
+    QTest::addColumn<int>("used");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("seen");
+
+    QTest::newRow("fits with its terminator at byte 254") << 249 << "ZZ01"
+                                                          << "ZZ01";
+    QTest::newRow("250 used: the terminator would be byte 255") << 250 << "ZZ01"
+                                                                << "ZZ0";
+    QTest::newRow("252 used: one byte of the name") << 252 << "ZZ01"
+                                                    << "Z";
+    QTest::newRow("253 used: no fragment") << 253 << "ZZ01"
+                                           << "";
+    QTest::newRow("254 used: nothing more") << 254 << "ZZ01"
+                                            << "";
+    QTest::newRow("a 13-byte name after 241 bytes") << 241 << QString(13, u'w') << QString(12, u'w');
+    QTest::newRow("double-byte name: room for one character") << 251 << "祝日01"
+                                                              << "祝";
+    QTest::newRow("double-byte name: room for one and a half") << 250 << "祝日01"
+                                                               << "祝";
+    QTest::newRow("double-byte name: one byte is no half character") << 252 << "祝日01"
+                                                                     << "";
+    QTest::newRow("single byte before a double-byte character") << 251 << "a祝日01"
+                                                                << "a";
+}
+
+void TestIniReader::keyListCut()
+{
+    QFETCH(int, used);
+    QFETCH(QString, last);
+    QFETCH(QString, seen);
+
+    // Keys of 9 bytes (10 with the terminator), the first one longer to reach `used`.
     QString text = "[Day]\n";
-    QStringList keys;
-    for (int i = 0; i < 11; ++i) {
-        const QString key = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) + QString(22, u'x') + "01";
-        QCOMPARE(key.size(), 27);
-        keys << key;
+    QStringList whole;
+    const int tens = used / 10;
+    const int rest = used % 10;
+    for (int i = 0; i < tens; ++i) {
+        QString key = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) + QString(6, u'x');
+        if (i == 0)
+            key += QString(rest, u'r');
+        whole << key;
         text += key + "=1\n";
     }
+    text += last + "=7\n";
+    text += "after01=8\n";
     const IniReader reader
         = IniReader::fromBytes(toCp932(QString(text).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))));
-    const QStringList seen = reader.keyNames("Day");
-    QCOMPARE(seen.size(), 10);
-    QCOMPARE(seen.mid(0, 9), keys.mid(0, 9));
-    QCOMPARE(seen.last(), QStringLiteral("K0"));
-    QVERIFY(reader.value("Day", seen.last()).isEmpty());
-}
-
-void TestIniReader::keyListCutNeverSplitsACharacter()
-{
-    // 252 bytes of whole keys, then a key of double-byte characters with 2 bytes left: one character.
-    QString text = "[Day]\n";
-    for (int i = 0; i < 12; ++i)
-        text += QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) + QString(15, u'x') + "01=1\n"; // 20 + 1 bytes
-    text += QStringLiteral("祝日です01=2\n");
-    // 12 * 21 = 252: the cut leaves two bytes, so "祝" is seen
-    IniReader reader = IniReader::fromBytes(toCp932(text));
-    QCOMPARE(reader.keyNames("Day").last(), QStringLiteral("祝"));
-
-    // One byte left: nothing of the double-byte key, not half a character.
-    text = "[Day]\n";
-    for (int i = 0; i < 11; ++i)
-        text += QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) + QString(15, u'x') + "01=1\n";
-    text += QString(20, u'y') + "=1\n"; // 11 * 21 + 21 = 252 bytes
-    text += QStringLiteral("a祝日01=2\n");
-    reader = IniReader::fromBytes(toCp932(text));
-    const QStringList seen = reader.keyNames("Day");
-    QCOMPARE(seen.size(), 13);
-    QCOMPARE(seen.last(), QStringLiteral("a"));
-}
-
-void TestIniReader::keyListNameFitsWithoutItsTerminator()
-{
-    // 240 bytes of whole keys, then a 14-byte key whose terminator would be byte 255.
-    QString text = "[Day]\n";
-    for (int i = 0; i < 8; ++i)
-        text += QStringLiteral("K%1").arg(i) + QString(26, u'x') + "=1\n"; // 28 + 1 bytes = 232
-    text += QString(8, u'z') + "=1\n"; // 241
-    text += QString(13, u'w') + "=7\n";
-    const IniReader reader = IniReader::fromBytes(toCp932(text));
-    const QStringList seen = reader.keyNames("Day");
-    QCOMPARE(seen.last(), QString(13, u'w'));
-    QCOMPARE(reader.value("Day", seen.last()), QStringLiteral("7"));
+    QStringList expected = whole;
+    if (!seen.isEmpty())
+        expected << seen;
+    QCOMPARE(reader.keyNames("Day"), expected);
+    if (!seen.isEmpty())
+        QCOMPARE(reader.value("Day", seen), seen == last ? QStringLiteral("7") : QString());
 }
 
 void TestIniReader::garbageNeverFails_data()
@@ -264,8 +264,8 @@ void TestIniReader::garbageNeverFails()
             bytesUsed += toCp932(key).size() + 1;
             QVERIFY(reader.value(section, key).size() <= IniReader::TextLimit);
         }
-        // The decoded names never take more room than the buffer had (a cut name has no terminator).
-        QVERIFY(bytesUsed <= IniReader::TextLimit + 1);
+        // The decoded names with their terminators never take more room than the buffer had.
+        QVERIFY(bytesUsed <= IniReader::TextLimit);
     }
 }
 
