@@ -90,12 +90,26 @@ qsizetype utf8SequenceWidth(QByteArrayView bytes, qsizetype i)
 bool isValidCp932(QByteArrayView bytes)
 {
     thread_local ReusableConverter<QStringDecoder> decoder;
-    QStringDecoder &d = decoder.get();
     // The decoder raises its flag for a lead byte without its trail byte and
-    // for codes that have no character.
-    const QString text = d.decode(bytes);
-    Q_UNUSED(text);
-    return !d.hasError();
+    // for codes that have no character. A huge file is checked in pieces that end
+    // on a character boundary, so the check never holds the whole file's text.
+    constexpr qsizetype pieceSize = 256 * 1024;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = std::min(bytes.size(), start + pieceSize);
+        if (end < bytes.size()) {
+            end = start;
+            while (end < bytes.size() && end - start < pieceSize)
+                end += Cp932::characterWidth(bytes, end);
+        }
+        QStringDecoder &d = decoder.get();
+        const QString text = d.decode(bytes.sliced(start, end - start));
+        Q_UNUSED(text);
+        if (d.hasError())
+            return false;
+        start = end;
+    }
+    return true;
 }
 
 constexpr char utf8Bom[] = "\xEF\xBB\xBF";

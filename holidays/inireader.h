@@ -1,16 +1,24 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cp932.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// An INI file read the way the holiday rules expect: CP932 text, section and key
-// names matched without regard to case, blanks around keys and values dropped,
-// ";" lines ignored, keys in file order, and the 255-byte buffers of the reads
-// (a value cut to 254 bytes; a section's key names, each with one terminator
-// byte, cut at 254 bytes). Any input reads without failing.
+#include <deque>
+
+// An INI file read the way the holiday rules expect: CP932 text (or UTF-8 from a
+// modern editor), section and key names matched without regard to case, blanks
+// around keys and values dropped, ";" lines ignored, keys in file order, and the
+// 255-byte buffers of the reads (a value cut to 254 bytes; a section's key names,
+// each with one terminator byte, cut at 254 bytes). Any input reads without failing.
+//
+// Only what those buffers can hold is ever decoded and kept, so a huge file costs
+// its own size and little more: a section is looked up in the file's bytes when it
+// is first asked for.
 class IniReader
 {
 public:
@@ -29,17 +37,26 @@ public:
 private:
     struct Entry
     {
-        QByteArray key;
-        QByteArray value;
-        QString decodedKey;
+        QString key;
+        QString value;
     };
+    // What the reads can see of the first section of a name.
     struct Section
     {
         QString name;
-        QList<Entry> entries;
+        qsizetype bodyStart = -1; // the line after the header; -1 when there is no such section
+        QStringList keyNames;
+        QList<Entry> entries; // the keys of the list that are whole, in file order
     };
 
-    const Section *findSection(const QString &name) const;
+    const Section &section(const QString &name) const;
+    Section readSection(const QString &name) const;
+    qsizetype findSectionBody(const QString &name) const;
+    QString searchValue(const Section &section, const QString &key) const;
+    QString decodeValue(QByteArrayView bytes) const;
 
-    QList<Section> m_sections;
+    QByteArray m_bytes;
+    Cp932::Encoding m_encoding = Cp932::Encoding::Cp932;
+    qsizetype m_textStart = 0; // after a byte-order mark
+    mutable std::deque<Section> m_sections;
 };

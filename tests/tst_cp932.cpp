@@ -59,6 +59,12 @@ void TestCp932::fileEncoding_data()
     // Neither: CP932 without failing, the damaged lead byte replaced.
     QTest::newRow("neither") << QByteArray("\x82\xA0,\x85\x40") << E::Cp932 << qsizetype(0)
                              << QStringLiteral("あ,\uFFFD");
+    // Large files are checked in pieces: a character across a piece's end, and a
+    // byte far into the file that makes it UTF-8.
+    const QString longCp932 = QStringLiteral("a") + QString(300000, QChar(0x3042));
+    QTest::newRow("large cp932") << cp932(longCp932) << E::Cp932 << qsizetype(0) << longCp932;
+    const QString lateUtf8 = QString(600000, u'x') + memo;
+    QTest::newRow("large utf-8, the first sign late") << lateUtf8.toUtf8() << E::Utf8 << qsizetype(0) << lateUtf8;
     QTest::newRow("overlong utf-8 is no utf-8")
         << QByteArray("\xC0\xAF\x85\x40") << E::Cp932 << qsizetype(0) << QStringLiteral("ﾀｯ\uFFFD");
 }

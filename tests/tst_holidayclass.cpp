@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <malloc.h>
+
 namespace {
 const QString badData = QStringLiteral("HolidayINI BAD Data:");
 const QString badModifier = QStringLiteral("日付の誤り HolidayINI:");
@@ -75,6 +77,8 @@ private slots:
     void messagesOncePerBadRulePerBuild();
     void missingFileGivesNoRules();
     void fileReadAgainAtEveryBuild();
+    void hugeFileBuildsInBoundedMemory_data();
+    void hugeFileBuildsInBoundedMemory();
 
 private:
     QString rules(const QString &text) { return writeRuleFile(*m_dir, text); }
@@ -602,6 +606,73 @@ void TestHolidayClass::fileReadAgainAtEveryBuild()
     QVERIFY(engine.IsHoliday("2003/06/02", name));
     QCOMPARE(name, QStringLiteral("新"));
     QVERIFY(!engine.IsHoliday("2003/06/01", name));
+}
+
+namespace {
+// A field of /proc/self/status, in kB; -1 when it cannot be read.
+qint64 statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+} // namespace
+
+void TestHolidayClass::hugeFileBuildsInBoundedMemory_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");
+
+    QTest::newRow("many short keys") << QByteArray("[MonthDay]\r\n") << QByteArray("a=b\r\n");
+    QTest::newRow("many double-byte keys") << QByteArray("[Day]\r\n") << toCp932("祝日01=****/1/1\r\n");
+    QTest::newRow("many sections") << QByteArray() << QByteArray("[x]\r\nk=v\r\n");
+    QTest::newRow("one long value") << QByteArray("[MonthDay]\r\nA01=") << QByteArray("v");
+    QTest::newRow("one long key") << QByteArray("[MonthDay]\r\n") << QByteArray("k");
+}
+
+void TestHolidayClass::hugeFileBuildsInBoundedMemory()
+{
+    // Only 254 bytes of a key list or a value can matter, so a build costs the file's
+    // size and a few megabytes, whatever the file holds.
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    constexpr qint64 fileBytes = 24 * 1024 * 1024;
+    {
+        QFile file(m_dir->filePath("Holiday.ini"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray block;
+        while (block.size() < 1024 * 1024)
+            block += unit;
+        QCOMPARE(file.write(head), head.size());
+        for (qint64 written = 0; written < fileBytes; written += block.size())
+            QCOMPARE(file.write(block), block.size());
+        // Read before every other section: the huge one must not hide it.
+        const QByteArray last("\r\n[Monthly]\r\nA01=2026/5/6\r\n");
+        QCOMPARE(file.write(last), last.size());
+        QVERIFY(file.flush());
+    }
+
+    // Freed heap of earlier rows goes back to the system, so the build's own pages count;
+    // writing 5 to clear_refs starts the peak resident size afresh.
+    malloc_trim(0);
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1 || !clearRefs.flush())
+        QSKIP("the peak resident size cannot be reset here");
+    const qint64 before = statusKilobytes("VmRSS:");
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    QVERIFY(engine.IsHoliday("2026/05/06", name));
+    QCOMPARE(name, QStringLiteral("A"));
+    const qint64 peak = statusKilobytes("VmHWM:");
+    QVERIFY(before > 0 && peak > 0);
+    const qint64 allowed = fileBytes / 1024 + 16 * 1024;
+    QVERIFY2(peak - before <= allowed,
+        qPrintable(QStringLiteral("the build took %1 kB more, allowed %2 kB").arg(peak - before).arg(allowed)));
 }
 
 QTEST_GUILESS_MAIN(TestHolidayClass)

@@ -21,6 +21,10 @@ private slots:
     void valueCutTo254Bytes();
     void keyListCut_data();
     void keyListCut();
+    void valueOfKeyBeyondTheList();
+    void utf8Files_data();
+    void utf8Files();
+    void utf8LimitsCountAsCp932();
     void garbageNeverFails_data();
     void garbageNeverFails();
 };
@@ -87,6 +91,15 @@ void TestIniReader::readingRules_data()
     QTest::newRow("section without closing bracket") << "[Day\nA01=1\n"
                                                      << "Day"
                                                      << "A01" << QStringList { "A01" } << "1";
+    QTest::newRow("bracket inside a value is no section") << "[Other]\nA01=[Day]\n[Day]\nB01=2\n"
+                                                          << "Day"
+                                                          << "B01" << QStringList { "B01" } << "2";
+    QTest::newRow("bracket as a trail byte is no section") << "[Other]\nー[Day]=1\n[Day]\nB01=2\n"
+                                                           << "Day"
+                                                           << "B01" << QStringList { "B01" } << "2";
+    QTest::newRow("section after blanks") << "[Other]\nA01=1\n \t [Day]\nB01=2\n"
+                                          << "Day"
+                                          << "B01" << QStringList { "B01" } << "2";
     QTest::newRow("Japanese key") << "[MonthDay]\n元日01=****/1/1\n"
                                   << "monthday"
                                   << "元日01" << QStringList { "元日01" } << "****/1/1";
@@ -229,6 +242,89 @@ void TestIniReader::keyListCut()
     QCOMPARE(reader.keyNames("Day"), expected);
     if (!seen.isEmpty())
         QCOMPARE(reader.value("Day", seen), seen == last ? QStringLiteral("7") : QString());
+}
+
+void TestIniReader::valueOfKeyBeyondTheList()
+{
+    // Thirty keys of 19 bytes: twelve fill 240 bytes, the thirteenth is cut to 13 bytes; yet
+    // every value can be asked for.
+    QString text = "[Day]\n";
+    for (int i = 0; i < 30; ++i)
+        text += QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')) + QString(16, u'x') + "=" + QString::number(i)
+            + "\n";
+    const QString cut = QStringLiteral("K12") + QString(10, u'x');
+    text += cut + "=cut\n[Next]\nK29xxxxxxxxxxxxxxxx=other\n";
+    const IniReader reader = IniReader::fromBytes(toCp932(text));
+    const QStringList seen = reader.keyNames("Day");
+    QCOMPARE(seen.size(), 13);
+    QCOMPARE(seen.last(), cut);
+    QCOMPARE(reader.value("Day", "K11xxxxxxxxxxxxxxxx"), QStringLiteral("11"));
+    QCOMPARE(reader.value("Day", "K12xxxxxxxxxxxxxxxx"), QStringLiteral("12"));
+    QCOMPARE(reader.value("Day", "k29XXXXXXXXXXXXXXXX"), QStringLiteral("29"));
+    // The cut name is a key of its own, found further down.
+    QCOMPARE(reader.value("Day", cut), QStringLiteral("cut"));
+    QCOMPARE(reader.value("Next", "K29xxxxxxxxxxxxxxxx"), QStringLiteral("other"));
+    QCOMPARE(reader.value("Day", "K30xxxxxxxxxxxxxxxx"), QString());
+}
+
+void TestIniReader::utf8Files_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("value");
+
+    const QString text = QStringLiteral("; 祝日\r\n[MonthDay]\r\n元日01=****/1/1\r\n成人の日01=****/1/2mon\r\n");
+    const QStringList keys { QStringLiteral("元日01"), QStringLiteral("成人の日01") };
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << keys << "****/1/1";
+    QTest::newRow("no mark") << text.toUtf8() << keys << "****/1/1";
+    QTest::newRow("mark before the first section")
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("[MonthDay]\r\n元日01=****/1/1\r\n").toUtf8()
+        << QStringList { QStringLiteral("元日01") } << "****/1/1";
+    QTest::newRow("mark on an ASCII file")
+        << QByteArray("\xEF\xBB\xBF[MonthDay]\r\nA01=****/1/1\r\n") << QStringList { "A01" } << "";
+    QTest::newRow("characters CP932 has not")
+        << QStringLiteral("[MonthDay]\r\n𠮷日01=☃\r\n").toUtf8() << QStringList { QStringLiteral("𠮷日01") } << "";
+}
+
+void TestIniReader::utf8Files()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, value);
+    const IniReader reader = IniReader::fromBytes(bytes);
+    QCOMPARE(reader.keyNames("MonthDay"), keys);
+    if (!value.isEmpty())
+        QCOMPARE(reader.value("MonthDay", keys.first()), value);
+    if (keys.first().startsWith(QStringLiteral("𠮷")))
+        QCOMPARE(reader.value("MonthDay", keys.first()), QStringLiteral("☃"));
+}
+
+void TestIniReader::utf8LimitsCountAsCp932()
+{
+    // Twenty keys of 10 bytes in CP932 (14 in UTF-8): 220 bytes with their terminators, all
+    // seen, as in the same file saved as CP932. Then a cut counted the same way.
+    QString text = "[Day]\n";
+    QStringList keys;
+    for (int i = 0; i < 20; ++i) {
+        keys << QStringLiteral("春分の日%1").arg(i + 10);
+        text += keys.last() + "=2024/3/20\n";
+    }
+    text += QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓ=1\n"); // 35 half-width: 35 bytes
+    text += QStringLiteral("秋=1\n");
+    const QString valueText = QString(250, u'v') + QStringLiteral("日本");
+    text += QStringLiteral("[Val]\nA01=") + valueText + "\n";
+    QString crlf = text;
+    crlf.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+
+    const IniReader utf8 = IniReader::fromBytes(QByteArray("\xEF\xBB\xBF") + crlf.toUtf8());
+    const IniReader cp932 = IniReader::fromBytes(toCp932(crlf));
+    QCOMPARE(cp932.keyNames("Day").mid(0, 20), keys);
+    QCOMPARE(utf8.keyNames("Day"), cp932.keyNames("Day"));
+    // 220 + 33 + 1 = 254: the half-width name is cut to 33 characters.
+    QCOMPARE(utf8.keyNames("Day").last(), QStringLiteral("ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑ"));
+    QCOMPARE(utf8.value("Day", keys.last()), QStringLiteral("2024/3/20"));
+    QCOMPARE(utf8.value("Val", "A01"), QString(250, u'v') + QStringLiteral("日本"));
+    QCOMPARE(utf8.value("Val", "A01"), cp932.value("Val", "A01"));
 }
 
 void TestIniReader::garbageNeverFails_data()

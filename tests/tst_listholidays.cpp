@@ -62,6 +62,8 @@ private slots:
     void shippedFileGivesOfficialList();
     void shippedFileFitsTheLimits();
     void shippedFileIsCp932WithCrLf();
+    void shippedFileSavedAsUtf8_data();
+    void shippedFileSavedAsUtf8();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -234,6 +236,30 @@ void TestListHolidays::shippedFileIsCp932WithCrLf()
     QVERIFY(!text.contains(QChar(0x1A)));
     QVERIFY(text.contains(QStringLiteral("勤労感謝の日01=****/11/23")));
     QCOMPARE(toCp932(text), bytes);
+}
+
+void TestListHolidays::shippedFileSavedAsUtf8_data()
+{
+    QTest::addColumn<QByteArray>("mark");
+    QTest::newRow("with a byte-order mark") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("without") << QByteArray();
+}
+
+void TestListHolidays::shippedFileSavedAsUtf8()
+{
+    // What an editor makes of the file must give the same holidays, none lost to the mark
+    // or to the longer UTF-8 form of the names.
+    QFETCH(QByteArray, mark);
+    QFile file(shippedRuleFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString text = Cp932::decode(file.readAll());
+    const QString utf8Rules = writeRuleBytes(*m_dir, mark + text.toUtf8(), "utf8.ini");
+    const RunResult expected = run({ "2024-01-01", "2046-12-31" }, shippedRuleFile());
+    const RunResult result = run({ "2024-01-01", "2046-12-31" }, utf8Rules);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    QVERIFY(expected.out.count(u'\n') > 100);
+    QCOMPARE(result.out, expected.out);
 }
 
 QTEST_GUILESS_MAIN(TestListHolidays)
