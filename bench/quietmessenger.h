@@ -12,6 +12,7 @@ public:
     void showInformation(const QString &, const QString &) override { }
     bool confirm(const QString &) override { return true; }
     bool confirmAfterError(const QString &) override { return true; }
+    void showPlain(const QString &) override { }
     void setBusy(bool) override { }
     void processPendingEvents() override { }
 };

@@ -20,6 +20,8 @@ public:
     virtual bool confirm(const QString &text) = 0;
     // Stop icon, Yes and No, the program's name as caption; true for Yes.
     virtual bool confirmAfterError(const QString &text) = 0;
+    // No icon, OK button, the program's name as caption; no beep.
+    virtual void showPlain(const QString &text) = 0;
     // The screen-wide busy pointer; calls nest.
     virtual void setBusy(bool busy) = 0;
     // Let the window system handle pending events during a long command.

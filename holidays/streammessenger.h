@@ -25,6 +25,7 @@ public:
         m_stream << text << Qt::endl;
         return false;
     }
+    void showPlain(const QString &text) override { m_stream << text << Qt::endl; }
     void setBusy(bool) override { }
     void processPendingEvents() override { }
 

@@ -36,6 +36,7 @@ public:
         errorQuestions << text;
         return answers.isEmpty() ? true : answers.takeFirst();
     }
+    void showPlain(const QString &text) override { plainMessages << text; }
     void setBusy(bool busy) override
     {
         busyDepth += busy ? 1 : -1;
@@ -58,6 +59,7 @@ public:
     QStringList captions;
     QStringList questions;
     QStringList errorQuestions;
+    QStringList plainMessages;
     QList<bool> answers;
     // Runs at every event pump, as an event delivered mid-command would.
     std::function<void(int pump)> onPump;

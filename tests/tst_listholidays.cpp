@@ -38,6 +38,7 @@ public:
     void showInformation(const QString &text, const QString &) override { errors << text; }
     bool confirm(const QString &) override { return false; }
     bool confirmAfterError(const QString &) override { return false; }
+    void showPlain(const QString &text) override { errors << text; }
     void setBusy(bool) override { }
     void processPendingEvents() override { }
     QStringList errors;

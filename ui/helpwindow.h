@@ -17,12 +17,12 @@ public:
     // False when the help file cannot be read.
     bool showContents();
     bool showContext(int contextNumber);
+    // A topic by its anchor in the help file.
+    bool showAnchor(const QString &anchor);
 
     static QString anchorOf(int contextNumber);
 
 private:
-    bool showAnchor(const QString &anchor);
-
     QString m_helpFile;
     QTextBrowser *m_browser;
     bool m_loaded = false;

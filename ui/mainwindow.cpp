@@ -14,6 +14,7 @@
 #include "memodialog.h"
 #include "messenger.h"
 #include "monthview.h"
+#include "optionsdialog.h"
 #include "printdialog.h"
 #include "settingsstore.h"
 #include "twips.h"
@@ -116,6 +117,7 @@ void MainWindow::createMenus()
 
     QAction *options = bar->addAction(QStringLiteral("設定(&S)"));
     options->setObjectName(QStringLiteral("m_MENU_OPT"));
+    connect(options, &QAction::triggered, this, &MainWindow::openOptions);
     // An empty item stands between the options command and the help menu.
     QAction *spacer = bar->addAction(QString());
     spacer->setObjectName(QStringLiteral("m_dum1"));
@@ -305,6 +307,12 @@ void MainWindow::openHelpContext(int contextNumber)
         reportUnreadableHelp();
 }
 
+void MainWindow::openHelpTopic(const QString &anchor)
+{
+    if (!helpWindowFor(QApplication::activeModalWidget())->showAnchor(anchor))
+        reportUnreadableHelp();
+}
+
 void MainWindow::fillGeneralHolidays()
 {
     // The fill lets pending events through; a close that arrives meanwhile
@@ -349,5 +357,23 @@ void MainWindow::openDayMemo()
 void MainWindow::openAbout()
 {
     AboutDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindow::openOptions()
+{
+    OptionsDialogHooks hooks;
+    hooks.setUpMainWindow = [this] {
+        m_monthView->setUpMonthTabs();
+        m_monthView->setUpWeekdayHeader();
+    };
+    hooks.showFirstMonth = [this] {
+        m_monthView->selectTab(1);
+        m_monthView->refreshMonthView(1);
+    };
+    // The restart ends the program the way every close does, saving the data.
+    hooks.endProgram = [this] { return close(); };
+    hooks.openHelp = [this] { openHelpTopic(QStringLiteral("options")); };
+    OptionsDialog dialog(m_model, m_settings, m_messenger, std::move(hooks), this);
     dialog.exec();
 }

@@ -46,11 +46,13 @@ public:
 
     void openHelpContents();
     void openHelpContext(int contextNumber);
+    void openHelpTopic(const QString &anchor);
     void fillGeneralHolidays();
     void openBulkInput();
     void openPrint();
     void openDayMemo();
     void openAbout();
+    void openOptions();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -64,6 +64,12 @@ bool WidgetMessenger::confirmAfterError(const QString &text)
     return ask(m_parent, QMessageBox::Critical, SettingsStore::appName, text) == QMessageBox::Yes;
 }
 
+void WidgetMessenger::showPlain(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, SettingsStore::appName, text, QMessageBox::Ok, m_parent);
+    execWithNormalPointer(box);
+}
+
 void WidgetMessenger::setBusy(bool busy)
 {
     if (busy)

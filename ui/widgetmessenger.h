@@ -18,6 +18,7 @@ public:
     void showInformation(const QString &text, const QString &caption = {}) override;
     bool confirm(const QString &text) override;
     bool confirmAfterError(const QString &text) override;
+    void showPlain(const QString &text) override;
     void setBusy(bool busy) override;
     void processPendingEvents() override;
 
