@@ -123,8 +123,8 @@ PictureFileRequest MonthPictureDialog::fileRequest() const
 {
     PictureFileRequest request;
     request.title = SettingText::fromMonth(m_month) + QStringLiteral("の画像");
-    request.nameFilters = { QStringLiteral("ピクチャファイル (*.bmp *.jpg *.jpeg *.png)"),
-        QStringLiteral("すべてのファイル(*.*) (*)") };
+    request.nameFilters
+        = { QStringLiteral("ピクチャファイル (*.bmp *.jpg *.jpeg)"), QStringLiteral("すべてのファイル(*.*) (*)") };
     request.defaultSuffix = QStringLiteral("bmp");
     const QString path = m_path->text();
     request.initialFolder
