@@ -15,6 +15,7 @@
 #include "messenger.h"
 #include "monthview.h"
 #include "optionsdialog.h"
+#include "pagesetupdialog.h"
 #include "printdialog.h"
 #include "settingsstore.h"
 #include "twips.h"
@@ -92,7 +93,8 @@ void MainWindow::createMenus()
     bar->setObjectName(QStringLiteral("MenuBar"));
 
     QMenu *file = addMenu(bar, "m_FILE", QStringLiteral("ﾌｧｲﾙ(&F)"));
-    addItem(file, "m_FILE_PAGE", QStringLiteral("ﾍﾟｰｼﾞ設定(&T)"));
+    connect(addItem(file, "m_FILE_PAGE", QStringLiteral("ﾍﾟｰｼﾞ設定(&T)")), &QAction::triggered, this,
+        &MainWindow::openPageSetup);
     connect(
         addItem(file, "m_FILE_PRINT", QStringLiteral("印刷(&P)")), &QAction::triggered, this, &MainWindow::openPrint);
     file->addSeparator()->setObjectName(QStringLiteral("m_FILE_dum"));
@@ -351,6 +353,14 @@ void MainWindow::openDayMemo()
 {
     DayCellPanel *panel = m_monthView->cell(m_model.currentCell);
     MemoDialog dialog(m_model, m_settings, panel, panel->memo1(), panel->memo2(), this);
+    dialog.exec();
+}
+
+void MainWindow::openPageSetup()
+{
+    PageSetupDialog dialog(
+        m_settings, m_model, *m_holidays, m_messenger, printerSetup(), m_model.tabMonth(m_monthView->selectedTab()),
+        [this](int context) { openHelpContext(context); }, this);
     dialog.exec();
 }
 

@@ -51,6 +51,7 @@ public:
     void openBulkInput();
     void openPrint();
     void openDayMemo();
+    void openPageSetup();
     void openAbout();
     void openOptions();
 

@@ -1,0 +1,761 @@
+// SPDX-License-Identifier: MIT
+#include "calendarmodel.h"
+#include "fakemessenger.h"
+#include "fontmapping.h"
+#include "holidayclass.h"
+#include "pagesetup.h"
+#include "pagesetupdialog.h"
+#include "printersetup.h"
+#include "settingsstore.h"
+#include "twips.h"
+#include "windowframe.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+const QString rangeMessage = QStringLiteral("０以上１００以下の数値を入力してください。");
+const char *const printKeys[] = { "MGTop", "MGBottom", "MGLeft", "MGRight", "PicArea", "Layout" };
+
+QPageLayout a4(QPageLayout::Orientation orientation)
+{
+    return QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF());
+}
+} // namespace
+
+class TestPageSetup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void stripAndAppendUnit_data();
+    void stripAndAppendUnit();
+    void wholeNumber_data();
+    void wholeNumber();
+    void previewPageSize_data();
+    void previewPageSize();
+
+    void openingWithTheDefaults();
+    void controlsAtTheirPlaces();
+    void badStoredValuesOpenWithoutHarm_data();
+    void badStoredValuesOpenWithoutHarm();
+    void marginFocusShowsTheBareNumber();
+    void unchangedMarginDoesNotRedraw();
+    void changedMarginRedrawsWithTheNewNumber();
+    void emptyMarginBecomesZero();
+    void pictureAreaRange_data();
+    void pictureAreaRange();
+    void enterOnOkChecksThePictureArea();
+    void layoutClickRelaysOut();
+    void minimumOuterSize_data();
+    void minimumOuterSize();
+    void controlColumnFollowsTheRightEdge();
+    void landscapePaperFollowsTheWidth();
+    void aRunOfRelayoutsDrawsOnce();
+    void closingWithinTheWaitDrawsNothing_data();
+    void closingWithinTheWaitDrawsNothing();
+    void okStoresTheSixKeysAsTyped();
+    void cancelStoresNothing_data();
+    void cancelStoresNothing();
+    void contentStaysOnThePage_data();
+    void contentStaysOnThePage();
+    void helpOpensContextThree();
+
+private:
+    void openDialog(bool show = true);
+    void waitForDrawing(int count);
+    void activate();
+    QLineEdit *box(const QString &name) const { return m_dialog->findChild<QLineEdit *>(name); }
+    QRadioButton *layout(int i) const
+    {
+        return m_dialog->findChild<QRadioButton *>(QStringLiteral("Layout(%1)").arg(i));
+    }
+    QPushButton *button(const QString &name) const { return m_dialog->findChild<QPushButton *>(name); }
+    QTimer *timer() const { return m_dialog->findChild<QTimer *>(QStringLiteral("Timer1")); }
+    QStringList storedPrintKeys() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<HolidayClass> m_holidays;
+    std::unique_ptr<PrinterSetup> m_printer;
+    std::unique_ptr<PageSetupDialog> m_dialog;
+    CalendarModel m_model;
+    FakeMessenger m_messenger;
+    QList<int> m_helpContexts;
+};
+
+void TestPageSetup::initTestCase()
+{
+    QLocale::setDefault(QLocale::c());
+    installFontSubstitutions();
+    QApplication::setFont(QFont(QStringLiteral("IPAPGothic"), 9));
+}
+
+void TestPageSetup::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
+    m_settings->writeFirstRunDefaults(100, 100);
+    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+        m_dir->filePath(QStringLiteral("Holiday.ini"))));
+    m_messenger = FakeMessenger();
+    m_holidays = std::make_unique<HolidayClass>(m_dir->path(), m_messenger);
+    m_model = CalendarModel();
+    m_model.setWeekStart(0);
+    m_model.fixPeriod(QDate(2026, 4, 1));
+    m_model.setFirstCellDate(m_model.computeFirstCellDate());
+    m_printer = std::make_unique<PrinterSetup>();
+    m_helpContexts.clear();
+}
+
+void TestPageSetup::cleanup()
+{
+    m_dialog.reset();
+    m_holidays.reset();
+    m_settings.reset();
+    m_dir.reset();
+}
+
+void TestPageSetup::openDialog(bool show)
+{
+    m_dialog = std::make_unique<PageSetupDialog>(*m_settings, m_model, *m_holidays, m_messenger, *m_printer,
+        QDate(2026, 6, 1), [this](int context) { m_helpContexts << context; });
+    if (show) {
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    }
+}
+
+void TestPageSetup::waitForDrawing(int count)
+{
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialog->drawingCount(), count, 5000);
+}
+
+void TestPageSetup::activate()
+{
+    QApplication::setActiveWindow(m_dialog.get());
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+}
+
+QStringList TestPageSetup::storedPrintKeys() const
+{
+    QStringList texts;
+    for (const char *key : printKeys) {
+        const QString name = QString::fromLatin1(key);
+        texts << (m_settings->contains(QStringLiteral("Print"), name)
+                ? m_settings->getSetting(QStringLiteral("Print"), name)
+                : QStringLiteral("<missing>"));
+    }
+    return texts;
+}
+
+void TestPageSetup::stripAndAppendUnit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("stripped");
+    QTest::newRow("number with unit") << "20mm"
+                                      << "mm"
+                                      << "20";
+    QTest::newRow("unit alone") << "mm"
+                                << "mm"
+                                << "";
+    QTest::newRow("no unit") << "20"
+                             << "mm"
+                             << "20";
+    QTest::newRow("first of two units") << "15mmmm"
+                                        << "mm"
+                                        << "15";
+    QTest::newRow("case matters") << "20MM"
+                                  << "mm"
+                                  << "20MM";
+    QTest::newRow("percent") << "50%"
+                             << "%"
+                             << "50";
+    QTest::newRow("empty") << ""
+                           << "%"
+                           << "";
+}
+
+void TestPageSetup::stripAndAppendUnit()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, unit);
+    QFETCH(QString, stripped);
+    QCOMPARE(stripUnit(text, unit), stripped);
+    QCOMPARE(appendUnit(stripped, unit), stripped + unit);
+}
+
+void TestPageSetup::wholeNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number");
+    QTest::newRow("whole") << "20" << 20;
+    QTest::newRow("half to even, up") << "15.5" << 16;
+    QTest::newRow("half to even, down") << "14.5" << 14;
+    QTest::newRow("negative half") << "-2.5" << -2;
+    QTest::newRow("above a half") << "14.51" << 15;
+    QTest::newRow("leading number of a text") << "12ab" << 12;
+    QTest::newRow("blanks before") << "  7" << 7;
+    QTest::newRow("no number") << "abc" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("above 16 bits") << "99999" << 32767;
+    QTest::newRow("below 16 bits") << "-99999" << -32768;
+    QTest::newRow("huge exponent") << "1e400" << 0;
+}
+
+void TestPageSetup::wholeNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QCOMPARE(int(PageSetup::wholeNumber(text)), number);
+}
+
+void TestPageSetup::previewPageSize_data()
+{
+    QTest::addColumn<QSizeF>("outer");
+    QTest::addColumn<double>("caption");
+    QTest::addColumn<QSizeF>("paper");
+    QTest::addColumn<QSizeF>("page");
+    const QSizeF a4Portrait(11906, 16838);
+    QTest::newRow("portrait by height") << QSizeF(5835, 5610) << 300.0 << a4Portrait
+                                        << QSizeF(4830 * 11906.0 / 16838, 4830);
+    QTest::newRow("portrait ignores width")
+        << QSizeF(20000, 5610) << 300.0 << a4Portrait << QSizeF(4830 * 11906.0 / 16838, 4830);
+    QTest::newRow("landscape by width") << QSizeF(5835, 5610) << 300.0 << QSizeF(16838, 11906)
+                                        << QSizeF(3540, 3540 * 11906.0 / 16838);
+    QTest::newRow("square paper counts as portrait")
+        << QSizeF(5835, 5610) << 0.0 << QSizeF(10000, 10000) << QSizeF(5130, 5130);
+    QTest::newRow("no paper") << QSizeF(5835, 5610) << 300.0 << QSizeF() << QSizeF();
+}
+
+void TestPageSetup::previewPageSize()
+{
+    QFETCH(QSizeF, outer);
+    QFETCH(double, caption);
+    QFETCH(QSizeF, paper);
+    QFETCH(QSizeF, page);
+    const QSizeF size = PageSetup::previewPageSize(outer, caption, paper);
+    QVERIFY2(qAbs(size.width() - page.width()) < 0.01 && qAbs(size.height() - page.height()) < 0.01,
+        qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+}
+
+void TestPageSetup::openingWithTheDefaults()
+{
+    openDialog();
+    QCOMPARE(m_dialog->objectName(), QStringLiteral("PIKOPRE"));
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("ぴこれだのページ設定"));
+    QVERIFY(!(m_dialog->windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(m_dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(box(QStringLiteral("Yohaku(%1)").arg(i))->text(), QStringLiteral("20mm"));
+    QCOMPARE(box(QStringLiteral("PicArea"))->text(), QStringLiteral("50%"));
+    QVERIFY(layout(0)->isChecked());
+    QCOMPARE(layout(0)->text(), QStringLiteral("画像&&Single"));
+    // The content follows the wait, not the opening.
+    QCOMPARE(m_dialog->drawingCount(), 0);
+    QVERIFY(timer()->isActive());
+    QCOMPARE(timer()->interval(), 500);
+    QVERIFY(timer()->isSingleShot());
+    waitForDrawing(1);
+    QVERIFY(!timer()->isActive());
+    QCOMPARE(m_messenger.busyCount, 1);
+    QCOMPARE(m_messenger.busyDepth, 0);
+    const PageParameters &params = m_dialog->pageParameters();
+    QCOMPARE(params.month, QDate(2026, 6, 1));
+    QCOMPARE(params.marginTop, qint16(20));
+    QCOMPARE(params.marginRight, qint16(20));
+    QCOMPARE(params.pictureArea, qint16(50));
+    QCOMPARE(params.layout, qint16(0));
+    QCOMPARE(params.paperWidth, float(m_printer->paperSizeTwips().width()));
+    QCOMPARE(params.surfaceHeight, float(m_dialog->previewPageTwips().height()));
+    // The grid drew something dark on the white page.
+    const QImage image = m_dialog->keptImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QRect page = m_dialog->previewPagePixels();
+    int dark = 0;
+    for (int y = page.center().y(); y < page.bottom() - 2; ++y)
+        for (int x = page.left() + 2; x < page.right() - 2; ++x)
+            dark += qGray(image.pixel(int(x * ratio), int(y * ratio))) < 128;
+    QVERIFY(dark > 20);
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+void TestPageSetup::controlsAtTheirPlaces()
+{
+    openDialog();
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        int top;
+    } controls[] = {
+        { "Command1", "プリンタの設定(&P)", 180 },
+        { "Command4", "ヘルプ(&H)", 4320 },
+        { "Command2", "OK", 4800 },
+        { "Command3", "ｷｬﾝｾﾙ", 4800 },
+    };
+    for (const auto &control : controls) {
+        QPushButton *b = button(QString::fromLatin1(control.name));
+        QVERIFY2(b, control.name);
+        QCOMPARE(b->text(), QString::fromUtf8(control.caption));
+        QCOMPARE(b->y(), Twips::toPixelsY(control.top, m_dialog.get()));
+    }
+    // OK is the default while no other button has the focus.
+    activate();
+    box(QStringLiteral("PicArea"))->setFocus(Qt::TabFocusReason);
+    QVERIFY(button(QStringLiteral("Command2"))->isDefault());
+    QCOMPARE(m_dialog->findChild<QGroupBox *>(QStringLiteral("Frame1"))->title(), QStringLiteral("余白"));
+    QCOMPARE(m_dialog->findChild<QGroupBox *>(QStringLiteral("Frame2"))->title(), QStringLiteral("レイアウト"));
+    QCOMPARE(m_dialog->findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("画像エリア"));
+    const QStringList sides
+        = { QStringLiteral("上"), QStringLiteral("下"), QStringLiteral("左"), QStringLiteral("右") };
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(m_dialog->findChild<QLabel *>(QStringLiteral("Label1(%1)").arg(i))->text(), sides[i]);
+        QLineEdit *margin = box(QStringLiteral("Yohaku(%1)").arg(i));
+        QCOMPARE(margin->parentWidget()->objectName(), QStringLiteral("Frame1"));
+        QCOMPARE(margin->alignment(), Qt::AlignCenter);
+    }
+    QCOMPARE(layout(1)->text(), QStringLiteral("画像&&Double"));
+    QCOMPARE(layout(2)->text(), QStringLiteral("画像&&3×4"));
+    // The column stands 1815 twips in from the outer right edge, Cancel 840 and PicArea 900 beyond it.
+    const int left = button(QStringLiteral("Command1"))->x();
+    for (const char *name : { "Frame1", "Frame2", "Label2", "Command2", "Command4" })
+        QCOMPARE(m_dialog->findChild<QWidget *>(QString::fromLatin1(name))->x(), left);
+    const double outer = WindowFrame::outerSizePixels(m_dialog.get()).width() * Twips::perPixelX(m_dialog.get());
+    QCOMPARE(left, Twips::toPixelsX(std::lround(outer) - 1815, m_dialog.get()));
+    QCOMPARE(
+        button(QStringLiteral("Command3"))->x(), Twips::toPixelsX(std::lround(outer) - 1815 + 840, m_dialog.get()));
+    QCOMPARE(box(QStringLiteral("PicArea"))->x(), Twips::toPixelsX(std::lround(outer) - 1815 + 900, m_dialog.get()));
+}
+
+void TestPageSetup::badStoredValuesOpenWithoutHarm_data()
+{
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<QString>("pictureArea");
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("shownMargin");
+    QTest::addColumn<QString>("shownPictureArea");
+    QTest::addColumn<int>("chosenLayout");
+    QTest::addColumn<int>("marginUsed");
+    QTest::addColumn<int>("pictureAreaUsed");
+    // "<missing>" removes the key.
+    QTest::newRow("missing keys") << "<missing>"
+                                  << "<missing>"
+                                  << "<missing>"
+                                  << "0mm"
+                                  << "%" << 0 << 0 << 0;
+    QTest::newRow("layout outside the range") << "20"
+                                              << "50"
+                                              << "7"
+                                              << "20mm"
+                                              << "50%" << 0 << 20 << 50;
+    QTest::newRow("negative layout") << "20"
+                                     << "50"
+                                     << "-1"
+                                     << "20mm"
+                                     << "50%" << 0 << 20 << 50;
+    QTest::newRow("layout as text") << "20"
+                                    << "50"
+                                    << "two"
+                                    << "20mm"
+                                    << "50%" << 0 << 20 << 50;
+    QTest::newRow("last layout") << "20"
+                                 << "50"
+                                 << "2"
+                                 << "20mm"
+                                 << "50%" << 2 << 20 << 50;
+    QTest::newRow("texts that are no numbers") << "abc"
+                                               << "x"
+                                               << "1"
+                                               << "abcmm"
+                                               << "x%" << 1 << 0 << 0;
+    QTest::newRow("huge margins") << "30000"
+                                  << "50"
+                                  << "0"
+                                  << "30000mm"
+                                  << "50%" << 0 << 30000 << 50;
+    QTest::newRow("negative margins") << "-40"
+                                      << "150"
+                                      << "1"
+                                      << "-40mm"
+                                      << "150%" << 1 << -40 << 150;
+}
+
+void TestPageSetup::badStoredValuesOpenWithoutHarm()
+{
+    QFETCH(QString, margin);
+    QFETCH(QString, pictureArea);
+    QFETCH(QString, layout);
+    const QString missing = QStringLiteral("<missing>");
+    QSettings ini(m_settings->fileName(), QSettings::IniFormat);
+    const auto store = [&](const QString &key, const QString &text) {
+        if (text == missing)
+            ini.remove(QStringLiteral("Print/") + key);
+        else
+            ini.setValue(QStringLiteral("Print/") + key, text);
+    };
+    for (const char *key : { "MGTop", "MGBottom", "MGLeft", "MGRight" })
+        store(QString::fromLatin1(key), margin);
+    store(QStringLiteral("PicArea"), pictureArea);
+    store(QStringLiteral("Layout"), layout);
+    ini.sync();
+    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
+
+    openDialog();
+    QFETCH(QString, shownMargin);
+    QFETCH(QString, shownPictureArea);
+    QFETCH(int, chosenLayout);
+    QFETCH(int, marginUsed);
+    QFETCH(int, pictureAreaUsed);
+    QCOMPARE(box(QStringLiteral("Yohaku(0)"))->text(), shownMargin);
+    QCOMPARE(box(QStringLiteral("PicArea"))->text(), shownPictureArea);
+    QVERIFY(this->layout(chosenLayout)->isChecked());
+    waitForDrawing(1);
+    QCOMPARE(int(m_dialog->pageParameters().marginLeft), marginUsed);
+    QCOMPARE(int(m_dialog->pageParameters().pictureArea), pictureAreaUsed);
+    QCOMPARE(int(m_dialog->pageParameters().layout), chosenLayout);
+    QCOMPARE(m_messenger.busyDepth, 0);
+    QVERIFY(m_dialog->isVisible());
+}
+
+void TestPageSetup::marginFocusShowsTheBareNumber()
+{
+    openDialog();
+    activate();
+    QLineEdit *top = box(QStringLiteral("Yohaku(0)"));
+    top->setFocus(Qt::TabFocusReason);
+    QCOMPARE(top->text(), QStringLiteral("20"));
+    QCOMPARE(box(QStringLiteral("Yohaku(1)"))->text(), QStringLiteral("20mm"));
+    box(QStringLiteral("Yohaku(1)"))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(top->text(), QStringLiteral("20mm"));
+    QCOMPARE(box(QStringLiteral("Yohaku(1)"))->text(), QStringLiteral("20"));
+    // Leaving the window keeps the box as it is, focus and all.
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QCOMPARE(box(QStringLiteral("Yohaku(1)"))->text(), QStringLiteral("20"));
+}
+
+void TestPageSetup::unchangedMarginDoesNotRedraw()
+{
+    openDialog();
+    waitForDrawing(1);
+    activate();
+    box(QStringLiteral("Yohaku(2)"))->setFocus(Qt::TabFocusReason);
+    button(QStringLiteral("Command2"))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(box(QStringLiteral("Yohaku(2)"))->text(), QStringLiteral("20mm"));
+    QVERIFY(!timer()->isActive());
+    QTest::qWait(700);
+    QCOMPARE(m_dialog->drawingCount(), 1);
+}
+
+void TestPageSetup::changedMarginRedrawsWithTheNewNumber()
+{
+    openDialog();
+    waitForDrawing(1);
+    activate();
+    QLineEdit *left = box(QStringLiteral("Yohaku(2)"));
+    left->setFocus(Qt::TabFocusReason);
+    left->setText(QStringLiteral("15"));
+    button(QStringLiteral("Command2"))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(left->text(), QStringLiteral("15mm"));
+    QVERIFY(timer()->isActive());
+    QCOMPARE(int(m_dialog->pageParameters().marginLeft), 15);
+    waitForDrawing(2);
+}
+
+void TestPageSetup::emptyMarginBecomesZero()
+{
+    openDialog();
+    activate();
+    QLineEdit *bottom = box(QStringLiteral("Yohaku(1)"));
+    bottom->setFocus(Qt::TabFocusReason);
+    bottom->clear();
+    box(QStringLiteral("PicArea"))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(bottom->text(), QStringLiteral("0mm"));
+    QCOMPARE(int(m_dialog->pageParameters().marginBottom), 0);
+}
+
+void TestPageSetup::pictureAreaRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("0") << "0" << true;
+    QTest::newRow("100") << "100" << true;
+    QTest::newRow("fraction inside") << "33.5" << true;
+    QTest::newRow("101") << "101" << false;
+    QTest::newRow("-1") << "-1" << false;
+    QTest::newRow("just above 100") << "100.01" << false;
+    QTest::newRow("not a number") << "abc" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("with its unit typed") << "40%" << false;
+    QTest::newRow("not finite") << "nan" << false;
+}
+
+void TestPageSetup::pictureAreaRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    openDialog();
+    activate();
+    QLineEdit *area = box(QStringLiteral("PicArea"));
+    area->setFocus(Qt::TabFocusReason);
+    QCOMPARE(area->text(), QStringLiteral("50"));
+    area->setText(typed);
+    const int beeps = m_messenger.beeps;
+    box(QStringLiteral("Yohaku(0)"))->setFocus(Qt::TabFocusReason);
+    if (accepted) {
+        QCOMPARE(area->text(), typed + QStringLiteral("%"));
+        QVERIFY(m_messenger.informations.isEmpty());
+        QCOMPARE(int(m_dialog->pageParameters().pictureArea), int(PageSetup::wholeNumber(typed)));
+    } else {
+        QCOMPARE(m_messenger.informations, QStringList { rangeMessage });
+        QCOMPARE(m_messenger.captions.last(), QStringLiteral("確認"));
+        QCOMPARE(m_messenger.beeps, beeps + 1);
+        QCOMPARE(area->text(), QStringLiteral("50"));
+        QCOMPARE(QApplication::focusWidget(), area);
+        QCOMPARE(box(QStringLiteral("Yohaku(0)"))->text(), QStringLiteral("20mm"));
+    }
+}
+
+void TestPageSetup::enterOnOkChecksThePictureArea()
+{
+    openDialog();
+    activate();
+    QLineEdit *area = box(QStringLiteral("PicArea"));
+    area->setFocus(Qt::TabFocusReason);
+    area->setText(QStringLiteral("120"));
+    QTest::keyClick(area, Qt::Key_Return);
+    QCOMPARE(m_messenger.informations, QStringList { rangeMessage });
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_settings->getSetting(QStringLiteral("Print"), QStringLiteral("PicArea")), QStringLiteral("50"));
+    area->setText(QStringLiteral("30"));
+    QTest::keyClick(area, Qt::Key_Return);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(m_settings->getSetting(QStringLiteral("Print"), QStringLiteral("PicArea")), QStringLiteral("30"));
+}
+
+void TestPageSetup::layoutClickRelaysOut()
+{
+    openDialog();
+    waitForDrawing(1);
+    QTest::mouseClick(layout(2), Qt::LeftButton);
+    QVERIFY(layout(2)->isChecked());
+    QVERIFY(timer()->isActive());
+    QCOMPARE(int(m_dialog->pageParameters().layout), 2);
+    waitForDrawing(2);
+}
+
+void TestPageSetup::minimumOuterSize_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::newRow("too narrow") << QSize(60, 600);
+    QTest::newRow("too low") << QSize(600, 60);
+    QTest::newRow("both") << QSize(10, 10);
+}
+
+void TestPageSetup::minimumOuterSize()
+{
+    QFETCH(QSize, asked);
+    openDialog();
+    m_dialog->resize(asked);
+    QApplication::processEvents();
+    const QSize outer = WindowFrame::outerSizePixels(m_dialog.get());
+    QVERIFY(outer.width() * Twips::perPixelX(m_dialog.get()) >= 3435 - 0.5);
+    QVERIFY(outer.height() * Twips::perPixelY(m_dialog.get()) >= 5610 - 0.5);
+    // No larger than needed in the direction that was too small.
+    if (asked.width() < 100)
+        QVERIFY(outer.width() * Twips::perPixelX(m_dialog.get()) < 3435 + Twips::perPixelX(m_dialog.get()));
+}
+
+void TestPageSetup::controlColumnFollowsTheRightEdge()
+{
+    openDialog();
+    const QPoint before = button(QStringLiteral("Command1"))->pos();
+    m_dialog->resize(m_dialog->width() + 200, m_dialog->height() + 100);
+    QApplication::processEvents();
+    QCOMPARE(button(QStringLiteral("Command1"))->pos(), before + QPoint(200, 0));
+    QCOMPARE(button(QStringLiteral("Command3"))->x(), before.x() + 200 + Twips::toPixelsX(840, m_dialog.get()));
+    // The portrait page grew with the height only.
+    const QRectF page = m_dialog->previewPageTwips();
+    QCOMPARE(page.topLeft(), QPointF(240, 240));
+    const double outerHeight = WindowFrame::outerSizePixels(m_dialog.get()).height() * Twips::perPixelY(m_dialog.get());
+    const double caption = WindowFrame::captionHeightPixels(m_dialog.get()) * Twips::perPixelY(m_dialog.get());
+    QVERIFY(qAbs(page.height() - (outerHeight - 480 - caption)) < 0.01);
+}
+
+void TestPageSetup::landscapePaperFollowsTheWidth()
+{
+    m_printer = std::make_unique<PrinterSetup>(QString(), a4(QPageLayout::Landscape));
+    openDialog();
+    const QRectF page = m_dialog->previewPageTwips();
+    const double outerWidth = WindowFrame::outerSizePixels(m_dialog.get()).width() * Twips::perPixelX(m_dialog.get());
+    QVERIFY(page.width() > page.height());
+    QVERIFY(qAbs(page.width() - (outerWidth - 2295)) < 0.01);
+    const QSizeF paper = m_printer->paperSizeTwips();
+    QVERIFY(qAbs(page.height() - page.width() * paper.height() / paper.width()) < 0.01);
+    m_dialog->resize(m_dialog->width(), m_dialog->height() + 150);
+    QApplication::processEvents();
+    QCOMPARE(m_dialog->previewPageTwips(), page);
+}
+
+void TestPageSetup::aRunOfRelayoutsDrawsOnce()
+{
+    openDialog();
+    waitForDrawing(1);
+    for (int i = 0; i < 10; ++i) {
+        m_dialog->resize(m_dialog->width() + 3, m_dialog->height() + 2);
+        QTest::qWait(40);
+    }
+    QCOMPARE(m_dialog->drawingCount(), 1);
+    waitForDrawing(2);
+    QTest::qWait(700);
+    QCOMPARE(m_dialog->drawingCount(), 2);
+    QCOMPARE(m_messenger.busyCount, 2);
+}
+
+void TestPageSetup::closingWithinTheWaitDrawsNothing_data()
+{
+    QTest::addColumn<QString>("closeWith");
+    QTest::newRow("OK") << "Command2";
+    QTest::newRow("Cancel") << "Command3";
+    QTest::newRow("Esc") << "Escape";
+    QTest::newRow("close box") << "close";
+}
+
+void TestPageSetup::closingWithinTheWaitDrawsNothing()
+{
+    QFETCH(QString, closeWith);
+    openDialog();
+    activate();
+    QVERIFY(timer()->isActive());
+    if (closeWith == QLatin1String("Escape"))
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    else if (closeWith == QLatin1String("close"))
+        m_dialog->close();
+    else
+        QTest::mouseClick(button(closeWith), Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QVERIFY(!timer()->isActive());
+    QTest::qWait(700);
+    QCOMPARE(m_dialog->drawingCount(), 0);
+    QCOMPARE(m_messenger.busyCount, 0);
+}
+
+void TestPageSetup::okStoresTheSixKeysAsTyped()
+{
+    openDialog();
+    box(QStringLiteral("Yohaku(0)"))->setText(QStringLiteral("12mm"));
+    box(QStringLiteral("Yohaku(1)"))->setText(QStringLiteral("7.5mm"));
+    box(QStringLiteral("Yohaku(2)"))->setText(QStringLiteral("0mm"));
+    box(QStringLiteral("Yohaku(3)"))->setText(QStringLiteral("abc"));
+    box(QStringLiteral("PicArea"))->setText(QStringLiteral("35%"));
+    QTest::mouseClick(layout(1), Qt::LeftButton);
+    QTest::mouseClick(button(QStringLiteral("Command2")), Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(storedPrintKeys(),
+        (QStringList { QStringLiteral("12"), QStringLiteral("7.5"), QStringLiteral("0"), QStringLiteral("abc"),
+            QStringLiteral("35"), QStringLiteral("1") }));
+}
+
+void TestPageSetup::cancelStoresNothing_data()
+{
+    QTest::addColumn<QString>("closeWith");
+    QTest::addColumn<bool>("keysMissing");
+    QTest::newRow("Cancel") << "Command3" << false;
+    QTest::newRow("Esc") << "Escape" << false;
+    QTest::newRow("close box") << "close" << false;
+    QTest::newRow("Cancel, keys missing") << "Command3" << true;
+}
+
+void TestPageSetup::cancelStoresNothing()
+{
+    QFETCH(QString, closeWith);
+    QFETCH(bool, keysMissing);
+    if (keysMissing) {
+        QSettings ini(m_settings->fileName(), QSettings::IniFormat);
+        ini.remove(QStringLiteral("Print"));
+        ini.sync();
+        m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
+    }
+    const QStringList before = storedPrintKeys();
+    openDialog();
+    activate();
+    waitForDrawing(1);
+    for (int i = 0; i < 4; ++i)
+        box(QStringLiteral("Yohaku(%1)").arg(i))->setText(QStringLiteral("5mm"));
+    box(QStringLiteral("PicArea"))->setText(QStringLiteral("10%"));
+    QTest::mouseClick(layout(2), Qt::LeftButton);
+    if (closeWith == QLatin1String("Escape"))
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    else if (closeWith == QLatin1String("close"))
+        m_dialog->close();
+    else
+        QTest::mouseClick(button(closeWith), Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(storedPrintKeys(), before);
+}
+
+void TestPageSetup::contentStaysOnThePage_data()
+{
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<QString>("pictureArea");
+    QTest::newRow("negative margins") << "-60"
+                                      << "0";
+    QTest::newRow("margins larger than the paper") << "5000"
+                                                   << "50";
+    QTest::newRow("picture area below the page") << "20"
+                                                 << "100";
+}
+
+void TestPageSetup::contentStaysOnThePage()
+{
+    QFETCH(QString, margin);
+    QFETCH(QString, pictureArea);
+    for (const SettingKey *key : { &Keys::MGTop, &Keys::MGBottom, &Keys::MGLeft, &Keys::MGRight })
+        m_settings->save(*key, margin);
+    m_settings->save(Keys::PicArea, pictureArea);
+    openDialog();
+    const QImage blank = m_dialog->keptImage();
+    waitForDrawing(1);
+    const QImage drawn = m_dialog->keptImage();
+    QCOMPARE(drawn.size(), blank.size());
+    const qreal ratio = drawn.devicePixelRatio();
+    const QRect page = m_dialog->previewPagePixels();
+    const QRect pageDevice(QPoint(int(page.left() * ratio), int(page.top() * ratio)),
+        QPoint(int(page.right() * ratio) + 1, int(page.bottom() * ratio) + 1));
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (!pageDevice.contains(x, y) && drawn.pixel(x, y) != blank.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("drawn outside the page at %1,%2").arg(x).arg(y)));
+    QCOMPARE(m_messenger.busyDepth, 0);
+}
+
+void TestPageSetup::helpOpensContextThree()
+{
+    openDialog();
+    QTest::mouseClick(button(QStringLiteral("Command4")), Qt::LeftButton);
+    QCOMPARE(m_helpContexts, QList<int> { 3 });
+    QVERIFY(m_dialog->isVisible());
+}
+
+QTEST_MAIN(TestPageSetup)
+#include "tst_pagesetup.moc"

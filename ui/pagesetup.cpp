@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "pagesetup.h"
+
+#include "settingsstore.h"
+
+#include <QLocale>
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+QString stripUnit(const QString &text, const QString &unit)
+{
+    const qsizetype at = text.indexOf(unit, 0, Qt::CaseSensitive);
+    return at < 0 ? text : text.left(at);
+}
+
+QString appendUnit(const QString &text, const QString &unit)
+{
+    return text + unit;
+}
+
+namespace PageSetup {
+
+namespace {
+const std::array<const SettingKey *, marginCount> marginKeys
+    = { &Keys::MGTop, &Keys::MGBottom, &Keys::MGLeft, &Keys::MGRight };
+
+QString stored(const SettingsStore &settings, const SettingKey &key)
+{
+    // Read without a default: a missing key is the empty text.
+    return settings.getSetting(QString::fromUtf8(key.section), QString::fromUtf8(key.key));
+}
+
+qint16 roundToInt16(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double low = std::numeric_limits<qint16>::min();
+    constexpr double high = std::numeric_limits<qint16>::max();
+    if (value <= low)
+        return std::numeric_limits<qint16>::min();
+    if (value >= high)
+        return std::numeric_limits<qint16>::max();
+    // Halves go to the even neighbour, as the usual integer conversion does.
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(mode);
+    return static_cast<qint16>(rounded);
+}
+} // namespace
+
+qint16 wholeNumber(const QString &text)
+{
+    return roundToInt16(SettingText::leadingNumber(text));
+}
+
+bool pictureAreaNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double number = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(number))
+        return false;
+    *value = number;
+    return true;
+}
+
+bool pictureAreaInRange(double value)
+{
+    return value >= 0 && value <= 100;
+}
+
+Values load(const SettingsStore &settings)
+{
+    Values values;
+    for (int i = 0; i < marginCount; ++i)
+        values.margins[static_cast<size_t>(i)]
+            = appendUnit(stored(settings, *marginKeys[static_cast<size_t>(i)]), millimetres);
+    values.pictureArea = appendUnit(stored(settings, Keys::PicArea), percent);
+    const qint16 layout = wholeNumber(stored(settings, Keys::Layout));
+    values.layout = layout >= 0 && layout < layoutCount ? layout : 0;
+    return values;
+}
+
+void save(SettingsStore &settings, const Values &values)
+{
+    for (int i = 0; i < marginCount; ++i)
+        settings.save(
+            *marginKeys[static_cast<size_t>(i)], stripUnit(values.margins[static_cast<size_t>(i)], millimetres));
+    settings.save(Keys::PicArea, stripUnit(values.pictureArea, percent));
+    settings.save(Keys::Layout, QString::number(values.layout));
+}
+
+QSizeF previewPageSize(const QSizeF &outerTwips, double captionTwips, const QSizeF &paperTwips)
+{
+    const double paperWidth = paperTwips.width();
+    const double paperHeight = paperTwips.height();
+    if (paperWidth <= 0 || paperHeight <= 0)
+        return {};
+    if (paperWidth > paperHeight) {
+        const double width = std::max(0.0, outerTwips.width() - 2295);
+        return QSizeF(width, width * paperHeight / paperWidth);
+    }
+    const double height = std::max(0.0, outerTwips.height() - 480 - captionTwips);
+    return QSizeF(height * paperWidth / paperHeight, height);
+}
+
+} // namespace PageSetup
