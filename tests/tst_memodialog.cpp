@@ -14,8 +14,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
+#include <optional>
 
 // Types as an input method commits: the memo lines are Japanese.
 static void type(QLineEdit *box, const QString &text)
@@ -45,6 +47,25 @@ struct CellStandIn
     QLabel *m2;
 };
 
+// A window manager that frames the window only some time after it is shown:
+// until then it tells no frame.
+class LateFramedDialog : public MemoDialog
+{
+public:
+    using MemoDialog::MemoDialog;
+    std::optional<QMargins> frame;
+
+protected:
+    std::optional<QMargins> knownFrameMargins() const override { return frame; }
+};
+
+// What the window system sends when it has framed and mapped the window.
+static void exposeAgain(QWidget *window)
+{
+    QExposeEvent expose(QRegion(QRect(QPoint(0, 0), window->size())));
+    QApplication::sendEvent(window->windowHandle(), &expose);
+}
+
 class TestMemoDialog : public QObject
 {
     Q_OBJECT
@@ -65,8 +86,12 @@ private slots:
     void nothingStored();
     void placement_data();
     void placement();
+    void framePlacement_data();
+    void framePlacement();
     void opensBelowTheCell();
     void keptInsideTheScreen();
+    void placedAgainOnceFramed_data();
+    void placedAgainOnceFramed();
 
 private:
     QLineEdit *box(MemoDialog &dialog, int index)
@@ -378,15 +403,57 @@ void TestMemoDialog::placement()
     QVERIFY(at.y() <= std::lround(cell.y() * twipsPerPixel + 735));
 }
 
+void TestMemoDialog::framePlacement_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QPoint>("cell");
+    QTest::addColumn<QMargins>("margins");
+    QTest::addColumn<double>("twipsPerPixel");
+    QTest::addColumn<QRect>("expected");
+
+    // The main window near the bottom right of a 1280 x 1024 screen: cells 34
+    // and 41 of March 2026, a 307 x 61 dialog in a 1, 20, 1, 1 frame.
+    const QRect screen(0, 0, 1280, 1024);
+    const QMargins thin(1, 20, 1, 1);
+    QTest::newRow("fits below its cell, moved left to the edge")
+        << screen << QPoint(1195, 888) << thin << 15.0 << QRect(971, 937, 309, 82);
+    QTest::newRow("bottom row: meets the right and bottom edges")
+        << screen << QPoint(1195, 940) << thin << 15.0 << QRect(971, 942, 309, 82);
+    QTest::newRow("no frame at all") << screen << QPoint(1195, 940) << QMargins() << 15.0 << QRect(973, 963, 307, 61);
+    // A larger guessed frame no longer fits below the cell and covers it.
+    QTest::newRow("a guess taller than the frame")
+        << screen << QPoint(1195, 888) << QMargins(4, 24, 4, 4) << 15.0 << QRect(965, 935, 315, 89);
+    QTest::newRow("clear of both edges") << screen << QPoint(185, 190) << thin << 15.0 << QRect(185, 239, 309, 82);
+    QTest::newRow("192 dpi") << QRect(0, 0, 1920, 1080) << QPoint(101, 500) << QMargins(2, 40, 2, 2) << 7.5
+                             << QRect(101, 598, 618, 164);
+}
+
+void TestMemoDialog::framePlacement()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QPoint, cell);
+    QFETCH(QMargins, margins);
+    QFETCH(double, twipsPerPixel);
+    QFETCH(QRect, expected);
+    const QSize client = QSize(307, 61) * (15.0 / twipsPerPixel);
+    const QRect frame = memoDialogFrame(screen, screen, cell, 735, client, margins, twipsPerPixel, twipsPerPixel);
+    QCOMPARE(frame, expected);
+    QCOMPARE(frame.size(), client.grownBy(margins));
+    QVERIFY(frame.right() <= screen.right());
+    QVERIFY(frame.bottom() <= screen.bottom());
+    QVERIFY(frame.left() <= cell.x());
+    QVERIFY(frame.top() <= cell.y() + std::lround(735 / twipsPerPixel));
+}
+
 void TestMemoDialog::opensBelowTheCell()
 {
     CellStandIn main;
     QVERIFY(QTest::qWaitForWindowExposed(&main.window));
     MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
     const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
-    QCOMPARE(dialog.pos(), QPoint(cell.x(), cell.y() + main.panel->height()));
     dialog.show();
-    QCOMPARE(dialog.frameGeometry().topLeft(), QPoint(cell.x(), cell.y() + main.panel->height()));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTRY_COMPARE(dialog.frameGeometry().topLeft(), QPoint(cell.x(), cell.y() + main.panel->height()));
 }
 
 void TestMemoDialog::keptInsideTheScreen()
@@ -397,13 +464,62 @@ void TestMemoDialog::keptInsideTheScreen()
     QVERIFY(QTest::qWaitForWindowExposed(&main.window));
     MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The outer frame meets the right and bottom limits.
+    QTRY_COMPARE(dialog.frameGeometry().right(), available.right());
+    QTRY_COMPARE(dialog.frameGeometry().bottom(), available.bottom());
     const QRect frame = dialog.frameGeometry();
     const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
-    // The outer frame meets the right and bottom limits.
-    QCOMPARE(frame.right(), available.right());
-    QCOMPARE(frame.bottom(), available.bottom());
     QVERIFY(frame.left() < cell.x());
     QVERIFY(frame.top() < cell.y() + main.panel->height());
+}
+
+void TestMemoDialog::placedAgainOnceFramed_data()
+{
+    QTest::addColumn<bool>("nearTheEdges");
+    QTest::newRow("fits below its cell") << false;
+    QTest::newRow("meets the right and bottom edges") << true;
+}
+
+void TestMemoDialog::placedAgainOnceFramed()
+{
+    QFETCH(bool, nearTheEdges);
+    CellStandIn main;
+    const QRect available = main.window.screen()->availableGeometry();
+    if (nearTheEdges)
+        main.window.move(available.right() - 200, available.bottom() - 100);
+    QVERIFY(QTest::qWaitForWindowExposed(&main.window));
+    const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
+    const QPoint cellBottomLeft(cell.x(), cell.y() + main.panel->height());
+
+    LateFramedDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QApplication::processEvents();
+    const QRect beforeFraming = dialog.geometry();
+
+    // The frame, thinner than the style's guess, becomes known: the window
+    // moves so that this frame, not the guess, stands at its place.
+    const QMargins frame(1, 20, 1, 1);
+    dialog.frame = frame;
+    exposeAgain(&dialog);
+    QTRY_VERIFY(dialog.geometry() != beforeFraming);
+    const QRect outer = dialog.geometry().marginsAdded(frame);
+    if (nearTheEdges) {
+        QCOMPARE(outer.right(), available.right());
+        QCOMPARE(outer.bottom(), available.bottom());
+        QVERIFY(outer.left() < cell.x());
+    } else {
+        QCOMPARE(outer.topLeft(), cellBottomLeft);
+    }
+
+    // Later events of a frame that stays the same leave a window that the
+    // user has moved where it is.
+    const QRect moved = dialog.geometry().translated(-40, -30);
+    dialog.setGeometry(moved);
+    exposeAgain(&dialog);
+    QApplication::processEvents();
+    QCOMPARE(dialog.geometry(), moved);
 }
 
 QTEST_MAIN(TestMemoDialog)

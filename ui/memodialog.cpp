@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include <cmath>
 
@@ -21,17 +22,14 @@ QString memoDialogCaption(const QDate &day)
 }
 
 namespace {
-QSize outerSizePixels(const QWidget *window)
+// Until the window manager has framed the window, the style's idea of a
+// caption and a border stands for its frame.
+QMargins guessedFrameMargins(const QWidget *window)
 {
-    const QSize frame = window->frameGeometry().size();
-    if (frame != window->size())
-        return frame;
-    // The window manager frames the window only once it is shown; until then
-    // take the style's idea of a caption and a border.
     const QStyle *style = window->style();
     const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
     const int caption = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return window->size() + QSize(2 * border, caption + 2 * border);
+    return QMargins(border, caption, border, border);
 }
 } // namespace
 
@@ -91,8 +89,53 @@ MemoDialog::MemoDialog(CalendarModel &model, const SettingsStore &settings, QWid
 void MemoDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // Now the window system may know the real frame.
-    placeBelowCell();
+    // The window manager frames the window after it is shown; the window's
+    // own events tell when (it is exposed, or moved into its frame).
+    if (!m_watchingWindow && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        m_watchingWindow = true;
+    }
+    placeAgainIfFrameChanged();
+}
+
+bool MemoDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::Expose:
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Look once the window has taken the event in.
+            QMetaObject::invokeMethod(this, &MemoDialog::placeAgainIfFrameChanged, Qt::QueuedConnection);
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<QMargins> MemoDialog::knownFrameMargins() const
+{
+    const QWindow *window = windowHandle();
+    if (!window || !window->isExposed())
+        return std::nullopt;
+    return window->frameMargins();
+}
+
+QMargins MemoDialog::frameMargins()
+{
+    if (const std::optional<QMargins> known = knownFrameMargins())
+        m_lastKnownMargins = known;
+    return m_lastKnownMargins.value_or(guessedFrameMargins(this));
+}
+
+void MemoDialog::placeAgainIfFrameChanged()
+{
+    // Only a frame that differs from the one the window was placed by moves
+    // it again, so a window the user has moved stays where it is.
+    if (frameMargins() != m_placedByMargins)
+        placeBelowCell();
 }
 
 void MemoDialog::placeBelowCell()
@@ -105,13 +148,16 @@ void MemoDialog::placeBelowCell()
         return;
     const double tx = Twips::perPixelX(cellPanel);
     const double ty = Twips::perPixelY(cellPanel);
-    const QSize outer = outerSizePixels(this);
-    const QSize outerTwips(
-        static_cast<int>(std::lround(outer.width() * tx)), static_cast<int>(std::lround(outer.height() * ty)));
+    const QMargins margins = frameMargins();
     const int cellHeightTwips = static_cast<int>(std::lround(cellPanel->height() * ty));
-    const QPoint twips = memoDialogPosition(screen->geometry(), screen->availableGeometry(),
-        cellPanel->mapToGlobal(QPoint(0, 0)), cellHeightTwips, outerTwips, tx, ty);
-    move(static_cast<int>(std::lround(twips.x() / tx)), static_cast<int>(std::lround(twips.y() / ty)));
+    const QRect frame = memoDialogFrame(screen->geometry(), screen->availableGeometry(),
+        cellPanel->mapToGlobal(QPoint(0, 0)), cellHeightTwips, size(), margins, tx, ty);
+    m_placedByMargins = margins;
+    // The frame goes to its place; the window itself, inside the frame, is
+    // what is set, whether the window manager has framed it yet or not.
+    const QRect inner = frame.marginsRemoved(margins);
+    if (geometry() != inner)
+        setGeometry(inner);
 }
 
 void MemoDialog::store()

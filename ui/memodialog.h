@@ -3,7 +3,10 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QMargins>
 #include <QSize>
+
+#include <optional>
 
 class CalendarModel;
 class QLabel;
@@ -30,9 +33,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The window manager's frame around the window, once it is known.
+    virtual std::optional<QMargins> knownFrameMargins() const;
 
 private:
+    QMargins frameMargins();
     void placeBelowCell();
+    void placeAgainIfFrameChanged();
     void store();
 
     const SettingsStore &m_settings;
@@ -43,4 +51,8 @@ private:
     QLabel *m_memo2Label;
     QLineEdit *m_line1;
     QLineEdit *m_line2;
+    // The frame the window was last placed by, and the last one known.
+    QMargins m_placedByMargins;
+    std::optional<QMargins> m_lastKnownMargins;
+    bool m_watchingWindow = false;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "memoplacement.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,16 +15,13 @@ int twipsInside(double twips)
 {
     return static_cast<int>(std::floor(twips));
 }
-} // namespace
 
-QPoint memoDialogPosition(const QRect &screenPixels, const QRect &availablePixels, const QPoint &cellTopLeftPixels,
-    int cellHeightTwips, const QSize &dialogSizeTwips, double twipsPerPixelX, double twipsPerPixelY)
+// The right and bottom limits in pixels, as the window system counts edges:
+// just outside the rectangle.
+QPoint rightAndBottomLimits(const QRect &screenPixels, const QRect &availablePixels)
 {
-    // Edges as the window system counts them: right and bottom lie just
-    // outside the rectangle.
     int rightLimit = screenPixels.x() + screenPixels.width();
     int bottomLimit = screenPixels.y() + screenPixels.height();
-
     if (availablePixels.isValid()) {
         const int availableRight = availablePixels.x() + availablePixels.width();
         const int availableBottom = availablePixels.y() + availablePixels.height();
@@ -32,6 +30,16 @@ QPoint memoDialogPosition(const QRect &screenPixels, const QRect &availablePixel
         if (availableRight < rightLimit)
             rightLimit = availableRight;
     }
+    return QPoint(rightLimit, bottomLimit);
+}
+} // namespace
+
+QPoint memoDialogPosition(const QRect &screenPixels, const QRect &availablePixels, const QPoint &cellTopLeftPixels,
+    int cellHeightTwips, const QSize &dialogSizeTwips, double twipsPerPixelX, double twipsPerPixelY)
+{
+    const QPoint limits = rightAndBottomLimits(screenPixels, availablePixels);
+    const int rightLimit = limits.x();
+    const int bottomLimit = limits.y();
 
     int left = roundTwips(cellTopLeftPixels.x() * twipsPerPixelX);
     if (left + dialogSizeTwips.width() > rightLimit * twipsPerPixelX)
@@ -42,4 +50,19 @@ QPoint memoDialogPosition(const QRect &screenPixels, const QRect &availablePixel
         top = twipsInside(bottomLimit * twipsPerPixelY - dialogSizeTwips.height());
 
     return QPoint(left, top);
+}
+
+QRect memoDialogFrame(const QRect &screenPixels, const QRect &availablePixels, const QPoint &cellTopLeftPixels,
+    int cellHeightTwips, const QSize &clientPixels, const QMargins &framePixels, double twipsPerPixelX,
+    double twipsPerPixelY)
+{
+    const QSize outer = clientPixels.grownBy(framePixels);
+    const QSize outerTwips(roundTwips(outer.width() * twipsPerPixelX), roundTwips(outer.height() * twipsPerPixelY));
+    const QPoint twips = memoDialogPosition(
+        screenPixels, availablePixels, cellTopLeftPixels, cellHeightTwips, outerTwips, twipsPerPixelX, twipsPerPixelY);
+    // Back in pixels, a window that meets a limit still stays inside it.
+    const QPoint limits = rightAndBottomLimits(screenPixels, availablePixels);
+    const int left = static_cast<int>(std::lround(twips.x() / twipsPerPixelX));
+    const int top = static_cast<int>(std::lround(twips.y() / twipsPerPixelY));
+    return QRect(QPoint(std::min(left, limits.x() - outer.width()), std::min(top, limits.y() - outer.height())), outer);
 }

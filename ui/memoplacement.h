@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -12,3 +13,10 @@
 // the available geometry shows. Rectangles and the cell's corner in pixels.
 QPoint memoDialogPosition(const QRect &screenPixels, const QRect &availablePixels, const QPoint &cellTopLeftPixels,
     int cellHeightTwips, const QSize &dialogSizeTwips, double twipsPerPixelX, double twipsPerPixelY);
+
+// The same place for a window of the given client size in a frame with the
+// given margins, all in pixels: the rectangle its frame takes on the screen.
+// The client area then lies inside it by the margins.
+QRect memoDialogFrame(const QRect &screenPixels, const QRect &availablePixels, const QPoint &cellTopLeftPixels,
+    int cellHeightTwips, const QSize &clientPixels, const QMargins &framePixels, double twipsPerPixelX,
+    double twipsPerPixelY);
