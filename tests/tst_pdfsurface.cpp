@@ -1,0 +1,276 @@
+// SPDX-License-Identifier: MIT
+#include "fontmapping.h"
+#include "pagerenderer.h"
+#include "paintersurface.h"
+#include "pdfsurface.h"
+#include "pdftools.h"
+#include "printfixture.h"
+#include "printjob.h"
+
+#include <QImage>
+#include <QtTest>
+
+namespace {
+constexpr double TwipsPerMm = 56.69291338582678;
+
+// The whole calendar as the print dialog prints it, into a PDF.
+bool printCalendar(PrintFixture &f, PdfSurface &pdf)
+{
+    PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+    const PageParameters params = pageParametersFor(f.settings, pdf);
+    const int perPage = monthsPerPage(params.layout);
+    return printPages(pdf, renderer, params, allMonths(f.model.period()), perPage, f.messenger).printed;
+}
+} // namespace
+
+class TestPdfSurface : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+
+    void pagesAndTextOfTheJob_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("single") << 0 << 12;
+        QTest::newRow("double") << 1 << 6;
+        QTest::newRow("3×4") << 2 << 1;
+    }
+    void pagesAndTextOfTheJob()
+    {
+        if (!PdfTools::available())
+            QSKIP("poppler-utils (pdftotext, pdfinfo) are not installed");
+        QFETCH(int, layout);
+        QFETCH(int, pages);
+        PrintFixture f(QDate(2027, 4, 1));
+        f.settings.saveWholeNumber(Keys::Layout, layout);
+        f.settings.saveBoolean(Keys::MonthBlng, true);
+        f.settings.saveBoolean(Keys::WDBlng, true);
+        f.cell(QDate(2027, 5, 3)) = DayCell { -1, QStringLiteral("憲法記念日"), QStringLiteral("歯医者") };
+        f.model.month(1).monthMemo = QStringLiteral("五月の予定：家族旅行");
+        const QString file = f.dir.filePath(QStringLiteral("calendar.pdf"));
+        PdfSurface pdf(file, QPageSize(QPageSize::A4));
+        QVERIFY(printCalendar(f, pdf));
+        QVERIFY(QFile::exists(file));
+        // Exactly the pages drawn: no blank sheet after the last.
+        QCOMPARE(PdfTools::pageCount(file), pages);
+        // Qt puts A4 on whole points.
+        QCOMPARE(PdfTools::pageSize(file), QStringLiteral("595 x 842"));
+        const QString text = PdfTools::text(file);
+        for (const QString &expected : { QStringLiteral("2027 4月"), QStringLiteral("2027 5月"),
+                 QStringLiteral("憲法記念日"), QStringLiteral("歯医者"), QStringLiteral("五月の予定：家族旅行"),
+                 QStringLiteral("日"), QStringLiteral("土") })
+            QVERIFY2(text.contains(expected), qPrintable(expected));
+        // The mapped fonts are embedded: Japanese text in an IPA face, Latin in Liberation.
+        const QString fonts = PdfTools::fonts(file);
+        QVERIFY2(fonts.contains(QStringLiteral("IPA")), qPrintable(fonts));
+        QVERIFY2(fonts.contains(QStringLiteral("Liberation")), qPrintable(fonts));
+    }
+
+    void dayNumbersStandInSevenColumnsFromThePapersCorner_data()
+    {
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("20 mm, portrait") << 20 << false;
+        QTest::newRow("5 mm, landscape") << 5 << true;
+    }
+    void dayNumbersStandInSevenColumnsFromThePapersCorner()
+    {
+        if (!PdfTools::available())
+            QSKIP("poppler-utils (pdftotext, pdfinfo) are not installed");
+        QFETCH(int, margin);
+        QFETCH(bool, landscape);
+        PrintFixture f(QDate(2027, 1, 1));
+        for (const SettingKey *key : { &Keys::MGLeft, &Keys::MGRight, &Keys::MGTop, &Keys::MGBottom })
+            f.settings.saveWholeNumber(*key, margin);
+        const QString file = f.dir.filePath(QStringLiteral("columns.pdf"));
+        PdfSurface pdf(file, QPageSize(QPageSize::A4), landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QVERIFY(printCalendar(f, pdf));
+
+        const double paperWidth = (landscape ? 842 : 595) * 20;
+        const double gridArea = paperWidth - 2 * margin * TwipsPerMm;
+        const double left = margin * TwipsPerMm + 0.04 * gridArea;
+        const double colW = 0.92 * gridArea / 7;
+        // January 2027 from Sunday 27 December: the first row holds 27..31 and 1, 2.
+        const QStringList firstRow { "27", "28", "29", "30", "31", "1", "2" };
+        const auto words = PdfTools::words(file, 1);
+        QList<PdfTools::Word> row;
+        double firstRowTop = -1;
+        for (const PdfTools::Word &word : words) {
+            if (row.size() < 7 && word.text == firstRow.value(row.size())
+                && (firstRowTop < 0 || std::abs(word.yMin - firstRowTop) < 0.5)) {
+                if (firstRowTop < 0)
+                    firstRowTop = word.yMin;
+                row << word;
+            }
+        }
+        QCOMPARE(row.size(), 7);
+        for (int c = 0; c < 7; ++c) {
+            const double expected = (left + (c + 0.5) * colW) / 20;
+            QVERIFY2(std::abs(row[c].centreX() - expected) < 1.0,
+                qPrintable(
+                    QStringLiteral("column %1 at %2 pt, expected %3").arg(c).arg(row[c].centreX()).arg(expected)));
+        }
+        // Every day number of the month stands on one of the seven centres.
+        int placed = 0;
+        for (const PdfTools::Word &word : words) {
+            bool isDay = false;
+            const int day = word.text.toInt(&isDay);
+            if (!isDay || day < 1 || day > 31 || word.yMin < firstRowTop - 0.5)
+                continue;
+            const double column = (word.centreX() * 20 - left) / colW - 0.5;
+            QVERIFY2(std::abs(column - std::round(column)) < 0.05, qPrintable(word.text));
+            ++placed;
+        }
+        QCOMPARE(placed, 42);
+    }
+
+    void fontsKeepTheirSizeOnPaper()
+    {
+        // The same text measures the same in twips on a coarse and a fine device.
+        QImage coarse(100, 100, QImage::Format_RGB32);
+        QImage fine(100, 100, QImage::Format_RGB32);
+        fine.setDotsPerMeterX(qRound(300 / 0.0254));
+        fine.setDotsPerMeterY(qRound(300 / 0.0254));
+        QPainterSurface onCoarse(&coarse);
+        QPainterSurface onFine(&fine);
+        QTemporaryDir dir;
+        PdfSurface onPdf(dir.filePath(QStringLiteral("m.pdf")), QPageSize(QPageSize::A4));
+        for (DrawingSurface *surface : std::initializer_list<DrawingSurface *> { &onCoarse, &onFine, &onPdf }) {
+            surface->setFontName(QStringLiteral("Times New Roman"));
+            surface->setFontSize(18);
+        }
+        const QString text = QStringLiteral("2027 January");
+        const double reference = onPdf.textWidth(text);
+        QVERIFY(reference > 1500 && reference < 3000); // about 2200 twips at 18 pt
+        QVERIFY(std::abs(onFine.textWidth(text) - reference) / reference < 0.03);
+        QVERIFY(std::abs(onCoarse.textWidth(text) - reference) / reference < 0.05);
+        // One line of an 18 pt font is about 18 pt high.
+        QVERIFY(onPdf.textHeight(text) > 18 * 20 * 0.9 && onPdf.textHeight(text) < 18 * 20 * 1.4);
+        onPdf.killDoc();
+    }
+
+    void paperSize()
+    {
+        QTemporaryDir dir;
+        PdfSurface portrait(dir.filePath(QStringLiteral("p.pdf")), QPageSize(QPageSize::A4));
+        // The paper as the PDF holds it, in whole points: A4 is 595 x 842.
+        QCOMPARE(qRound(portrait.width()), 595 * 20);
+        QCOMPARE(qRound(portrait.height()), 842 * 20);
+        QCOMPARE(portrait.drawableLeft(), 0.0);
+        QCOMPARE(portrait.drawableTop(), 0.0);
+        QVERIFY(portrait.isPrinter());
+        QCOMPARE(portrait.port(), dir.filePath(QStringLiteral("p.pdf")));
+        PdfSurface landscape(dir.filePath(QStringLiteral("l.pdf")), QPageSize(QPageSize::A3), QPageLayout::Landscape);
+        QCOMPARE(qRound(landscape.width()), 1191 * 20);
+        QCOMPARE(qRound(landscape.height()), 842 * 20);
+    }
+
+    void killDocLeavesNoFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cancelled.pdf"));
+        {
+            PdfSurface pdf(file, QPageSize(QPageSize::A4));
+            pdf.setFontName(QStringLiteral("ＭＳ 明朝"));
+            pdf.print(QStringLiteral("一月"));
+            QVERIFY(pdf.newPage());
+            pdf.print(QStringLiteral("二月"));
+            pdf.killDoc();
+        }
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {});
+    }
+
+    void cancelledJobKeepsTheEarlierFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("calendar.pdf"));
+        QFile earlier(file);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier calendar");
+        earlier.close();
+        {
+            PdfSurface pdf(file, QPageSize(QPageSize::A4));
+            pdf.print(QStringLiteral("x"));
+            pdf.killDoc();
+        }
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier calendar"));
+    }
+
+    void folderThatCannotBeWritten()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("no/such/folder/calendar.pdf"));
+        PdfSurface pdf(file, QPageSize(QPageSize::A4));
+        QVERIFY(pdf.failed());
+        QVERIFY2(pdf.errorString().contains(file), qPrintable(pdf.errorString()));
+        QVERIFY(!pdf.newPage());
+        QVERIFY(!pdf.endDoc());
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void writeThatFailsAtTheEndIsReported()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/calendar.pdf");
+        PdfSurface pdf(file, QPageSize(QPageSize::A4));
+        QVERIFY(!pdf.failed());
+        pdf.print(QStringLiteral("2027"));
+        // The folder goes away while the job runs: the file cannot be put in place.
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(!pdf.endDoc());
+        QVERIFY(pdf.failed());
+        QVERIFY2(pdf.errorString().contains(file), qPrintable(pdf.errorString()));
+        QVERIFY(!QFile::exists(file));
+    }
+
+    void newPageStartsASheetOnlyWhenDrawnOn()
+    {
+        if (!PdfTools::available())
+            QSKIP("poppler-utils (pdftotext, pdfinfo) are not installed");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("two.pdf"));
+        PdfSurface pdf(file, QPageSize(QPageSize::A4));
+        pdf.print(QStringLiteral("one"));
+        QVERIFY(pdf.newPage());
+        pdf.print(QStringLiteral("two"));
+        QVERIFY(pdf.newPage());
+        QVERIFY(pdf.endDoc());
+        QCOMPARE(PdfTools::pageCount(file), 2);
+        QVERIFY(PdfTools::text(file, 2).contains(QStringLiteral("two")));
+    }
+
+    void previewImageIsDrawn()
+    {
+        // The page setup draws the same page into a kept image at a reduced scale.
+        PrintFixture f;
+        QImage image(400, 566, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainterSurface preview(&image);
+            QVERIFY(!preview.isPrinter());
+            QCOMPARE(preview.width(), 400 * 15.0);
+            PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+            PageParameters params = pageParametersFor(f.settings, preview);
+            params.month = QDate(2027, 1, 1);
+            params.paperWidth = 11906;
+            params.paperHeight = 16838;
+            QVERIFY(renderer.drawPage(preview, params));
+        }
+        int dark = 0;
+        for (int y = image.height() / 2; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ++dark;
+        QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
+    }
+};
+
+QTEST_MAIN(TestPdfSurface)
+#include "tst_pdfsurface.moc"
