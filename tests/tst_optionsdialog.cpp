@@ -3,6 +3,8 @@
 #include "colourswatch.h"
 #include "colourvalue.h"
 #include "fakemessenger.h"
+#include "fontchooser.h"
+#include "fontmapping.h"
 #include "fontspectext.h"
 #include "mainwindow.h"
 #include "monthpicturedialog.h"
@@ -13,9 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +71,7 @@ class TestOptionsDialog : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void controlsAndCaptions_data();
@@ -81,6 +87,7 @@ private slots:
     void fontChooserCancelKeepsTheRoundedSize();
     void fontChooserChoice();
     void fontBoxDoubleClickOpensTheChooser();
+    void fontChooserDialog();
     void colourChooser();
     void disabledSwatchTakesNoClick();
     void holidayMarkEnabling_data();
@@ -105,6 +112,12 @@ private:
     CalendarModel m_model;
     FakeMessenger m_messenger;
 };
+
+void TestOptionsDialog::initTestCase()
+{
+    // As the program does at its start.
+    installFontSubstitutions();
+}
 
 void TestOptionsDialog::init()
 {
@@ -486,6 +499,41 @@ void TestOptionsDialog::fontBoxDoubleClickOpensTheChooser()
     QCOMPARE(log.fontRequests.size(), 1);
     QCOMPARE(log.fontRequests.first().name, QStringLiteral("Times New Roman"));
     QVERIFY(log.fontRequests.first().bold);
+}
+
+void TestOptionsDialog::fontChooserDialog()
+{
+    const QStringList offered = FontChooser::offeredFamilies();
+    QVERIFY(offered.contains(QStringLiteral("IPAGothic")));
+    for (const QString &family : offered) {
+        QVERIFY2(QFontDatabase::isScalable(family), qPrintable(family));
+        QVERIFY2(QFontDatabase::writingSystems(family) != QList { QFontDatabase::Symbol }, qPrintable(family));
+    }
+    QCOMPARE(FontChooser::shownFamily(QStringLiteral("ＭＳ ゴシック"), offered), QStringLiteral("IPAGothic"));
+    QCOMPARE(FontChooser::shownFamily(QStringLiteral("Times New Roman"), offered), QStringLiteral("Liberation Serif"));
+
+    int helps = 0;
+    FontChooser chooser(FontSpec { QStringLiteral("ＭＳ Ｐ明朝"), 11, true, false }, [&helps] { ++helps; });
+    const FontSpec initial = chooser.chosen();
+    QCOMPARE(initial.name, QStringLiteral("IPAPMincho"));
+    QCOMPARE(initial.size, 11.0);
+    QVERIFY(initial.bold);
+    QVERIFY(!initial.italic);
+    // No effects: nothing to tick.
+    QVERIFY(chooser.findChildren<QCheckBox *>().isEmpty());
+    auto *buttons = chooser.findChild<QDialogButtonBox *>();
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Help), Qt::LeftButton);
+    QCOMPARE(helps, 1);
+
+    chooser.findChild<QListWidget *>(QStringLiteral("Styles"))->setCurrentRow(1);
+    auto *size = chooser.findChild<QLineEdit *>(QStringLiteral("Size"));
+    size->setText(QStringLiteral("10.5"));
+    QVERIFY(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    QCOMPARE(chooser.chosen().size, 10.5);
+    QVERIFY(!chooser.chosen().bold);
+    QVERIFY(chooser.chosen().italic);
+    size->clear();
+    QVERIFY(!buttons->button(QDialogButtonBox::Ok)->isEnabled());
 }
 
 void TestOptionsDialog::colourChooser()

@@ -51,11 +51,17 @@ QStringList FontChooser::offeredFamilies()
 
 QString FontChooser::shownFamily(const QString &faceName, const QStringList &offered)
 {
+    // Qt keeps the substitutes in lower case.
+    const auto offeredAs = [&offered](const QString &family) {
+        for (const QString &name : offered)
+            if (name.compare(family, Qt::CaseInsensitive) == 0)
+                return name;
+        return QString();
+    };
     for (const QString &family : familiesFor(faceName))
-        if (offered.contains(family))
-            return family;
-    const QString resolved = QFontInfo(fontFor(faceName, 10)).family();
-    return offered.contains(resolved) ? resolved : QString();
+        if (const QString name = offeredAs(family); !name.isEmpty())
+            return name;
+    return offeredAs(QFontInfo(fontFor(faceName, 10)).family());
 }
 
 FontChooser::FontChooser(const FontSpec &initial, std::function<void()> openHelp, QWidget *parent)
