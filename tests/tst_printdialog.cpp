@@ -3,6 +3,7 @@
 #include "fakemessenger.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
+#include "pdfpages.h"
 #include "printdialog.h"
 #include "printersetup.h"
 #include "printrange.h"
@@ -16,7 +17,6 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -24,31 +24,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-// The text of each page of a PDF, as poppler reads it.
-QStringList pageTexts(const QString &pdf)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), { pdf });
-    info.waitForFinished();
-    int pages = 0;
-    for (const QString &line : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Pages:")))
-            pages = line.mid(6).trimmed().toInt();
-    }
-    QStringList texts;
-    for (int page = 1; page <= pages; ++page) {
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"),
-            { QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page), pdf,
-                QStringLiteral("-") });
-        text.waitForFinished();
-        texts << QString::fromUtf8(text.readAllStandardOutput());
-    }
-    return texts;
-}
-} // namespace
 
 class TestPrintDialog : public QObject
 {
@@ -506,7 +481,7 @@ void TestPrintDialog::printedPages()
     QVERIFY(m_dialog->lastJob().printed);
     QCOMPARE(m_dialog->lastJob().pagesDrawn, titles.size());
 
-    const QStringList pages = pageTexts(m_pdfFile);
+    const QStringList pages = PdfPages::texts(m_pdfFile);
     QCOMPARE(pages.size(), titles.size());
     for (int i = 0; i < pages.size(); ++i) {
         const QString page = pages.at(i).simplified();
