@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 
 // Pages of a PDF as poppler reads them: count, text, and small images.
@@ -54,23 +55,31 @@ inline QList<QImage> images(const QString &pdf, const QString &prefix, int dpi =
     return pages;
 }
 
-// The share of pixels, 0 to 1, that differ clearly between two pages of one
-// size; 1 when the sizes differ.
+// How far two pages differ, 0 (alike) to 1: the mean difference of their
+// grey levels once both are blurred to a quarter of their size, so that
+// another rasteriser's edges and glyph weights count for little. Papers that
+// differ by a point of rounding are compared on their common part; 1 when the
+// sizes differ more.
 inline double difference(const QImage &a, const QImage &b)
 {
-    if (a.size() != b.size() || a.isNull())
+    const QSize common = a.size().boundedTo(b.size());
+    if (a.isNull() || b.isNull() || common.width() < 0.98 * std::max(a.width(), b.width())
+        || common.height() < 0.98 * std::max(a.height(), b.height()))
         return 1;
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-        const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            const int distance = std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
-                + std::abs(qBlue(p[x]) - qBlue(q[x]));
-            if (distance > 96)
-                ++differing;
-        }
+    const QSize small = common / 4;
+    const QImage p = a.copy(QRect(QPoint(), common))
+                         .convertToFormat(QImage::Format_Grayscale8)
+                         .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage q = b.copy(QRect(QPoint(), common))
+                         .convertToFormat(QImage::Format_Grayscale8)
+                         .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qint64 sum = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        const uchar *pl = p.constScanLine(y);
+        const uchar *ql = q.constScanLine(y);
+        for (int x = 0; x < p.width(); ++x)
+            sum += std::abs(int(pl[x]) - int(ql[x]));
     }
-    return double(differing) / (double(a.width()) * a.height());
+    return double(sum) / (255.0 * p.width() * p.height());
 }
 } // namespace PdfPages
