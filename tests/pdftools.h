@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 // Reading PDFs back through poppler's tools, as a user would check them.
@@ -77,5 +82,49 @@ inline QList<Word> words(const QString &pdf, int page)
 inline QString fonts(const QString &pdf)
 {
     return run(QStringLiteral("pdffonts"), { pdf });
+}
+
+// Every page rendered at `dpi` into files beside `prefix`.
+inline QList<QImage> pageImages(const QString &pdf, const QString &prefix, int dpi = 40)
+{
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix });
+    render.waitForFinished();
+    const QFileInfo info(prefix);
+    const QDir folder(info.path());
+    QList<QImage> pages;
+    for (const QString &file :
+        folder.entryList({ info.fileName() + QStringLiteral("-*.png") }, QDir::Files, QDir::Name))
+        pages << QImage(folder.filePath(file)).convertToFormat(QImage::Format_RGB32);
+    return pages;
+}
+
+// How far two pages differ, 0 (alike) to 1: the mean difference of their
+// grey levels once both are blurred to a quarter of their size, so that
+// another rasteriser's edges and glyph weights count for little. Papers that
+// differ by a point of rounding are compared on their common part; 1 when the
+// sizes differ more.
+inline double difference(const QImage &a, const QImage &b)
+{
+    const QSize common = a.size().boundedTo(b.size());
+    if (a.isNull() || b.isNull() || common.width() < 0.98 * std::max(a.width(), b.width())
+        || common.height() < 0.98 * std::max(a.height(), b.height()))
+        return 1;
+    const QSize small = common / 4;
+    const QImage p = a.copy(QRect(QPoint(), common))
+                         .convertToFormat(QImage::Format_Grayscale8)
+                         .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage q = b.copy(QRect(QPoint(), common))
+                         .convertToFormat(QImage::Format_Grayscale8)
+                         .scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    qint64 sum = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        const uchar *pl = p.constScanLine(y);
+        const uchar *ql = q.constScanLine(y);
+        for (int x = 0; x < p.width(); ++x)
+            sum += std::abs(int(pl[x]) - int(ql[x]));
+    }
+    return double(sum) / (255.0 * p.width() * p.height());
 }
 } // namespace PdfTools

@@ -3,7 +3,7 @@
 #include "fakemessenger.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
-#include "pdfpages.h"
+#include "pdftools.h"
 #include "printdialog.h"
 #include "printersetup.h"
 #include "printrange.h"
@@ -24,6 +24,17 @@
 #include <QTest>
 
 #include <memory>
+
+namespace {
+QStringList pageTexts(const QString &pdf)
+{
+    QStringList pages;
+    const int count = PdfTools::pageCount(pdf);
+    for (int page = 1; page <= count; ++page)
+        pages << PdfTools::text(pdf, page);
+    return pages;
+}
+} // namespace
 
 class TestPrintDialog : public QObject
 {
@@ -481,7 +492,7 @@ void TestPrintDialog::printedPages()
     QVERIFY(m_dialog->lastJob().printed);
     QCOMPARE(m_dialog->lastJob().pagesDrawn, titles.size());
 
-    const QStringList pages = PdfPages::texts(m_pdfFile);
+    const QStringList pages = pageTexts(m_pdfFile);
     QCOMPARE(pages.size(), titles.size());
     for (int i = 0; i < pages.size(); ++i) {
         const QString page = pages.at(i).simplified();

@@ -5,7 +5,7 @@
 #include "fakemessenger.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
-#include "pdfpages.h"
+#include "pdftools.h"
 #include "printdialog.h"
 #include "printersetup.h"
 #include "ruletestfile.h"
@@ -278,23 +278,24 @@ void TestPrintQueue::calendarReachesTheQueue()
     const QStringList printed = outputFiles();
     QCOMPARE(printed.size(), 1);
     const QString output = QDir(m_root->filePath(QStringLiteral("out"))).filePath(printed.first());
-    QCOMPARE(PdfPages::count(output), 6);
+    QCOMPARE(PdfTools::pageCount(output), 6);
 
     // The printer's PDF is drawn anew by Ghostscript: compare what the pages show.
-    const QList<QImage> queuePages = PdfPages::images(output, m_dir->filePath(QStringLiteral("queue")), 60);
-    const QList<QImage> referencePages = PdfPages::images(reference, m_dir->filePath(QStringLiteral("reference")), 60);
+    const QList<QImage> queuePages = PdfTools::pageImages(output, m_dir->filePath(QStringLiteral("queue")), 60);
+    const QList<QImage> referencePages
+        = PdfTools::pageImages(reference, m_dir->filePath(QStringLiteral("reference")), 60);
     QCOMPARE(queuePages.size(), 6);
     QCOMPARE(referencePages.size(), 6);
     for (int page = 0; page < 6; ++page) {
         QImage blank(queuePages.at(page).size(), QImage::Format_RGB32);
         blank.fill(Qt::white);
-        const double same = PdfPages::difference(queuePages.at(page), referencePages.at(page));
-        QVERIFY2(same < 0.5 * PdfPages::difference(queuePages.at(page), blank),
+        const double same = PdfTools::difference(queuePages.at(page), referencePages.at(page));
+        QVERIFY2(same < 0.5 * PdfTools::difference(queuePages.at(page), blank),
             qPrintable(QStringLiteral("page %1 differs by %2").arg(page + 1).arg(same)));
         // Each page is its own month pair, not another page's.
         for (int other = 0; other < 6; ++other) {
             if (other != page)
-                QVERIFY2(same < 0.8 * PdfPages::difference(queuePages.at(page), referencePages.at(other)),
+                QVERIFY2(same < 0.8 * PdfTools::difference(queuePages.at(page), referencePages.at(other)),
                     qPrintable(QStringLiteral("page %1 looks like page %2").arg(page + 1).arg(other + 1)));
         }
     }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "fontmapping.h"
 #include "paintersurface.h"
-#include "pdfpages.h"
 #include "pdfsurface.h"
+#include "pdftools.h"
 #include "spooledprintersurface.h"
 
 #include <QDir>
@@ -83,7 +83,7 @@ void TestSpooledPrinterSurface::nothingReachesThePrinterBeforeEndDoc()
     QVERIFY(surface.endDoc());
     QVERIFY(QFile::exists(file));
     // The page ended last starts no blank sheet.
-    QCOMPARE(PdfPages::count(file), 2);
+    QCOMPARE(PdfTools::pageCount(file), 2);
 }
 
 void TestSpooledPrinterSurface::killDocPrintsNothing()
@@ -122,16 +122,16 @@ void TestSpooledPrinterSurface::endDocPrintsWhatADirectJobPrints()
         drawTwoPages(direct);
         QVERIFY(direct.endDoc());
     }
-    const QList<QImage> spooledPages = PdfPages::images(spooledFile, dir.filePath(QStringLiteral("s")));
-    const QList<QImage> directPages = PdfPages::images(directFile, dir.filePath(QStringLiteral("d")));
+    const QList<QImage> spooledPages = PdfTools::pageImages(spooledFile, dir.filePath(QStringLiteral("s")));
+    const QList<QImage> directPages = PdfTools::pageImages(directFile, dir.filePath(QStringLiteral("d")));
     QCOMPARE(spooledPages.size(), 2);
     QCOMPARE(directPages.size(), 2);
     for (int page = 0; page < 2; ++page) {
-        const double difference = PdfPages::difference(spooledPages.at(page), directPages.at(page));
+        const double difference = PdfTools::difference(spooledPages.at(page), directPages.at(page));
         QVERIFY2(difference < 0.001, qPrintable(QString::number(difference)));
     }
     // The two pages differ from each other, so the comparison can tell pages apart.
-    QVERIFY(PdfPages::difference(spooledPages.at(0), spooledPages.at(1)) > 0.005);
+    QVERIFY(PdfTools::difference(spooledPages.at(0), spooledPages.at(1)) > 0.005);
 }
 
 void TestSpooledPrinterSurface::measuresAsThePrinterDoes()
