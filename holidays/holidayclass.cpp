@@ -172,7 +172,12 @@ void HolidayClass::applyMonthlyPattern(const QString &pattern, qint16 index, con
 void HolidayClass::applyYearlyPattern(const QString &pattern, qint16 index, const ValidityRange &range)
 {
     for (int i = 0; i <= 2; ++i) {
-        const std::optional<QDate> date = RuleDate::parse(QString::number(StartDate.year() + i) + pattern.mid(4));
+        // A window at either end of the calendar reaches into a year that no rule date can
+        // hold; the rule is not at fault for that.
+        const int year = StartDate.year() + i;
+        if (year < RuleDate::earliest().year() || year > RuleDate::latest().year())
+            continue;
+        const std::optional<QDate> date = RuleDate::parse(QString::number(year) + pattern.mid(4));
         if (!date) {
             reportBadData(pattern);
             return;

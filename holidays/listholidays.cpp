@@ -5,16 +5,39 @@
 #include "holidaylookup.h"
 #include "streammessenger.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
+// The dates the holiday rules can hold.
+const QDate earliestDate(100, 1, 1);
+
 QDate parseIsoDate(const QString &text)
 {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     if (!shape.match(text).hasMatch())
         return {};
-    return QDate::fromString(text, u"yyyy-MM-dd");
+    const QDate date = QDate::fromString(text, u"yyyy-MM-dd");
+    return date >= earliestDate ? date : QDate();
+}
+
+// Why the rule file cannot be used, or nothing when it can be read.
+QString ruleFileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("piko: rule file not found: ") + path;
+    const QString cannotRead = QStringLiteral("piko: cannot read rule file: ") + path;
+    if (info.isDir())
+        return cannotRead + QStringLiteral(" (it is a directory)");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return cannotRead + QStringLiteral(" (") + file.errorString() + u')';
+    char first = 0;
+    if (file.read(&first, 1) < 0)
+        return cannotRead + QStringLiteral(" (") + file.errorString() + u')';
+    return {};
 }
 
 struct ListArguments
@@ -57,7 +80,8 @@ ListArguments parseArguments(const QStringList &arguments, const QString &defaul
 QString listHolidaysUsage()
 {
     return QStringLiteral(
-        "usage: piko --list-holidays FROM TO [--rules FILE]  (FROM, TO: yyyy-mm-dd, FROM not after TO)");
+        "usage: piko --list-holidays FROM TO [--rules FILE]  (FROM, TO: yyyy-mm-dd from 0100-01-01 to 9999-12-31, "
+        "FROM not after TO)");
 }
 
 int runListHolidays(const QStringList &arguments, const QString &defaultRulesFile, QTextStream &out, QTextStream &err)
@@ -69,12 +93,13 @@ int runListHolidays(const QStringList &arguments, const QString &defaultRulesFil
         err << listHolidaysUsage() << Qt::endl;
         return 2;
     }
-    if (!QFileInfo(parsed.rulesFile).isFile()) {
-        err << QStringLiteral("piko: rule file not found: ") << parsed.rulesFile << Qt::endl;
+    const QString problem = ruleFileProblem(parsed.rulesFile);
+    if (!problem.isEmpty()) {
+        err << problem << Qt::endl;
         return 1;
     }
 
-    StreamMessenger messenger(err);
+    StreamMessenger messenger(err, &out);
     HolidayClass engine = HolidayClass::forRuleFile(parsed.rulesFile, messenger);
     for (QDate date = parsed.from; date <= parsed.to; date = date.addDays(1)) {
         QString name;

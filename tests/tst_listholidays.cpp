@@ -5,6 +5,8 @@
 #include "listholidays.h"
 #include "ruletestfile.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -55,6 +57,11 @@ private slots:
     void badArguments();
     void missingRuleFile_data();
     void missingRuleFile();
+    void unreadableRuleFile_data();
+    void unreadableRuleFile();
+    void earliestAndLatestYears_data();
+    void earliestAndLatestYears();
+    void linesAndMessagesInOrder();
     void listsHolidaysInOrder();
     void rulesOptionAnywhere();
     void messagesOncePerBuild();
@@ -91,6 +98,9 @@ void TestListHolidays::badArguments_data()
     QTest::newRow("--rules without a file") << QStringList { "2024-01-01", "2024-12-31", "--rules" };
     QTest::newRow("--rules twice") << QStringList { "--rules", "a", "2024-01-01", "2024-12-31", "--rules", "b" };
     QTest::newRow("unknown option") << QStringList { "2024-01-01", "2024-12-31", "--verbose" };
+    QTest::newRow("FROM before 0100-01-01") << QStringList { "0099-12-31", "2024-12-31" };
+    QTest::newRow("both before 0100-01-01") << QStringList { "0001-01-01", "0099-12-31" };
+    QTest::newRow("year 0") << QStringList { "0000-01-01", "2024-12-31" };
 }
 
 void TestListHolidays::badArguments()
@@ -120,8 +130,84 @@ void TestListHolidays::missingRuleFile()
     const RunResult result = run(arguments, asOption ? m_rules : missing);
     QCOMPARE(result.exitCode, 1);
     QVERIFY(result.out.isEmpty());
-    QVERIFY(result.err.contains(missing));
+    QCOMPARE(result.err, QStringLiteral("piko: rule file not found: ") + missing + "\n");
+}
+
+void TestListHolidays::unreadableRuleFile_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a folder") << true;
+    QTest::newRow("no permission to read") << false;
+    QTest::newRow("a file whose reading fails") << false;
+}
+
+void TestListHolidays::unreadableRuleFile()
+{
+    QFETCH(bool, folder);
+    QString path = m_dir->filePath("rules");
+    if (folder) {
+        QVERIFY(QDir(m_dir->path()).mkdir("rules"));
+    } else if (QByteArray(QTest::currentDataTag()) == "a file whose reading fails") {
+        // Its first bytes lie in no mapping of this process: read() fails with EIO.
+        path = QStringLiteral("/proc/self/mem");
+        QFile probe(path);
+        char byte = 0;
+        if (!probe.open(QIODevice::ReadOnly) || probe.read(&byte, 1) >= 0)
+            QSKIP("no file here that opens and then fails to read");
+    } else {
+        path = writeRuleFile(*m_dir, "[MonthDay]\n元日01=****/1/1\n", "rules");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission (root)");
+    }
+    const RunResult result = run({ "2024-01-01", "2024-12-31", "--rules", path }, m_rules);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.startsWith(QStringLiteral("piko: cannot read rule file: ") + path), qPrintable(result.err));
     QCOMPARE(result.err.count(u'\n'), 1);
+}
+
+void TestListHolidays::earliestAndLatestYears_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("year 100") << "0100-01-01"
+                              << "0100-12-31"
+                              << "0100-01-01\t元日\n0100-11-03\t文化の日\n";
+    QTest::newRow("year 9999") << "9999-01-01"
+                               << "9999-12-31"
+                               << "9999-01-01\t元日\n9999-11-03\t文化の日\n";
+}
+
+void TestListHolidays::earliestAndLatestYears()
+{
+    // The window reaches into years the rules cannot hold; a yearly rule is no bad rule for that.
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, out);
+    const RunResult result = run({ from, to }, m_rules);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.out, out);
+}
+
+void TestListHolidays::linesAndMessagesInOrder()
+{
+    // Both streams on one device, as with 2>&1: each build's messages come before the lines
+    // of the days that build answers, as they arise. See messagesOncePerBuild for the windows.
+    const QString rules = writeRuleFile(*m_dir, "[MonthDay]\n悪01=****/2/29\n元日01=****/1/1, e2100/1/1\n", "bad.ini");
+    QBuffer both;
+    QVERIFY(both.open(QIODevice::WriteOnly));
+    {
+        QTextStream out(&both);
+        QTextStream err(&both);
+        QCOMPARE(runListHolidays({ "2000-01-01", "2001-12-31", "--rules", rules }, m_rules, out, err), 0);
+    }
+    const QString messages = QStringLiteral("HolidayINI BAD Data:****/2/29\n日付の誤り HolidayINI:元日01\n");
+    QCOMPARE(
+        QString::fromUtf8(both.data()), messages + QStringLiteral("2000-01-01\t元日\n2001-01-01\t元日\n") + messages);
 }
 
 void TestListHolidays::listsHolidaysInOrder()
