@@ -275,17 +275,40 @@ QByteArray writeDayData(const CalendarModel &model)
     return out;
 }
 
+DayDataWriteResult writeDayDataTo(const CalendarModel &model, QIODevice &device)
+{
+    DayDataWriteResult result;
+    const QByteArray contents = writeDayData(model);
+    // A device may take less than it is given; whatever it refuses is an error, never a shorter file.
+    for (qsizetype done = 0; done < contents.size();) {
+        const qint64 written = device.write(contents.constData() + done, contents.size() - done);
+        if (written <= 0) {
+            result.ok = false;
+            result.errorString = device.errorString();
+            return result;
+        }
+        done += written;
+    }
+    return result;
+}
+
 DayDataWriteResult saveDayData(const CalendarModel &model, const QString &path)
 {
     DayDataWriteResult result;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a full disk fails the write itself: a buffered save
+    // file only learns of it in commit(), which then still replaces the old file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         result.ok = false;
         result.errorString = file.errorString();
         return result;
     }
-    const QByteArray contents = writeDayData(model);
-    if (file.write(contents) != contents.size() || !file.commit()) {
+    result = writeDayDataTo(model, file);
+    if (!result.ok) {
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.flush() || !file.commit()) {
         result.ok = false;
         result.errorString = file.errorString();
     }

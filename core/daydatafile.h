@@ -5,6 +5,7 @@
 #include <QString>
 
 class CalendarModel;
+class QIODevice;
 
 // PIKO.CSV: CP932 text, CR LF, five comma-separated fields per record.
 // Quotes inside a quoted text are doubled and line breaks stand inside the
@@ -31,7 +32,10 @@ DayDataReadResult readDayData(CalendarModel &model, const QByteArray &contents);
 
 // Writes twelve month records and the period's non-blank days; the previous
 // file is replaced only once the new one is complete.
+// A failed write leaves the old file whole and names the reason.
 DayDataWriteResult saveDayData(const CalendarModel &model, const QString &path);
+// The file's contents onto a device, every write checked to its end.
+DayDataWriteResult writeDayDataTo(const CalendarModel &model, QIODevice &device);
 QByteArray writeDayData(const CalendarModel &model);
 
 namespace DayDataText {

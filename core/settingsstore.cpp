@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "settingsstore.h"
 
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 
 #include <cmath>
+#include <cstdio>
+#include <unistd.h>
 
 const QString SettingsStore::appName = QStringLiteral("ぴこれだ");
 
@@ -18,19 +25,175 @@ QString keyPath(const SettingKey &key)
 {
     return keyPath(QString::fromUtf8(key.section), QString::fromUtf8(key.key));
 }
+
+// Whether an INI file as Qt writes it ends complete and names every key: a
+// write cut short by a full disk loses the end of the file.
+bool iniFileHoldsKeys(const QString &path, const QStringList &keys)
+{
+    static const QRegularExpression plainKey(QStringLiteral("^([A-Za-z0-9_]+/)?[A-Za-z0-9_]+$"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys.isEmpty();
+    const QByteArray data = file.readAll();
+    if (!keys.isEmpty() && !data.endsWith('\n'))
+        return false;
+    QSet<QString> found;
+    QString section;
+    for (const QByteArray &raw : data.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            section = QString::fromUtf8(line.mid(1, line.size() - 2));
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QString key = QString::fromUtf8(line.left(equals).trimmed());
+        found.insert(section == QLatin1String("General") ? key : keyPath(section, key));
+    }
+    for (const QString &key : keys) {
+        if (plainKey.match(key).hasMatch() && !found.contains(key))
+            return false;
+    }
+    return true;
+}
+
+QString statusText(QSettings::Status status)
+{
+    if (status == QSettings::FormatError)
+        return QStringLiteral("ファイルの形式が正しくないため、書き込みませんでした。");
+    return QStringLiteral("ファイルに書き込めません (書き込み権限とディスクの空き容量を確認してください)。");
+}
+
+bool linkOrCopy(const QString &from, const QString &to)
+{
+    // A second name for the old file costs no disk space, so it can be kept on a full disk.
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return QFile::copy(from, to);
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
 } // namespace
 
-SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, appName))
+// QSettings writes on its own at the next turn of the event loop, past every
+// check; that write goes through the checked sync instead. After a failure it
+// waits for an explicit sync rather than retrying at every turn.
+class SettingsStore::AutoSync : public QObject
 {
+public:
+    explicit AutoSync(SettingsStore &store) : m_store(store) { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::UpdateRequest)
+            return QObject::eventFilter(watched, event);
+        if (!m_store.m_autoSyncFailed && !m_store.sync())
+            m_store.m_autoSyncFailed = true;
+        return true;
+    }
+
+private:
+    SettingsStore &m_store;
+};
+
+SettingsStore::SettingsStore()
+    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, appName)),
+      m_autoSync(std::make_unique<AutoSync>(*this))
+{
+    // Only the user's own file: values from a system-wide file would be copied into it at every save.
+    m_settings->setFallbacksEnabled(false);
+    m_settings->installEventFilter(m_autoSync.get());
 }
 
 SettingsStore::SettingsStore(const QString &iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat))
+    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)),
+      m_autoSync(std::make_unique<AutoSync>(*this))
 {
+    m_settings->installEventFilter(m_autoSync.get());
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    if (!sync()) {
+        // QSettings would write once more on its destruction, unchecked, and
+        // could empty the old file; the program ends, so it is let go instead.
+        std::fprintf(stderr, "piko: 設定を保存できませんでした: %s: %s\n", qPrintable(m_settings->fileName()),
+            qPrintable(m_syncError));
+        (void)m_settings.release();
+    }
+}
+
+bool SettingsStore::renewSettings()
+{
+    // QSettings keeps an error for good once it has one (even one met while
+    // it only read the file), so a fresh one takes the values over. The old
+    // one is let go unwritten: its destruction would write once more, unchecked.
+    QHash<QString, QVariant> values;
+    for (const QString &key : m_settings->allKeys())
+        values.insert(key, m_settings->value(key));
+    const QString path = m_settings->fileName();
+    m_settings->removeEventFilter(m_autoSync.get());
+    (void)m_settings.release();
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    m_settings->installEventFilter(m_autoSync.get());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    m_needsFreshSettings = m_settings->status() != QSettings::NoError;
+    return !m_needsFreshSettings;
+}
+
+void SettingsStore::markUnsaved()
+{
+    m_changed = true;
+}
+
+bool SettingsStore::sync()
+{
+    if (!m_changed) {
+        m_settings->sync();
+        m_syncError.clear();
+        return true;
+    }
+    if ((m_needsFreshSettings || m_settings->status() != QSettings::NoError) && !renewSettings()) {
+        m_syncError = statusText(m_settings->status());
+        return false;
+    }
+    const QString path = m_settings->fileName();
+    const QString kept = path + QStringLiteral(".kept");
+    const bool existed = QFileInfo::exists(path);
+    QFile::remove(kept);
+    if (existed && !linkOrCopy(path, kept)) {
+        m_syncError = QStringLiteral(
+            "元のファイルを守れないため、書き込みませんでした (ディスクの空き容量を確認してください)。");
+        return false;
+    }
+    const QStringList keys = m_settings->allKeys();
+    m_settings->sync();
+    const QSettings::Status status = m_settings->status();
+    if (status == QSettings::NoError && iniFileHoldsKeys(path, keys)) {
+        QFile::remove(kept);
+        m_changed = false;
+        m_autoSyncFailed = false;
+        m_syncError.clear();
+        return true;
+    }
+    // When QSettings gave up before replacing the file, both names are one
+    // file: the rename then does nothing and the second name goes.
+    if (!existed)
+        QFile::remove(path);
+    else if (renameOver(kept, path))
+        QFile::remove(kept);
+    m_needsFreshSettings = true;
+    m_syncError = status == QSettings::NoError
+        ? QStringLiteral("ファイルを最後まで書き込めませんでした (ディスクの空き容量を確認してください)。")
+        : statusText(status);
+    return false;
+}
 
 QString SettingsStore::getSetting(const QString &section, const QString &key, const QString &defaultText) const
 {
@@ -46,6 +209,7 @@ QString SettingsStore::getSetting(const QString &section, const QString &key, co
 void SettingsStore::saveSetting(const QString &section, const QString &key, const QString &text)
 {
     m_settings->setValue(keyPath(section, key), text);
+    markUnsaved();
 }
 
 bool SettingsStore::contains(const QString &section, const QString &key) const
@@ -125,6 +289,7 @@ QDate SettingsStore::month(const SettingKey &key) const
 void SettingsStore::save(const SettingKey &key, const QString &text)
 {
     m_settings->setValue(keyPath(key), text);
+    markUnsaved();
 }
 
 void SettingsStore::saveBoolean(const SettingKey &key, bool value)
@@ -176,11 +341,6 @@ void SettingsStore::writeFirstRunDefaults(double posLeftTwips, double posTopTwip
         else
             save(*key, QString::fromUtf8(key->firstRunText));
     }
-}
-
-void SettingsStore::sync()
-{
-    m_settings->sync();
 }
 
 QString SettingsStore::fileName() const

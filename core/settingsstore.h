@@ -53,12 +53,26 @@ public:
     // where the window was just placed; keys already present are left alone.
     void writeFirstRunDefaults(double posLeftTwips, double posTopTwips);
 
-    void sync();
+    // Writes every change to the file. The old file stays whole when the new
+    // one cannot be written completely; the values stay in the store then,
+    // and the next sync tries again.
+    bool sync();
+    // Why the last sync failed, empty after a good one.
+    QString syncError() const { return m_syncError; }
     QString fileName() const;
 
 private:
+    class AutoSync;
+
     QString fallbackText(const SettingKey &key) const;
+    void markUnsaved();
+    bool renewSettings();
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<AutoSync> m_autoSync;
+    QString m_syncError;
+    bool m_changed = false;
+    bool m_autoSyncFailed = false;
+    bool m_needsFreshSettings = false;
 };
 
 // Text-form conversions, shared by the readers and the other stored texts.
