@@ -2,6 +2,7 @@
 #include "calendarmodel.h"
 #include "colourswatch.h"
 #include "colourvalue.h"
+#include "daycellpanel.h"
 #include "fakemessenger.h"
 #include "fontchooser.h"
 #include "fontmapping.h"
@@ -80,6 +81,7 @@ private slots:
     void loadAndSave_data();
     void loadAndSave();
     void yearLayoutOfNoButton();
+    void everyKeyDamaged();
     void fontSpecText_data();
     void fontSpecText();
     void fontSpecReadBack_data();
@@ -374,6 +376,24 @@ void TestOptionsDialog::yearLayoutOfNoButton()
     // Everything else is still saved.
     QCOMPARE(m_settings->text(Keys::MonthBlng), QStringLiteral("True"));
     QCOMPARE(m_settings->text(Keys::Start), QStringLiteral("2027年1月"));
+}
+
+void TestOptionsDialog::everyKeyDamaged()
+{
+    for (const SettingKey *key : Keys::firstRunOrder)
+        m_settings->save(*key, QStringLiteral("\x01??, , ﾎﾟｲﾝﾄ"));
+    for (const SettingKey *key : { &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV })
+        m_settings->save(*key, QStringLiteral("-99999999999999999999"));
+    HookLog log;
+    auto dialog = open(log);
+    QVERIFY(dialog->findChild<QRadioButton *>(QStringLiteral("YearLayout(1)"))->isChecked());
+    QVERIFY(dialog->findChild<QCheckBox *>(QStringLiteral("Check4"))->isChecked());
+    dialog->okClicked();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(m_messenger.plainMessages.isEmpty());
+    QCOMPARE(m_settings->text(Keys::DayFontSize), QStringLiteral("0.5"));
+    QCOMPARE(m_settings->text(Keys::SunColor), QStringLiteral("255"));
+    QCOMPARE(m_settings->text(Keys::YearLayout), QStringLiteral("1"));
 }
 
 void TestOptionsDialog::fontSpecText_data()
@@ -895,6 +915,7 @@ void TestOptionsDialog::mainWindowRefreshAndRestart()
         QVERIFY(modal && modal->objectName() == "PIKOOPT");
         modal->findChild<QRadioButton *>(QStringLiteral("TukiBLG(0)"))->setChecked(true);
         modal->findChild<QRadioButton *>(QStringLiteral("YobiBLG(0)"))->setChecked(true);
+        modal->findChild<ColourSwatch *>(QStringLiteral("OPTCLT(0)"))->setValue(65280);
         QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
     });
     window.monthView()->selectTab(4);
@@ -902,6 +923,9 @@ void TestOptionsDialog::mainWindowRefreshAndRestart()
     QCOMPARE(window.monthView()->tabStrip()->tabText(0), QStringLiteral("１月"));
     QCOMPARE(window.monthView()->weekdayBox(0)->text(), QStringLiteral("日"));
     QCOMPARE(window.monthView()->selectedTab(), 1);
+    // 2 January 2027 is a Saturday, in cell 6 of the first month.
+    QCOMPARE(window.monthView()->cell(6)->numberColour(), QColor(0, 255, 0));
+    QCOMPARE(window.monthView()->weekdayBox(6)->palette().color(QPalette::Text), QColor(0, 255, 0));
     QVERIFY(!window.hasClosed());
 
     // A new week start and Yes: the program ends through its closing sequence.
