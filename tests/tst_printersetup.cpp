@@ -140,11 +140,14 @@ void TestPrinterSetup::setupDialogOffersNoPageRange()
     QString title;
     QString okText;
     bool rangeOffered = true;
+    bool paperOffered = false;
     onNextDialog([&](QDialog *dialog) {
         auto *printDialog = qobject_cast<QPrintDialog *>(dialog);
         QVERIFY(printDialog);
         title = dialog->windowTitle();
         rangeOffered = printDialog->testOption(QAbstractPrintDialog::PrintPageRange);
+        // Paper and orientation sit behind the printer's properties, shown only with this option.
+        paperOffered = printDialog->testOption(QAbstractPrintDialog::PrintShowPageSize);
         if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
             okText = buttons->button(QDialogButtonBox::Ok)->text();
         dialog->accept();
@@ -153,6 +156,7 @@ void TestPrinterSetup::setupDialogOffersNoPageRange()
     QCOMPARE(title, QStringLiteral("プリンタの設定"));
     QCOMPARE(okText, QStringLiteral("OK"));
     QVERIFY(!rangeOffered);
+    QVERIFY(paperOffered);
     QVERIFY(setup.printsToFile());
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::A5);
     QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Landscape);

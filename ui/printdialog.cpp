@@ -59,7 +59,9 @@ private:
 
 PrintDialog::PrintDialog(CalendarModel &model, const SettingsStore &settings, HolidayClass &holidays,
     Messenger &messenger, PrinterSetup &printerSetup, Hooks hooks, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::WindowCloseButtonHint),
       m_model(model), m_settings(settings), m_holidays(holidays), m_messenger(messenger), m_printerSetup(printerSetup),
       m_hooks(std::move(hooks))
 {

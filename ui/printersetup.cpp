@@ -72,9 +72,10 @@ bool PrinterSetup::runSetupDialog(QWidget *parent)
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("CommonDialog1"));
     dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
-    // Set-up only: printer, paper and orientation; which pages to print is
-    // the print dialog's own choice.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile);
+    // Set-up only: printer, paper and orientation (behind the printer's
+    // properties, which only this option shows); which pages to print is the
+    // print dialog's own choice.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     // The dialog sets up rather than prints, so its button says so.
     if (auto *buttons = dialog.findChild<QDialogButtonBox *>()) {
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
