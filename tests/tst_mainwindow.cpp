@@ -11,6 +11,7 @@
 #include "version.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -49,6 +50,7 @@ private slots:
     void closeDuringTheFillWaitsForIt();
     void helpOpensAndClosesWithTheWindow();
     void aboutShowsNameAndVersion();
+    void printCommandOpensThePrintDialog();
     void singleInstanceLock();
 
 private:
@@ -295,6 +297,27 @@ void TestMainWindow::aboutShowsNameAndVersion()
     QCOMPARE(about.objectName(), QStringLiteral("PIKOVer"));
     QTimer::singleShot(0, &about, [&about] { about.findChild<QPushButton *>()->click(); });
     QCOMPARE(about.exec(), int(QDialog::Accepted));
+}
+
+void TestMainWindow::printCommandOpensThePrintDialog()
+{
+    m_settings->saveMonth(Keys::Start, QDate(2026, 11, 1));
+    auto window = start();
+    QString title;
+    QString months;
+    QTimer::singleShot(0, window.get(), [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QLatin1String("PIKOPrtDLG"))
+            return;
+        title = dialog->windowTitle();
+        months = dialog->findChild<QLabel *>(QStringLiteral("Label2"))->text();
+        dialog->findChild<QPushButton *>(QStringLiteral("Command1(1)"))->click();
+    });
+    window->findChild<QAction *>(QStringLiteral("m_FILE_PRINT"))->trigger();
+    QCOMPARE(title, QStringLiteral("ぴこれだの印刷"));
+    QCOMPARE(months, QStringLiteral("2026/11 から 2027/10 まで印刷"));
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_messenger.errors.isEmpty());
 }
 
 void TestMainWindow::singleInstanceLock()
