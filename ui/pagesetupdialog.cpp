@@ -8,6 +8,7 @@
 #include "twips.h"
 #include "windowframe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -373,6 +374,13 @@ bool PageSetupDialog::pictureAreaLostFocus()
         m_messenger.showInformation(pictureAreaMessage, confirmCaption);
         m_pictureArea->setText(QString::number(m_pictureAreaAtFocus));
         m_pictureArea->setFocus(Qt::OtherFocusReason);
+        // A click that left the box reaches its button after the message was
+        // answered, with its release gone to the message: the button would stay down.
+        QTimer::singleShot(0, this, [this] {
+            for (QAbstractButton *button : findChildren<QAbstractButton *>())
+                if (button->isDown())
+                    button->setDown(false);
+        });
         return false;
     }
     m_pictureArea->setText(appendUnit(m_pictureArea->text(), PageSetup::percent));
@@ -438,19 +446,37 @@ void PageSetupDialog::resizeEvent(QResizeEvent *event)
 void PageSetupDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    m_frameMargins = WindowFrame::frameMargins(this);
+    // The window manager frames the window some time after it is shown, and
+    // says so by no event of its own.
+    for (const int delay : { 0, 100, 300 })
+        QTimer::singleShot(delay, this, &PageSetupDialog::frameMaybeChanged);
 }
 
 void PageSetupDialog::moveEvent(QMoveEvent *event)
 {
     QDialog::moveEvent(event);
-    // The window manager frames the window after it is shown; the caption
-    // it gives decides the portrait page's height.
+    frameMaybeChanged();
+}
+
+void PageSetupDialog::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        frameMaybeChanged();
+}
+
+void PageSetupDialog::frameMaybeChanged()
+{
+    // The frame decides the outer size and the caption height, and with them
+    // the portrait page's height.
+    if (!isVisible() || m_closing || frameGeometry() == geometry())
+        return;
     const QMargins margins = WindowFrame::frameMargins(this);
-    if (!isVisible() || margins == m_frameMargins)
+    if (margins == m_frameMargins)
         return;
     m_frameMargins = margins;
-    if (!m_framed && !isMaximized()) {
+    if (!m_framed && !isMaximized() && !isFullScreen()) {
+        // The first real frame: the window takes its design outer size.
         m_framed = true;
         setOuterSizeTwips(designSizeTwips());
     } else {

@@ -64,9 +64,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void createControls();
+    void frameMaybeChanged();
     void loadValues();
     QSizeF outerSizeTwips() const;
     void setOuterSizeTwips(const QSizeF &twips);

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// One drawing of the page setup's preview per layout at the window's design
+// size, without a month picture and with a 12-megapixel JPEG.
+#include "calendarmodel.h"
+#include "fontmapping.h"
+#include "holidayclass.h"
+#include "pagesetupdialog.h"
+#include "printersetup.h"
+#include "quietmessenger.h"
+#include "settingsstore.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+struct Fixture
+{
+    Fixture()
+    {
+        QFile::copy(QStringLiteral(PIKO_SOURCE_DIR "/data/Holiday.ini"), dir.filePath(QStringLiteral("Holiday.ini")));
+        settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+        settings->writeFirstRunDefaults(100, 100);
+        holidays = std::make_unique<HolidayClass>(dir.path(), messenger);
+        model.setWeekStart(0);
+        model.fixPeriod(QDate(2026, 4, 1));
+        model.setFirstCellDate(model.computeFirstCellDate());
+    }
+
+    // 4000 x 3000 pixels with detail, so the decoder has real work.
+    QString writePicture()
+    {
+        const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 4000, 3000);
+        gradient.setColorAt(0, Qt::darkBlue);
+        gradient.setColorAt(1, Qt::yellow);
+        painter.fillRect(image.rect(), gradient);
+        for (int i = 0; i < 400; ++i) {
+            painter.setPen(QColor::fromHsv((i * 37) % 360, 200, 230));
+            painter.drawEllipse(QPoint((i * 97) % 4000, (i * 61) % 3000), 40 + i % 200, 30 + i % 150);
+        }
+        painter.end();
+        image.save(path, "JPEG", 90);
+        return path;
+    }
+
+    QTemporaryDir dir;
+    QuietMessenger messenger;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<HolidayClass> holidays;
+    CalendarModel model;
+    PrinterSetup printer;
+};
+
+void previewDrawing(benchmark::State &state)
+{
+    Fixture fixture;
+    fixture.settings->saveWholeNumber(Keys::Layout, static_cast<int>(state.range(0)));
+    if (state.range(1) != 0) {
+        const QString picture = fixture.writePicture();
+        for (int m = 0; m < CalendarModel::MonthCount; ++m)
+            fixture.model.month(m).pictureFile = picture;
+    }
+    PageSetupDialog dialog(
+        *fixture.settings, fixture.model, *fixture.holidays, fixture.messenger, fixture.printer, QDate(2026, 4, 1), {});
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        state.SkipWithError("window not exposed");
+    for (auto _ : state)
+        dialog.drawPreviewContent();
+    state.SetLabel(QStringLiteral("page %1x%2 px")
+                       .arg(dialog.previewPagePixels().width())
+                       .arg(dialog.previewPagePixels().height())
+                       .toStdString());
+}
+BENCHMARK(previewDrawing)
+    ->ArgNames({ "layout", "picture" })
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
