@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The print dialog's two ways to a printer: the twelve pages straight into a
+// PDF file (no printer installed), and kept for a printer queue, then played
+// onto it at EndDoc (here a PDF-format QPrinter stands in for the queue).
+#include "calendarmodel.h"
+#include "fontmapping.h"
+#include "holidayclass.h"
+#include "pagerenderer.h"
+#include "pdfsurface.h"
+#include "printjob.h"
+#include "quietmessenger.h"
+#include "settingsstore.h"
+#include "spooledprintersurface.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+struct Fixture
+{
+    Fixture()
+    {
+        settings = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.ini")));
+        settings->writeFirstRunDefaults(100, 100);
+        QFile rules(dir.filePath(QStringLiteral("Holiday.ini")));
+        if (rules.open(QIODevice::WriteOnly))
+            rules.write(QByteArray("[Holiday]\r\n"));
+        rules.close();
+        holidays = std::make_unique<HolidayClass>(HolidayClass::forRuleFile(rules.fileName(), messenger));
+        model.fixPeriod(QDate(2027, 1, 1));
+        model.setFirstCellDate(model.computeFirstCellDate());
+    }
+
+    PrintJobResult print(DrawingSurface &printer)
+    {
+        PageRenderer renderer(*settings, model, *holidays, messenger);
+        return printPages(
+            printer, renderer, pageParametersFor(*settings, printer), allMonths(model.period()), 1, messenger);
+    }
+
+    QTemporaryDir dir;
+    QuietMessenger messenger;
+    std::unique_ptr<SettingsStore> settings;
+    std::unique_ptr<HolidayClass> holidays;
+    CalendarModel model;
+};
+
+void twelvePagesIntoAPdfFile(benchmark::State &state)
+{
+    Fixture fixture;
+    const QString file = fixture.dir.filePath(QStringLiteral("calendar.pdf"));
+    for (auto _ : state) {
+        PdfSurface printer(file, QPageSize(QPageSize::A4));
+        benchmark::DoNotOptimize(fixture.print(printer).pagesDrawn);
+    }
+}
+BENCHMARK(twelvePagesIntoAPdfFile)->Unit(benchmark::kMillisecond);
+
+void twelvePagesKeptForAQueue(benchmark::State &state)
+{
+    Fixture fixture;
+    const QString file = fixture.dir.filePath(QStringLiteral("queue.pdf"));
+    for (auto _ : state) {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setFullPage(true);
+        SpooledPrinterSurface spooled(std::move(printer));
+        benchmark::DoNotOptimize(fixture.print(spooled).pagesDrawn);
+    }
+}
+BENCHMARK(twelvePagesKeptForAQueue)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
