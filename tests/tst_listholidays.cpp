@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -16,6 +17,14 @@ struct RunResult
     QString out;
     QString err;
 };
+
+QString fixtureText(const QString &name)
+{
+    QFile fixture(sourceDir() + "/tests/data/" + name);
+    if (!fixture.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(fixture.readAll());
+}
 
 RunResult run(const QStringList &arguments, const QString &defaultRulesFile)
 {
@@ -67,7 +76,9 @@ private slots:
     void messagesOncePerBuild();
     void outputIsUtf8();
 
-    void shippedFileGivesOfficialList();
+    void fixtureKeepsThePublishedDays();
+    void shippedFileGivesNationalHolidays();
+    void shippedFileRightInEveryWindow();
     void shippedFileFitsTheLimits();
     void shippedFileIsCp932WithCrLf();
     void shippedFileSavedAsUtf8_data();
@@ -264,14 +275,23 @@ void TestListHolidays::outputIsUtf8()
     QCOMPARE(outBytes, QByteArray("2024-01-01\t\xE5\x85\x83\xE6\x97\xA5\n"));
 }
 
-void TestListHolidays::shippedFileGivesOfficialList()
+void TestListHolidays::fixtureKeepsThePublishedDays()
 {
-    QFile fixture(sourceDir() + "/tests/data/national_holidays_2024_2031.txt");
-    QVERIFY2(fixture.open(QIODevice::ReadOnly), qPrintable(fixture.fileName()));
-    const QString expected = QString::fromUtf8(fixture.readAll());
-    QVERIFY(expected.count(u'\n') > 100);
+    // The computed list (the law's rules and the equinox formula) agrees with the published days.
+    const QString published = fixtureText("national_holidays_2024_2031.txt");
+    const QString computed = fixtureText("national_holidays_2024_2046.txt");
+    QVERIFY(published.count(u'\n') > 100);
+    QVERIFY(computed.startsWith(published));
+    QVERIFY(computed.sliced(published.size()).startsWith(QStringLiteral("2032-01-01\t元日\n")));
+    QVERIFY(computed.endsWith(QStringLiteral("2046-11-23\t勤労感謝の日\n")));
+}
 
-    const RunResult result = run({ "2024-01-01", "2031-12-31" }, shippedRuleFile());
+void TestListHolidays::shippedFileGivesNationalHolidays()
+{
+    const QString expected = fixtureText("national_holidays_2024_2046.txt");
+    QVERIFY(expected.count(u'\n') > 400);
+
+    const RunResult result = run({ "2024-01-01", "2046-12-31" }, shippedRuleFile());
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QString());
     const QStringList actualLines = result.out.split(u'\n');
@@ -281,13 +301,41 @@ void TestListHolidays::shippedFileGivesOfficialList()
     QCOMPARE(actualLines.size(), expectedLines.size());
 }
 
+void TestListHolidays::shippedFileRightInEveryWindow()
+{
+    // Every window a calendar can start (from the month before its first day), also those
+    // that cross a run of years in the file: every day of it inside 2024-2046 as the list says.
+    QMap<QDate, QString> expected;
+    for (const QString &line : fixtureText("national_holidays_2024_2046.txt").split(u'\n', Qt::SkipEmptyParts))
+        expected.insert(QDate::fromString(line.section(u'\t', 0, 0), u"yyyy-MM-dd"), line.section(u'\t', 1));
+    CountingMessenger messenger;
+    HolidayClass engine = HolidayClass::forRuleFile(shippedRuleFile(), messenger);
+    for (QDate start(2023, 12, 1); start <= QDate(2046, 12, 1); start = start.addMonths(1)) {
+        engine.StartDate = start;
+        engine.buildTable();
+        for (int offset = 0; offset < HolidayClass::WindowDays; ++offset) {
+            const QDate date = start.addDays(offset);
+            if (date.year() < 2024 || date.year() > 2046)
+                continue;
+            const qint16 mark = engine.markAt(offset);
+            const QString name = mark == HolidayClass::NoHoliday ? QString() : engine.holidayName(mark);
+            QVERIFY2(name == expected.value(date),
+                qPrintable(
+                    QStringLiteral("window from %1, %2: \"%3\", expected \"%4\"")
+                        .arg(start.toString(Qt::ISODate), date.toString(Qt::ISODate), name, expected.value(date))));
+        }
+    }
+    QVERIFY(messenger.errors.isEmpty());
+}
+
 void TestListHolidays::shippedFileFitsTheLimits()
 {
     // Every key of the file must be read: none cut off by the key-list buffer or the rule limit.
     QFile file(shippedRuleFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
     int keyLines = 0;
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : bytes.split('\n')) {
         const QByteArray trimmed = line.trimmed();
         if (!trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('[') && trimmed.contains('='))
             ++keyLines;
@@ -302,12 +350,23 @@ void TestListHolidays::shippedFileFitsTheLimits()
     QVERIFY(messenger.errors.isEmpty());
 
     const IniReader reader = IniReader::fromFile(shippedRuleFile());
+    qsizetype dayBytes = 0;
     for (const char *section : { "Monthly", "MonthDay", "Day", "MonthWeek", "Special" }) {
-        qsizetype bytes = 0;
+        qsizetype used = 0;
         for (const QString &key : reader.keyNames(section))
-            bytes += toCp932(key).size() + 1;
-        QVERIFY2(bytes <= IniReader::TextLimit, section);
+            used += toCp932(key).size() + 1;
+        QVERIFY2(used <= IniReader::TextLimit, section);
+        if (qstrcmp(section, "Day") == 0)
+            dayBytes = used;
     }
+
+    // The header tells the reader how much room is left: it must say what is true.
+    const QString text = Cp932::decode(bytes);
+    const QRegularExpressionMatch said
+        = QRegularExpression(QStringLiteral("規則を(\\d+)件使い、\\[Day\\] のキー名は(\\d+)バイト")).match(text);
+    QVERIFY(said.hasMatch());
+    QCOMPARE(said.captured(1).toInt(), keyLines);
+    QCOMPARE(said.captured(2).toInt(), dayBytes);
 }
 
 void TestListHolidays::shippedFileIsCp932WithCrLf()
