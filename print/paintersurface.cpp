@@ -143,7 +143,8 @@ QPen QPainterSurface::linePen(const QColor &colour) const
 
 void QPainterSurface::print(const QString &text)
 {
-    if (!m_painter.isActive() || text.isEmpty())
+    // Blank text leaves no mark; drawing it would only embed its font in a PDF.
+    if (!m_painter.isActive() || text.trimmed().isEmpty())
         return;
     openPendingPage();
     const FontEntry &entry = currentFont();

@@ -246,6 +246,23 @@ private slots:
         QVERIFY(PdfTools::text(file, 2).contains(QStringLiteral("two")));
     }
 
+    void blankTextEmbedsNoFont()
+    {
+        if (!PdfTools::available())
+            QSKIP("poppler-utils (pdftotext, pdfinfo) are not installed");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("blank.pdf"));
+        PdfSurface pdf(file, QPageSize(QPageSize::A4));
+        pdf.setFontName(QStringLiteral("ＭＳ 明朝"));
+        pdf.print(QStringLiteral(" "));
+        pdf.setFontName(QStringLiteral("Arial"));
+        pdf.print(QStringLiteral("April"));
+        QVERIFY(pdf.endDoc());
+        const QString fonts = PdfTools::fonts(file);
+        QVERIFY2(!fonts.contains(QStringLiteral("IPAMincho")), qPrintable(fonts));
+        QVERIFY2(fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
+    }
+
     void previewImageIsDrawn()
     {
         // The page setup draws the same page into a kept image at a reduced scale.

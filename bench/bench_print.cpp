@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: MIT
+#include "calendarmodel.h"
+#include "datafolder.h"
+#include "daydatafile.h"
+#include "fontmapping.h"
+#include "holidayclass.h"
+#include "holidaylookup.h"
+#include "pagerenderer.h"
+#include "pdfsurface.h"
+#include "printjob.h"
+#include "printsettings.h"
+#include "quietmessenger.h"
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <memory>
+
+extern char **environ;
+
+namespace {
+QString sourceFolder()
+{
+    return qEnvironmentVariable("PIKO_SOURCE_DIR", QStringLiteral(PIKO_SOURCE_DIR));
+}
+
+// A user's calendar: the shipped holidays marked and named, Sundays marked,
+// memos, month memos and a camera-sized photo for every month.
+struct DemoCalendar
+{
+    QTemporaryDir home;
+    QString programFolder = home.filePath(QStringLiteral("program"));
+    QString dataFolder = home.filePath(QStringLiteral("calendar"));
+    QString configFolder = home.filePath(QStringLiteral("config"));
+    std::unique_ptr<SettingsStore> settings;
+    QuietMessenger messenger;
+    CalendarModel model;
+    std::unique_ptr<HolidayClass> holidays;
+
+    explicit DemoCalendar(int layout, bool photos = true)
+    {
+        QDir().mkpath(programFolder);
+        QDir().mkpath(dataFolder);
+        QDir().mkpath(configFolder);
+        QFile::copy(
+            sourceFolder() + QStringLiteral("/data/Holiday.ini"), programFolder + QStringLiteral("/Holiday.ini"));
+        settings = std::make_unique<SettingsStore>(configFolder + QStringLiteral("/ぴこれだ.ini"));
+        settings->writeFirstRunDefaults(100, 100);
+        settings->save(Keys::Path, dataFolder);
+        settings->saveMonth(Keys::Start, QDate(2027, 1, 1));
+        settings->saveWholeNumber(Keys::Layout, layout);
+        settings->saveBoolean(Keys::MonthBlng, true);
+        settings->saveBoolean(Keys::WDBlng, true);
+        settings->saveWholeNumber(Keys::LineH, 1);
+        settings->saveWholeNumber(Keys::LineV, 1);
+        settings->sync();
+
+        holidays = std::make_unique<HolidayClass>(programFolder, messenger);
+        model.fixPeriod(QDate(2027, 1, 1));
+        model.setWeekStart(0);
+        model.setFirstCellDate(model.computeFirstCellDate());
+        model.dayColours = dayColoursFrom(*settings);
+        const QString photo = home.filePath(QStringLiteral("photo.jpg"));
+        if (photos)
+            writePhoto(photo);
+        for (int k = 0; k < 12; ++k) {
+            model.month(k).pictureFile = photos ? photo : QString();
+            model.month(k).monthMemo = QStringLiteral("今月の予定：家族で出かける");
+        }
+        for (QDate d = model.period().firstDay; d <= model.period().lastDay; d = d.addDays(1)) {
+            DayCell &cell = *model.cellAt(d);
+            QString name;
+            if (holidayOf(*holidays, d, &name) || d.dayOfWeek() == 7)
+                cell.flag = -1;
+            cell.memo1 = name;
+            if (d.day() == 15)
+                cell.memo2 = QStringLiteral("会議");
+        }
+        saveDayData(model, dayDataPath(dataFolder));
+    }
+
+    static void writePhoto(const QString &path)
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient sky(0, 0, 0, 3000);
+        sky.setColorAt(0, QColor(120, 180, 240));
+        sky.setColorAt(1, QColor(30, 90, 40));
+        painter.fillRect(image.rect(), sky);
+        for (int i = 0; i < 400; ++i)
+            painter.fillRect(
+                (i * 7919) % 4000, (i * 104729) % 3000, 120, 80, QColor::fromHsv((i * 37) % 360, 160, 200));
+        painter.end();
+        image.save(path, "JPEG", 90);
+    }
+};
+
+void OnePageToPdf(benchmark::State &state)
+{
+    const int layout = int(state.range(0));
+    DemoCalendar calendar(layout, state.range(1) != 0);
+    const QString file = calendar.home.filePath(QStringLiteral("page.pdf"));
+    PageRenderer renderer(*calendar.settings, calendar.model, *calendar.holidays, calendar.messenger);
+    for (auto _ : state) {
+        PdfSurface pdf(file, QPageSize(QPageSize::A4));
+        PageParameters params = pageParametersFor(*calendar.settings, pdf);
+        params.month = QDate(2027, 1, 1);
+        if (!renderer.drawPage(pdf, params) || !pdf.endDoc())
+            state.SkipWithError("the page was not drawn");
+    }
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(OnePageToPdf)
+    ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
+    ->ArgNames({ "layout", "photo" })
+    ->Unit(benchmark::kMillisecond);
+
+// The twelve pages of the single layout in one job, in-process.
+void WholeJobInProcess(benchmark::State &state)
+{
+    DemoCalendar calendar(0, state.range(0) != 0);
+    const QString file = calendar.home.filePath(QStringLiteral("calendar.pdf"));
+    PageRenderer renderer(*calendar.settings, calendar.model, *calendar.holidays, calendar.messenger);
+    for (auto _ : state) {
+        PdfSurface pdf(file, QPageSize(QPageSize::A4));
+        const PageParameters params = pageParametersFor(*calendar.settings, pdf);
+        if (!printPages(pdf, renderer, params, allMonths(calendar.model.period()), 1, calendar.messenger).printed)
+            state.SkipWithError("the job was not printed");
+    }
+}
+BENCHMARK(WholeJobInProcess)->Arg(0)->Arg(1)->ArgName("photos")->Unit(benchmark::kMillisecond);
+
+// Runs a command to its end under GNU time, which tells the peak resident
+// memory of the command's largest process (in MB); -1 when it failed.
+double runCommand(const QStringList &command, const QByteArrayList &environment, const QString &scratchFolder)
+{
+    const QString peakFile = scratchFolder + QStringLiteral("/peak.txt");
+    QByteArrayList arguments { "/usr/bin/time", "-f", "%M", "-o", peakFile.toLocal8Bit() };
+    for (const QString &part : command)
+        arguments << part.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    QByteArrayList envCopy = environment;
+    std::vector<char *> envp;
+    for (QByteArray &entry : envCopy)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    QFile peak(peakFile);
+    if (!peak.open(QIODevice::ReadOnly))
+        return -1;
+    return peak.readAll().trimmed().toDouble() / 1024.0;
+}
+
+QByteArrayList environmentWith(const QByteArrayList &extra)
+{
+    QByteArrayList environment = extra;
+    for (char **entry = environ; *entry; ++entry) {
+        const QByteArray text(*entry);
+        if (!text.startsWith("XDG_CONFIG_HOME=") && !text.startsWith("DISPLAY=")
+            && !text.startsWith("QT_QPA_PLATFORM="))
+            environment << text;
+    }
+    return environment;
+}
+
+void reportPeak(benchmark::State &state, double peak)
+{
+    state.counters["peak_MB"] = benchmark::Counter(peak, benchmark::Counter::kAvgThreads);
+}
+
+// The whole twelve-page job as a user runs it: the program, its settings and
+// PIKO.CSV; with a 12-megapixel photo on every page or with no pictures (as
+// the other calendar printers make it).
+void WholeJobByTheCommandLine(benchmark::State &state)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/time"))) {
+        state.SkipWithError("GNU time (/usr/bin/time) is not installed");
+        return;
+    }
+    DemoCalendar calendar(0, state.range(0) != 0);
+    const QString program = qEnvironmentVariable("PIKO_BINARY_DIR", QStringLiteral(PIKO_BINARY_DIR)) + "/piko";
+    const QString file = calendar.home.filePath(QStringLiteral("calendar.pdf"));
+    const QByteArrayList environment = environmentWith({ "XDG_CONFIG_HOME=" + calendar.configFolder.toLocal8Bit() });
+    // The program reads Holiday.ini beside itself; the job is the same with the shipped one.
+    double peak = 0;
+    for (auto _ : state) {
+        const double used
+            = runCommand({ program, QStringLiteral("--print-to-pdf"), file }, environment, calendar.home.path());
+        if (used < 0) {
+            state.SkipWithError("piko --print-to-pdf failed");
+            break;
+        }
+        peak = std::max(peak, used);
+    }
+    reportPeak(state, peak);
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(WholeJobByTheCommandLine)->Arg(0)->Arg(1)->ArgName("photos")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same twelve months through the command-line calendar printers of Debian, for comparison.
+QString reminders(const DemoCalendar &calendar)
+{
+    QString text;
+    for (QDate d = calendar.model.period().firstDay; d <= calendar.model.period().lastDay; d = d.addDays(1)) {
+        const DayCell &cell = *calendar.model.cellAt(d);
+        for (const QString &memo : { cell.memo1, cell.memo2 })
+            if (!memo.isEmpty())
+                text += d.toString(QStringLiteral("'REM' d MMM yyyy 'MSG' ")) + memo + u'\n';
+    }
+    return text;
+}
+
+void comparePipeline(benchmark::State &state, const QString &tool, const QString &pipeline, const QString &input)
+{
+    if (QStandardPaths::findExecutable(tool).isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/time"))) {
+        state.SkipWithError(qPrintable(tool + QStringLiteral(" is not installed")));
+        return;
+    }
+    DemoCalendar calendar(0, false);
+    const QString inputFile = calendar.home.filePath(QStringLiteral("input"));
+    QFile out(inputFile);
+    out.open(QIODevice::WriteOnly);
+    out.write(input.isEmpty() ? reminders(calendar).toUtf8() : input.toUtf8());
+    out.close();
+    const QString pdf = calendar.home.filePath(QStringLiteral("out.pdf"));
+    const QString command
+        = QString(pipeline).replace(QStringLiteral("IN"), inputFile).replace(QStringLiteral("OUT"), pdf);
+    double peak = 0;
+    for (auto _ : state) {
+        const double used = runCommand(
+            { QStringLiteral("/bin/sh"), QStringLiteral("-c"), command }, environmentWith({}), calendar.home.path());
+        if (used < 0) {
+            state.SkipWithError(qPrintable(command + QStringLiteral(" failed")));
+            break;
+        }
+        peak = std::max(peak, used);
+    }
+    reportPeak(state, peak);
+    state.counters["bytes"] = double(QFileInfo(pdf).size());
+}
+
+void RemindPipedIntoRem2pdf(benchmark::State &state)
+{
+    comparePipeline(state, QStringLiteral("rem2pdf"), QStringLiteral("remind -p12 IN 2027-01-01 | rem2pdf > OUT"), {});
+}
+BENCHMARK(RemindPipedIntoRem2pdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void PcalThenPs2pdf(benchmark::State &state)
+{
+    DemoCalendar calendar(0, false);
+    // pcal's own date file: "mm/dd text".
+    QString dates;
+    for (QDate d = calendar.model.period().firstDay; d <= calendar.model.period().lastDay; d = d.addDays(1)) {
+        const DayCell &cell = *calendar.model.cellAt(d);
+        for (const QString &memo : { cell.memo1, cell.memo2 })
+            if (!memo.isEmpty())
+                dates += d.toString(QStringLiteral("MM/dd/yyyy ")) + memo + u'\n';
+    }
+    comparePipeline(state, QStringLiteral("pcal"), QStringLiteral("pcal -f IN 1 2027 12 | ps2pdf - OUT"), dates);
+}
+BENCHMARK(PcalThenPs2pdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    installFontSubstitutions();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
