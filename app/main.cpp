@@ -19,7 +19,9 @@
 #include <QTextStream>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace {
 QStringList rawArguments(int argc, char *argv[])
@@ -91,8 +93,17 @@ int main(int argc, char *argv[])
 
     SettingsStore settings;
     WidgetMessenger messenger;
-    SingleInstance instance(SingleInstance::defaultLockFilePath(settings.fileName()));
-    if (!instance.acquire()) {
+    // Two locks: one per user, and one per PIKO.CSV, which users with their
+    // own settings may share through System/Path.
+    SingleInstance userLock(SingleInstance::defaultLockFilePath(settings.fileName()));
+    std::optional<SingleInstance> folderLock;
+    if (userLock.acquire() != SingleInstance::Result::HeldByAnother) {
+        folderLock.emplace(SingleInstance::dataFolderLockFilePath(resolveDataFolder(settings, programFolder())));
+    }
+    if (!folderLock || folderLock->acquire() == SingleInstance::Result::HeldByAnother) {
+        QTextStream err(stderr);
+        err.setEncoding(QStringConverter::Utf8);
+        err << QStringLiteral("piko: 複数起動できません。") << Qt::endl;
         messenger.showError(QStringLiteral("複数起動できません。"), SettingsStore::appName);
         return 1;
     }
@@ -104,14 +115,20 @@ int main(int argc, char *argv[])
     window.show();
 
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] {
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window](int signalNumber) {
+        // Ctrl+C comes from someone at the terminal; SIGTERM and SIGHUP from a
+        // system that waits for the end, where nobody answers a box.
+        if (signalNumber != SIGINT)
+            window.setNobodyToAnswer();
         QApplication::closeAllWindows();
         if (window.hasClosed())
-            QApplication::quit();
+            QApplication::exit(window.lastSaveFailed() ? 1 : 0);
     });
-    // Logging out saves the edits like a close does.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
-        [&window](QSessionManager &) { window.runClosingSequence(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] { window.runClosingSequence(); });
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &) { window.saveForSession(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+        window.setNobodyToAnswer();
+        window.runClosingSequence();
+    });
     return app.exec();
 }

@@ -47,6 +47,12 @@ TerminationSignals::~TerminationSignals()
 void TerminationSignals::readSignal()
 {
     char byte = 0;
-    while (::read(signalSockets[1], &byte, 1) == 1) { }
-    emit terminationRequested();
+    char last = 0;
+    // A signal that asks to end unattended outweighs a Ctrl+C that came with it.
+    while (::read(signalSockets[1], &byte, 1) == 1) {
+        if (last == 0 || byte != SIGINT)
+            last = byte;
+    }
+    if (last != 0)
+        emit terminationRequested(static_cast<unsigned char>(last));
 }

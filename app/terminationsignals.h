@@ -14,7 +14,7 @@ public:
     ~TerminationSignals() override;
 
 signals:
-    void terminationRequested();
+    void terminationRequested(int signalNumber);
 
 private:
     void readSignal();

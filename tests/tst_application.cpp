@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "smallfilesystem.h"
+
 #include <csignal>
 
 namespace {
@@ -38,7 +40,10 @@ private slots:
     void printsAndExitsWithoutWindow();
     void signalsCloseAndSave_data();
     void signalsCloseAndSave();
+    void secondInstanceIsRefused_data();
     void secondInstanceIsRefused();
+    void fullDiskAtATerminationSignal_data();
+    void fullDiskAtATerminationSignal();
 
 private:
     void startFirst(QProcess &process);
@@ -156,20 +161,44 @@ void TestApplication::signalsCloseAndSave()
     QVERIFY(contents.startsWith("0,#2000-04-01#,\"\",\"\",0\r\n"));
 }
 
+void TestApplication::secondInstanceIsRefused_data()
+{
+    QTest::addColumn<bool>("otherUser");
+    QTest::newRow("same user") << false;
+    // Another settings store (another user) with its System/Path on the same PIKO.CSV.
+    QTest::newRow("other settings, same data folder") << true;
+}
+
 void TestApplication::secondInstanceIsRefused()
 {
+    QFETCH(bool, otherUser);
     QProcess first;
     startFirst(first);
     const QStringList files { m_settingsFile, m_dataFolder + QStringLiteral("/PIKO.CSV") };
     const QByteArray before = fingerprint(files);
 
+    QProcessEnvironment environment = m_environment;
+    QString otherSettings;
+    if (otherUser) {
+        const QString config = m_home->filePath(QStringLiteral("other-config"));
+        QVERIFY(QDir().mkpath(config));
+        otherSettings = config + QStringLiteral("/ぴこれだ.ini");
+        QFile settings(otherSettings);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[System]\nPath=" + m_dataFolder.toUtf8() + "\n");
+        settings.close();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    }
+    const QByteArray otherBefore = fingerprint({ otherSettings });
     QProcess second;
-    second.setProcessEnvironment(m_environment);
+    second.setProcessEnvironment(environment);
     second.start(program(), {});
     QVERIFY(second.waitForStarted(10000));
     // It waits on its message box; whatever it does meanwhile must leave the files alone.
     QVERIFY(!second.waitForFinished(1500));
+    QVERIFY(QString::fromUtf8(second.readAllStandardError()).contains(QStringLiteral("複数起動できません。")));
     QCOMPARE(fingerprint(files), before);
+    QCOMPARE(fingerprint({ otherSettings }), otherBefore);
     second.kill();
     second.waitForFinished(5000);
     QCOMPARE(first.state(), QProcess::Running);
@@ -177,6 +206,60 @@ void TestApplication::secondInstanceIsRefused()
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     QVERIFY(first.waitForFinished(20000));
     QVERIFY(QFile::exists(m_dataFolder + QStringLiteral("/PIKO.CSV")));
+}
+
+void TestApplication::fullDiskAtATerminationSignal_data()
+{
+    QTest::addColumn<qint64>("bytesLeft");
+    QTest::newRow("no room") << qint64(0);
+    QTest::newRow("one page free") << qint64(4096);
+}
+
+void TestApplication::fullDiskAtATerminationSignal()
+{
+    QFETCH(qint64, bytesLeft);
+    SmallFileSystem disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    // The data folder on the small file system, holding a calendar with a memo.
+    QFile settings(m_settingsFile);
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[System]\nPath=" + disk.path().toUtf8()
+        + "\nStart=2000\xe5\xb9\xb4"
+          "4\xe6\x9c\x88\n");
+    settings.close();
+    QByteArray old;
+    for (int month = 0; month < 12; ++month)
+        old += "0,#" + QDate(2000, 4, 1).addMonths(month).toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
+            + "#,\"\",\"\",0\r\n";
+    for (int day = 0; day < 300; ++day)
+        old += "1,#" + QDate(2000, 4, 1).addDays(day).toString(QStringLiteral("yyyy-MM-dd")).toLatin1()
+            + "#,\"memo\",\"\",-1\r\n";
+    const QString csv = disk.filePath(QStringLiteral("PIKO.CSV"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(old), old.size());
+    file.close();
+    QVERIFY(disk.fillLeaving(bytesLeft));
+
+    QProcess process;
+    startFirst(process);
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    // Nobody can answer: the program ends by itself, says so, and keeps the data.
+    QVERIFY(process.waitForFinished(20000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QFile kept(csv);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), old);
+    const QString rescueFolder = m_home->filePath(QStringLiteral("data/ぴこれだ"));
+    const QStringList rescues = QDir(rescueFolder).entryList({ QStringLiteral("PIKO-rescue-*.CSV") });
+    QCOMPARE(rescues.size(), 1);
+    QVERIFY2(err.contains(QDir(rescueFolder).filePath(rescues[0])), qPrintable(err));
+    QFile rescue(QDir(rescueFolder).filePath(rescues[0]));
+    QVERIFY(rescue.open(QIODevice::ReadOnly));
+    QCOMPARE(rescue.readAll(), old);
 }
 
 QTEST_GUILESS_MAIN(TestApplication)

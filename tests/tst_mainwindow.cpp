@@ -325,9 +325,9 @@ void TestMainWindow::singleInstanceLock()
     const QString lockPath = m_dir->filePath(QStringLiteral("piko.lock"));
     {
         SingleInstance first(lockPath);
-        QVERIFY(first.acquire());
+        QCOMPARE(first.acquire(), SingleInstance::Result::Acquired);
         SingleInstance second(lockPath);
-        QVERIFY(!second.acquire());
+        QCOMPARE(second.acquire(), SingleInstance::Result::HeldByAnother);
     }
     // A lock left by a process that no longer runs does not block.
     QFile stale(lockPath);
@@ -335,7 +335,7 @@ void TestMainWindow::singleInstanceLock()
     stale.write("999999\npiko\n" + QSysInfo::machineHostName().toUtf8() + "\n");
     stale.close();
     SingleInstance next(lockPath);
-    QVERIFY(next.acquire());
+    QCOMPARE(next.acquire(), SingleInstance::Result::Acquired);
 }
 
 QTEST_MAIN(TestMainWindow)

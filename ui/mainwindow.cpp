@@ -17,18 +17,21 @@
 #include "optionsdialog.h"
 #include "pagesetupdialog.h"
 #include "printdialog.h"
+#include "rescuefile.h"
 #include "settingsstore.h"
 #include "twips.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cmath>
@@ -235,6 +238,7 @@ void MainWindow::startUp()
     m_monthView->selectTab(1);
     m_monthView->refreshMonthView(1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    tellAboutRescueFiles();
 }
 
 bool MainWindow::runClosingSequence()
@@ -245,24 +249,91 @@ bool MainWindow::runClosingSequence()
         m_closeRequested = true;
         return false;
     }
-    const QString path = dayDataPath(m_dataFolder);
-    const DayDataWriteResult saved = saveDayData(m_model, path);
-    if (!saved.ok) {
-        const QString question = QStringLiteral("カレンダーのデータを保存できませんでした。\n\n%1\n%2\n\n"
-                                                "保存せずに終了しますか？")
-                                     .arg(QDir::toNativeSeparators(path), saved.errorString);
-        if (!m_messenger.confirmAfterError(question))
-            return false;
-    }
-    if (!isMinimized())
-        storeWindowPosition();
-    m_settings.sync();
+    if (!saveWork(!m_nobodyToAnswer))
+        return false;
     if (m_help)
         m_help->close();
     m_monthView->setHolidayEngine(nullptr);
     m_holidays.reset();
     m_closed = true;
     return true;
+}
+
+void MainWindow::saveForSession()
+{
+    if (m_closed)
+        return;
+    saveWork(false);
+}
+
+bool MainWindow::saveWork(bool someoneCanAnswer)
+{
+    const QString path = dayDataPath(m_dataFolder);
+    const DayDataWriteResult saved = saveDayData(m_model, path);
+    m_lastSaveFailed = !saved.ok;
+    if (!saved.ok) {
+        if (someoneCanAnswer) {
+            const QString question = QStringLiteral("カレンダーのデータを保存できませんでした。\n\n%1\n%2\n\n"
+                                                    "保存せずに終了しますか？")
+                                         .arg(QDir::toNativeSeparators(path), saved.errorString);
+            if (!m_messenger.confirmAfterError(question))
+                return false;
+        } else {
+            rescueDayData(path, saved.errorString);
+        }
+    }
+    if (!isMinimized())
+        storeWindowPosition();
+    if (!m_settings.sync()) {
+        m_lastSaveFailed = true;
+        const QString text = QStringLiteral("設定を保存できませんでした。\n\n%1\n%2")
+                                 .arg(QDir::toNativeSeparators(m_settings.fileName()), m_settings.syncError());
+        if (someoneCanAnswer)
+            m_messenger.showError(text);
+        else
+            reportUnattended(text);
+    }
+    return true;
+}
+
+void MainWindow::rescueDayData(const QString &path, const QString &reason)
+{
+    const QString folder = m_rescueFolder.isEmpty() ? rescueFolder() : m_rescueFolder;
+    const RescueResult rescue = writeRescueFile(m_model, folder, QDateTime::currentDateTime());
+    QString text = QStringLiteral("カレンダーのデータを保存できませんでした: %1: %2")
+                       .arg(QDir::toNativeSeparators(path), reason);
+    if (rescue.ok)
+        text += QStringLiteral("\n代わりに次のファイルに保存しました: %1").arg(QDir::toNativeSeparators(rescue.path));
+    else
+        text += QStringLiteral("\n控えのファイルも書けませんでした: %1: %2")
+                    .arg(QDir::toNativeSeparators(rescue.path), rescue.errorString);
+    reportUnattended(text);
+}
+
+void MainWindow::reportUnattended(const QString &text)
+{
+    // Nobody sees a box now; standard error reaches the terminal or the session's log.
+    QTextStream err(stderr);
+    err.setEncoding(QStringConverter::Utf8);
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        err << QStringLiteral("piko: ") << line << '\n';
+    err.flush();
+}
+
+void MainWindow::tellAboutRescueFiles()
+{
+    const QStringList files = rescueFiles(m_rescueFolder.isEmpty() ? rescueFolder() : m_rescueFolder);
+    if (files.isEmpty())
+        return;
+    QStringList shown;
+    for (const QString &file : files)
+        shown << QDir::toNativeSeparators(file);
+    m_messenger.showInformation(
+        QStringLiteral(
+            "以前の終了時にカレンダーのデータを保存できなかったため、次のファイルに保存してあります。\n\n%1\n\n"
+            "その内容に戻すには、ぴこれだを終了してから、このファイルを\n%2\nとしてコピーしてください。"
+            "このファイルを移動するか削除するまで、起動するたびにお知らせします。")
+            .arg(shown.join(QLatin1Char('\n')), QDir::toNativeSeparators(dayDataPath(m_dataFolder))));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

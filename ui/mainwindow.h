@@ -34,6 +34,16 @@ public:
     // or when a running command must end first (the window then closes after it).
     bool runClosingSequence();
     bool hasClosed() const { return m_closed; }
+    // From now on nobody can answer a question (a termination signal, the
+    // program ending): a failed save goes to a rescue file instead of asking.
+    void setNobodyToAnswer() { m_nobodyToAnswer = true; }
+    // The session manager saves: PIKO.CSV and the window position are written
+    // and nothing ends; the closing sequence still runs when the program ends.
+    void saveForSession();
+    // Whether the last save of the data or the settings failed.
+    bool lastSaveFailed() const { return m_lastSaveFailed; }
+    // Where rescue files are written and looked for (the per-user data folder).
+    void setRescueFolder(const QString &folder) { m_rescueFolder = folder; }
 
     QString dataFolder() const { return m_dataFolder; }
     MonthView *monthView() const { return m_monthView; }
@@ -64,6 +74,10 @@ private:
     void createStatusBar();
     void placeWindow();
     void storeWindowPosition();
+    bool saveWork(bool someoneCanAnswer);
+    void rescueDayData(const QString &path, const QString &reason);
+    void reportUnattended(const QString &text);
+    void tellAboutRescueFiles();
     QDate startMonth() const;
     QString helpFile() const;
     HelpWindow *helpWindowFor(QWidget *owner);
@@ -90,4 +104,7 @@ private:
     bool m_placementChecked = false;
     bool m_fillRunning = false;
     bool m_closeRequested = false;
+    bool m_nobodyToAnswer = false;
+    bool m_lastSaveFailed = false;
+    QString m_rescueFolder;
 };

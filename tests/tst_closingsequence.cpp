@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// How the main window ends: a session save that ends nothing, a close where
+// nobody can answer, and the rescue file it leaves.
+#include "calendarmodel.h"
+#include "daydatafile.h"
+#include "fakemessenger.h"
+#include "holidayclass.h"
+#include "mainwindow.h"
+#include "monthview.h"
+#include "rescuefile.h"
+#include "settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+class TestClosingSequence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void sessionSaveEndsNothing();
+    void closeWithNobodyToAnswerWritesARescueFile();
+    void failedSessionSaveWritesARescueFileAndGoesOn();
+    void interactiveCloseStillAsks();
+    void nextStartTellsWhereTheRescueFileIs();
+
+private:
+    std::unique_ptr<MainWindow> start();
+    QString csvPath() const { return m_dir->filePath(QStringLiteral("PIKO.CSV")); }
+    QString rescueDir() const { return m_dir->filePath(QStringLiteral("rescue")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    CalendarModel m_model;
+    FakeMessenger m_messenger;
+};
+
+void TestClosingSequence::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
+    m_settings->save(Keys::Start, QStringLiteral("2026年1月"));
+    m_model = CalendarModel();
+    m_messenger = FakeMessenger();
+    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+        m_dir->filePath(QStringLiteral("Holiday.ini"))));
+}
+
+void TestClosingSequence::cleanup()
+{
+    m_settings.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<MainWindow> TestClosingSequence::start()
+{
+    auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
+    window->setRescueFolder(rescueDir());
+    window->startUp();
+    window->show();
+    return window;
+}
+
+void TestClosingSequence::sessionSaveEndsNothing()
+{
+    auto window = start();
+    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 5))));
+    window->move(200, 100);
+
+    // As the session manager calls it when it only saves, or before a logout
+    // that another program then cancels.
+    window->saveForSession();
+    QVERIFY(readFile(csvPath()).contains("1,#2026-01-05#,\"\",\"\",-1\r\n"));
+    QCOMPARE(QSettings(m_settings->fileName(), QSettings::IniFormat).value("System/PosLeft").toString(),
+        QStringLiteral("3000"));
+    QVERIFY(!window->hasClosed());
+    QVERIFY(window->holidayEngine() != nullptr);
+
+    // The program goes on: later edits, the general fill, and a close that saves them.
+    window->fillGeneralHolidays();
+    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 7))));
+    QVERIFY(window->close());
+    QVERIFY(window->hasClosed());
+    const QByteArray file = readFile(csvPath());
+    QVERIFY(file.contains("1,#2026-01-07#,\"\",\"\",-1\r\n"));
+    QVERIFY(file.contains("1,#2026-11-23#,\""));
+    QVERIFY(m_messenger.errorQuestions.isEmpty());
+}
+
+void TestClosingSequence::closeWithNobodyToAnswerWritesARescueFile()
+{
+    m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
+    auto window = start();
+    m_model.cellAt(QDate(2026, 2, 11))->memo1 = QStringLiteral("大事な予定");
+    window->setNobodyToAnswer();
+    QVERIFY(window->close());
+    QVERIFY(window->hasClosed());
+    QVERIFY(window->lastSaveFailed());
+    QVERIFY(m_messenger.errorQuestions.isEmpty());
+    const QStringList rescues = rescueFiles(rescueDir());
+    QCOMPARE(rescues.size(), 1);
+    QVERIFY(QFileInfo(rescues[0]).fileName().contains(QRegularExpression("^PIKO-rescue-\\d{8}-\\d{6}\\.CSV$")));
+    QCOMPARE(readFile(rescues[0]), writeDayData(m_model));
+}
+
+void TestClosingSequence::failedSessionSaveWritesARescueFileAndGoesOn()
+{
+    m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
+    auto window = start();
+    window->saveForSession();
+    QVERIFY(m_messenger.errorQuestions.isEmpty());
+    QCOMPARE(rescueFiles(rescueDir()).size(), 1);
+    QVERIFY(!window->hasClosed());
+    QVERIFY(window->holidayEngine() != nullptr);
+}
+
+void TestClosingSequence::interactiveCloseStillAsks()
+{
+    m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
+    auto window = start();
+    m_messenger.answers = { false };
+    QVERIFY(!window->close());
+    QCOMPARE(m_messenger.errorQuestions.size(), 1);
+    QVERIFY(rescueFiles(rescueDir()).isEmpty());
+    // A signal arrives while the window stays open: now nobody can answer.
+    window->setNobodyToAnswer();
+    QVERIFY(window->close());
+    QCOMPARE(m_messenger.errorQuestions.size(), 1);
+    QCOMPARE(rescueFiles(rescueDir()).size(), 1);
+}
+
+void TestClosingSequence::nextStartTellsWhereTheRescueFileIs()
+{
+    QVERIFY(QDir().mkpath(rescueDir()));
+    const QString rescue = rescueDir() + QStringLiteral("/PIKO-rescue-20261220-041500.CSV");
+    QFile file(rescue);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto window = start();
+    QCOMPARE(m_messenger.informations.size(), 1);
+    QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(rescue)));
+    QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(csvPath())));
+}
+
+QTEST_MAIN(TestClosingSequence)
+#include "tst_closingsequence.moc"
