@@ -3,6 +3,8 @@
 #include "fakemessenger.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
+#include "mainwindow.h"
+#include "monthview.h"
 #include "pagesetup.h"
 #include "pagesetupdialog.h"
 #include "printersetup.h"
@@ -10,6 +12,7 @@
 #include "twips.h"
 #include "windowframe.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -74,6 +77,8 @@ private slots:
     void contentStaysOnThePage_data();
     void contentStaysOnThePage();
     void helpOpensContextThree();
+    void menuOpensTheWindowOnTheSelectedMonth();
+    void noClosingWhileThePreviewIsDrawn();
 
 private:
     void openDialog(bool show = true);
@@ -755,6 +760,83 @@ void TestPageSetup::helpOpensContextThree()
     QTest::mouseClick(button(QStringLiteral("Command4")), Qt::LeftButton);
     QCOMPARE(m_helpContexts, QList<int> { 3 });
     QVERIFY(m_dialog->isVisible());
+}
+
+void TestPageSetup::menuOpensTheWindowOnTheSelectedMonth()
+{
+    m_settings->saveMonth(Keys::Start, QDate(2026, 11, 1));
+    CalendarModel model;
+    MainWindow window(*m_settings, model, m_messenger, m_dir->path());
+    window.startUp();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.monthView()->selectTab(3);
+    QString name;
+    QDate month;
+    bool modal = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto *dialog = dynamic_cast<PageSetupDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        name = dialog->objectName();
+        modal = dialog->isModal();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->drawingCount() == 1, 5000);
+        month = dialog->pageParameters().month;
+        dialog->findChild<QPushButton *>(QStringLiteral("Command3"))->click();
+    });
+    window.findChild<QAction *>(QStringLiteral("m_FILE_PAGE"))->trigger();
+    QCOMPARE(name, QStringLiteral("PIKOPRE"));
+    QVERIFY(modal);
+    QCOMPARE(month, QDate(2027, 1, 1));
+    QVERIFY(!QApplication::activeModalWidget());
+    window.runClosingSequence();
+}
+
+namespace {
+// Answers a message of the renderer by trying to close the window, as a
+// close request arriving mid-drawing would.
+class ClosingMessenger : public FakeMessenger
+{
+public:
+    void showInformation(const QString &text, const QString &caption = {}) override
+    {
+        FakeMessenger::showInformation(text, caption);
+        if (onInformation)
+            onInformation();
+    }
+    std::function<void()> onInformation;
+};
+} // namespace
+
+void TestPageSetup::noClosingWhileThePreviewIsDrawn()
+{
+    m_model.month(2).pictureFile = m_dir->filePath(QStringLiteral("gone.jpg"));
+    ClosingMessenger messenger;
+    PageSetupDialog dialog(*m_settings, m_model, *m_holidays, messenger, *m_printer, QDate(2026, 6, 1), {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    bool busyDuringMessage = false;
+    bool drawingDuringMessage = false;
+    messenger.onInformation = [&] {
+        busyDuringMessage = messenger.busyDepth > 0;
+        drawingDuringMessage = dialog.isDrawing();
+        dialog.reject();
+        dialog.findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+        dialog.resize(dialog.width() + 40, dialog.height());
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.drawingCount() == 1, 5000);
+    QCOMPARE(messenger.informations.size(), 1);
+    QVERIFY(messenger.informations.first().contains(QStringLiteral("gone.jpg")));
+    QVERIFY(busyDuringMessage);
+    QVERIFY(drawingDuringMessage);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(messenger.busyDepth, 0);
+    // The resize asked for during the drawing is laid out once it is done.
+    QCOMPARE(dialog.keptImage().size(), dialog.size() * dialog.devicePixelRatioF());
+    QVERIFY(dialog.findChild<QTimer *>(QStringLiteral("Timer1"))->isActive());
+    messenger.onInformation = {};
+    dialog.reject();
+    QVERIFY(!dialog.isVisible());
 }
 
 QTEST_MAIN(TestPageSetup)
