@@ -56,6 +56,10 @@ PrintJobResult printPages(DrawingSurface &printer, PageRenderer &renderer, PageP
     const MonthRange &range, int perPage, Messenger &messenger)
 {
     PrintJobResult result;
+    if (!range.fromMonth.isValid() || !range.toMonth.isValid()) {
+        printer.killDoc();
+        return result;
+    }
     int first = 12 * range.fromMonth.year() + range.fromMonth.month();
     const int last = 12 * range.toMonth.year() + range.toMonth.month();
     bool pageFailed = false;

@@ -152,6 +152,27 @@ private slots:
         onPdf.killDoc();
     }
 
+    void previewAtTwiceThePixelRatio()
+    {
+        // The preview's kept image at a device pixel ratio of 2 measures as at 1.
+        QImage single(400, 566, QImage::Format_ARGB32_Premultiplied);
+        QImage doubled(800, 1132, QImage::Format_ARGB32_Premultiplied);
+        doubled.setDevicePixelRatio(2);
+        QPainterSurface onSingle(&single);
+        QPainterSurface onDoubled(&doubled);
+        QCOMPARE(onDoubled.width(), onSingle.width());
+        QCOMPARE(onDoubled.height(), onSingle.height());
+        for (QPainterSurface *surface : { &onSingle, &onDoubled }) {
+            surface->setFontName(QStringLiteral("ＭＳ ゴシック"));
+            surface->setFontSize(9);
+        }
+        const double width = onSingle.textWidth(QStringLiteral("2027年1月"));
+        QVERIFY(std::abs(onDoubled.textWidth(QStringLiteral("2027年1月")) - width) / width < 0.05);
+        // Pictures are decoded at the image's own pixels.
+        QCOMPARE(onDoubled.picturePixelsFor(1500, 1500), QSize(200, 200));
+        QCOMPARE(onSingle.picturePixelsFor(1500, 1500), QSize(100, 100));
+    }
+
     void paperSize()
     {
         QTemporaryDir dir;

@@ -222,6 +222,17 @@ private slots:
         QCOMPARE(f.messenger.errors.size(), 1);
     }
 
+    void noMonthsPrintNothing()
+    {
+        PrintFixture f;
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface printer;
+        const PrintJobResult result = printPages(printer, renderer, a4(0), MonthRange {}, 1, f.messenger);
+        QVERIFY(!result.printed);
+        QCOMPARE(printer.count(Kind::Text), 0);
+        QCOMPARE(printer.count(Kind::KillDoc), 1);
+    }
+
     void endDocFailureIsReported()
     {
         PrintFixture f;
