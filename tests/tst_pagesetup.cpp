@@ -502,13 +502,13 @@ void TestPageSetup::pictureAreaRange_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
     QTest::newRow("0") << "0" << true;
+    QTest::newRow("empty is 0") << "" << true;
     QTest::newRow("100") << "100" << true;
     QTest::newRow("fraction inside") << "33.5" << true;
     QTest::newRow("101") << "101" << false;
     QTest::newRow("-1") << "-1" << false;
     QTest::newRow("just above 100") << "100.01" << false;
     QTest::newRow("not a number") << "abc" << false;
-    QTest::newRow("empty") << "" << false;
     QTest::newRow("with its unit typed") << "40%" << false;
     QTest::newRow("not finite") << "nan" << false;
 }
@@ -526,7 +526,7 @@ void TestPageSetup::pictureAreaRange()
     const int beeps = m_messenger.beeps;
     box(QStringLiteral("Yohaku(0)"))->setFocus(Qt::TabFocusReason);
     if (accepted) {
-        QCOMPARE(area->text(), typed + QStringLiteral("%"));
+        QCOMPARE(area->text(), (typed.isEmpty() ? QStringLiteral("0") : typed) + QStringLiteral("%"));
         QVERIFY(m_messenger.informations.isEmpty());
         QCOMPARE(int(m_dialog->pageParameters().pictureArea), int(PageSetup::wholeNumber(typed)));
     } else {

@@ -369,6 +369,9 @@ void PageSetupDialog::pictureAreaGotFocus()
 
 bool PageSetupDialog::pictureAreaLostFocus()
 {
+    // An empty box is 0, as a missing setting is and as the margins do.
+    if (m_pictureArea->text().isEmpty())
+        m_pictureArea->setText(QStringLiteral("0"));
     double value = 0;
     if (!PageSetup::pictureAreaNumber(m_pictureArea->text(), &value) || !PageSetup::pictureAreaInRange(value)) {
         m_messenger.showInformation(pictureAreaMessage, confirmCaption);
