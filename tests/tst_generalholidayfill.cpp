@@ -28,6 +28,10 @@ private slots:
     void cellsOutsideThePeriodUntouched();
     void answerNoChangesNothing();
     void withoutRuleFileOnlySundays();
+    void missingEquinoxToldOnce_data();
+    void missingEquinoxToldOnce();
+    void missingEquinoxText();
+    void helpHasTheSectionNamed();
 
 private:
     bool fill();
@@ -234,6 +238,108 @@ void TestGeneralHolidayFill::withoutRuleFileOnlySundays()
     }
     QCOMPARE(holidays, 52);
     QVERIFY(m_messenger.errors.isEmpty());
+}
+
+namespace {
+// Notes what the fill had done when it told something.
+class WatchingMessenger : public FakeMessenger
+{
+public:
+    void showInformation(const QString &text, const QString &caption = {}) override
+    {
+        busyDepthAtInformation = busyDepth;
+        refreshesAtInformation = refreshes;
+        FakeMessenger::showInformation(text, caption);
+    }
+    int busyDepthAtInformation = -1;
+    int refreshesAtInformation = -1;
+    int refreshes = 0;
+};
+} // namespace
+
+void TestGeneralHolidayFill::missingEquinoxToldOnce_data()
+{
+    QTest::addColumn<QString>("rules"); // empty: the shipped file
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QStringList>("months");
+
+    QTest::newRow("shipped file, 2024") << QString() << QDate(2024, 1, 1) << QStringList {};
+    QTest::newRow("shipped file, fiscal year from April 2031") << QString() << QDate(2031, 4, 1) << QStringList {};
+    QTest::newRow("shipped file, 2046") << QString() << QDate(2046, 1, 1) << QStringList {};
+    QTest::newRow("shipped file, fiscal year from April 2046")
+        << QString() << QDate(2046, 4, 1) << QStringList { "2047年3月（春分の日）" };
+    QTest::newRow("shipped file, from October 2046")
+        << QString() << QDate(2046, 10, 1) << QStringList { "2047年3月（春分の日）", "2047年9月（秋分の日）" };
+    QTest::newRow("shipped file, fiscal year from April 2023")
+        << QString() << QDate(2023, 4, 1) << QStringList { "2023年9月（秋分の日）" };
+    QTest::newRow("rules without equinoxes")
+        << "[MonthDay]\n元日01=****/1/1\n"
+        << QDate(1999, 10, 1) << QStringList { "2000年3月（春分の日）", "2000年9月（秋分の日）" };
+    QTest::newRow("an equinox under another name") << "[Day]\n春分の日00=2000/3/20\n秋分00=2000/9/23\n"
+                                                   << QDate(2000, 1, 1) << QStringList { "2000年9月（秋分の日）" };
+    QTest::newRow("an equinox on another day still counts") << "[Day]\n春分の日00=2000/3/19\n秋分の日00=2000/9/1\n"
+                                                            << QDate(2000, 1, 1) << QStringList {};
+}
+
+void TestGeneralHolidayFill::missingEquinoxToldOnce()
+{
+    QFETCH(QString, rules);
+    QFETCH(QDate, start);
+    QFETCH(QStringList, months);
+    QTemporaryDir dir;
+    QString folder = sourceDir() + QStringLiteral("/data");
+    if (!rules.isEmpty()) {
+        writeRuleFile(dir, rules);
+        folder = dir.path();
+    }
+    WatchingMessenger messenger;
+    HolidayClass engine(folder, messenger);
+    CalendarModel model;
+    model.fixPeriod(start);
+    QVERIFY(fillGeneralHolidays(model, engine, *m_settings, messenger, {}, [&messenger] { ++messenger.refreshes; }));
+    QVERIFY(messenger.errors.isEmpty());
+    if (months.isEmpty()) {
+        QVERIFY2(messenger.informations.isEmpty(), qPrintable(messenger.informations.value(0)));
+        return;
+    }
+    QCOMPARE(messenger.informations.size(), 1);
+    const QString &text = messenger.informations.first();
+    for (const QString &month : months)
+        QVERIFY2(text.contains(QStringLiteral("\u3000") + month + "\n"), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("月（")), months.size());
+    QCOMPARE(messenger.captions.last(), QString()); // the program's name
+    // After the calendar shows the fill, with the normal pointer.
+    QCOMPARE(messenger.refreshesAtInformation, 1);
+    QCOMPARE(messenger.busyDepthAtInformation, 0);
+}
+
+void TestGeneralHolidayFill::missingEquinoxText()
+{
+    QCOMPARE(missingEquinoxMessage({ QDate(2047, 3, 1) }),
+        QStringLiteral("次の月に、春分の日が入りませんでした。\n\n"
+                       "\u30002047年3月（春分の日）\n\n"
+                       "Holiday.ini に、2047年の春分の日が書かれていないためです。\n"
+                       "書き足し方は、ヘルプ（F1キー）の「休日のルールファイル（Holiday.ini）」にある"
+                       "「春分の日・秋分の日を新しい年の分まで加える」で説明しています。"));
+    const QString two = missingEquinoxMessage({ QDate(2046, 9, 1), QDate(2047, 3, 1) });
+    QVERIFY(two.startsWith(QStringLiteral("次の月に、春分の日・秋分の日が入りませんでした。\n\n"
+                                          "\u30002046年9月（秋分の日）\n\u30002047年3月（春分の日）\n\n")));
+    QVERIFY(two.contains(QStringLiteral("Holiday.ini に、2046年の秋分の日と2047年の春分の日が書かれていない")));
+    const QString oneYear = missingEquinoxMessage({ QDate(2047, 3, 1), QDate(2047, 9, 1) });
+    QVERIFY(oneYear.contains(QStringLiteral("Holiday.ini に、2047年の春分の日と秋分の日が書かれていない")));
+}
+
+void TestGeneralHolidayFill::helpHasTheSectionNamed()
+{
+    // The message sends the user to these headings of the help.
+    QFile help(sourceDir() + QStringLiteral("/data/PIKO.hlp"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(help.readAll());
+    const qsizetype chapter = html.indexOf(QStringLiteral(">休日のルールファイル（Holiday.ini）</h2>"));
+    const qsizetype section = html.indexOf(QStringLiteral(">春分の日・秋分の日を新しい年の分まで加える</h3>"));
+    QVERIFY(chapter > 0);
+    QVERIFY(section > chapter);
+    QVERIFY(html.indexOf(QStringLiteral("<h2>"), chapter + 1) > section);
 }
 
 QTEST_GUILESS_MAIN(TestGeneralHolidayFill)
