@@ -17,12 +17,14 @@ struct DayCell
     bool isHoliday() const { return flag != 0; }
     bool isBlank() const { return flag == 0 && memo1.isEmpty() && memo2.isEmpty(); }
     void clear() { *this = DayCell(); }
+    bool operator==(const DayCell &other) const = default;
 };
 
 struct MonthRecord
 {
     QString pictureFile;
     QString monthMemo;
+    bool operator==(const MonthRecord &other) const = default;
 };
 
 // Twelve whole months from the first day of the start month.

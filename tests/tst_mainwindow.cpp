@@ -121,6 +121,10 @@ void TestMainWindow::menuItems_data()
                               << "終了(&X)";
     QTest::newRow("m_EDIT") << "m_EDIT"
                             << "編集(&E)";
+    QTest::newRow("m_EDIT_UNDO") << "m_EDIT_UNDO"
+                                 << "元に戻す(&U)";
+    QTest::newRow("m_EDIT_REDO") << "m_EDIT_REDO"
+                                 << "やり直し(&R)";
     QTest::newRow("m_EDIT_DEFAULT") << "m_EDIT_DEFAULT"
                                     << "一般的な休日をセットする(&D)";
     QTest::newRow("m_EDIT_AUTO") << "m_EDIT_AUTO"
@@ -166,7 +170,10 @@ void TestMainWindow::menuStructure()
     QStringList editItems;
     for (QAction *action : edit->actions())
         editItems << action->objectName() + (action->isVisible() ? QString() : QStringLiteral(" hidden"));
-    QCOMPARE(editItems, QStringList({ "m_EDIT_DEFAULT", "m_EDIT_AUTO", "m_EDIT_RightClick hidden" }));
+    QCOMPARE(editItems,
+        QStringList({ "m_EDIT_UNDO", "m_EDIT_REDO", "m_EDIT_dum", "m_EDIT_DEFAULT", "m_EDIT_AUTO",
+            "m_EDIT_RightClick hidden" }));
+    QVERIFY(edit->actions().at(2)->isSeparator());
     QCOMPARE(window->findChild<QAction *>(QStringLiteral("m_HELP_CONTENTS"))->shortcut(), QKeySequence(Qt::Key_F1));
     // The empty item does nothing when chosen.
     window->findChild<QAction *>(QStringLiteral("m_dum1"))->trigger();

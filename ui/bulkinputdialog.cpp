@@ -233,7 +233,11 @@ void BulkInputDialog::okClicked()
         return;
     {
         BusyPointer busy(m_messenger);
-        BulkInput::apply(m_model, c);
+        const auto change = [this, &c] { BulkInput::apply(m_model, c); };
+        if (m_recordChange)
+            m_recordChange(change);
+        else
+            change();
         if (m_refreshView)
             m_refreshView();
     }

@@ -27,6 +27,13 @@ public:
     BulkInputDialog(CalendarModel &model, Messenger &messenger, std::function<void()> refreshView,
         std::function<void(int contextNumber)> openHelp, QWidget *parent = nullptr);
 
+    // Runs the change of OK, as one step of the calendar's history, instead of
+    // running it directly.
+    void setRecordChange(std::function<void(const std::function<void()> &change)> recordChange)
+    {
+        m_recordChange = std::move(recordChange);
+    }
+
     // The controls' current choice.
     BulkInputChoice choice() const;
 
@@ -48,6 +55,7 @@ private:
     Messenger &m_messenger;
     std::function<void()> m_refreshView;
     std::function<void(int)> m_openHelp;
+    std::function<void(const std::function<void()> &)> m_recordChange;
 
     std::array<QRadioButton *, 2> m_weekMode {};
     std::array<QCheckBox *, 5> m_weeks {};

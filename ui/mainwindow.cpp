@@ -4,6 +4,7 @@
 #include "aboutdialog.h"
 #include "appicon.h"
 #include "bulkinputdialog.h"
+#include "calendarhistory.h"
 #include "calendarmodel.h"
 #include "datafolder.h"
 #include "daycellpanel.h"
@@ -76,16 +77,20 @@ MainWindow::MainWindow(
     : QMainWindow(parent,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_settings(settings), m_model(model), m_messenger(messenger), m_programFolder(programFolder)
+      m_settings(settings), m_model(model), m_messenger(messenger), m_programFolder(programFolder),
+      m_history(std::make_unique<CalendarHistory>(model))
 {
     setObjectName(QStringLiteral("PIKO"));
     setWindowIcon(appIcon());
-    m_monthView = new MonthView(m_model, m_settings, m_messenger, this);
+    m_monthView = new MonthView(m_model, *m_history, m_settings, m_messenger, this);
     m_monthView->setFixedSize(Twips::toPixels(QSize(clientWidthTwips, clientHeightTwips - statusBarHeightTwips), this));
     setCentralWidget(m_monthView);
     createMenus();
     createStatusBar();
     m_monthView->setStatusPanels(m_hintPanel, m_periodPanel);
+    connect(m_history.get(), &CalendarHistory::calendarChanged, this, &MainWindow::showUndoneOrRedone);
+    connect(m_history.get(), &CalendarHistory::availabilityChanged, this, &MainWindow::updateUndoActions);
+    updateUndoActions();
 }
 
 MainWindow::~MainWindow() = default;
@@ -105,6 +110,13 @@ void MainWindow::createMenus()
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *edit = addMenu(bar, "m_EDIT", QStringLiteral("編集(&E)"));
+    m_undoAction = addItem(edit, "m_EDIT_UNDO", QStringLiteral("元に戻す(&U)"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
+    m_redoAction = addItem(edit, "m_EDIT_REDO", QStringLiteral("やり直し(&R)"));
+    m_redoAction->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
+    connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
+    edit->addSeparator()->setObjectName(QStringLiteral("m_EDIT_dum"));
     connect(addItem(edit, "m_EDIT_DEFAULT", QStringLiteral("一般的な休日をセットする(&D)")), &QAction::triggered, this,
         &MainWindow::fillGeneralHolidays);
     connect(addItem(edit, "m_EDIT_AUTO", QStringLiteral("休日の一括入力(&A)")), &QAction::triggered, this,
@@ -234,6 +246,8 @@ void MainWindow::startUp()
     m_monthView->setUpMonthTabs();
     m_monthView->setUpWeekdayHeader();
     loadDayData(m_model, dayDataPath(m_dataFolder));
+    // What was read is where the history starts.
+    m_history->clear();
     m_messenger.setBusy(false);
     m_monthView->selectTab(1);
     m_monthView->refreshMonthView(1);
@@ -390,10 +404,16 @@ void MainWindow::fillGeneralHolidays()
 {
     // The fill lets pending events through; a close that arrives meanwhile
     // (a signal, the window manager) waits until the fill is done.
+    if (m_history->isRecording()) {
+        m_messenger.beep();
+        return;
+    }
     m_fillRunning = true;
-    ::fillGeneralHolidays(
-        m_model, *m_holidays, m_settings, m_messenger, [this](const QString &text) { m_hintPanel->setText(text); },
-        [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); });
+    m_history->record(generalHolidayFillText(), [this] {
+        ::fillGeneralHolidays(
+            m_model, *m_holidays, m_settings, m_messenger, [this](const QString &text) { m_hintPanel->setText(text); },
+            [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); });
+    });
     m_fillRunning = false;
     if (m_closeRequested)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -404,6 +424,7 @@ void MainWindow::openBulkInput()
     BulkInputDialog dialog(
         m_model, m_messenger, [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); },
         [this](int context) { openHelpContext(context); }, this);
+    dialog.setRecordChange([this](const std::function<void()> &change) { m_history->record(bulkInputText(), change); });
     dialog.exec();
 }
 
@@ -424,6 +445,9 @@ void MainWindow::openDayMemo()
 {
     DayCellPanel *panel = m_monthView->cell(m_model.currentCell);
     MemoDialog dialog(m_model, m_settings, panel, panel->memo1(), panel->memo2(), this);
+    dialog.setStoreLines([this, &dialog](const QString &memo1, const QString &memo2) {
+        setDayMemo(*m_history, m_model, dialog.day(), memo1, memo2);
+    });
     dialog.exec();
 }
 
@@ -455,6 +479,38 @@ void MainWindow::openOptions()
     // The restart ends the program the way every close does, saving the data.
     hooks.endProgram = [this] { return close(); };
     hooks.openHelp = [this] { openHelpTopic(QStringLiteral("options")); };
+    hooks.storeMonthRecord
+        = [this](int index, const MonthRecord &record) { setMonthRecord(*m_history, m_model, index, record); };
     OptionsDialog dialog(m_model, m_settings, m_messenger, std::move(hooks), this);
     dialog.exec();
+}
+
+void MainWindow::undo()
+{
+    m_history->undo();
+}
+
+void MainWindow::redo()
+{
+    m_history->redo();
+}
+
+void MainWindow::updateUndoActions()
+{
+    m_undoAction->setEnabled(m_history->canUndo());
+    m_redoAction->setEnabled(m_history->canRedo());
+}
+
+void MainWindow::showUndoneOrRedone(const CalendarChange &change)
+{
+    if (change.kind == CalendarChange::Kind::Done)
+        return;
+    // A day that the grid does not show is brought into view with its month.
+    if (change.dates.size() == 1 && m_monthView->cellOf(change.dates.first()) < 0) {
+        const int index = m_model.monthIndex(change.dates.first());
+        if (index >= 0 && index < CalendarModel::MonthCount)
+            m_monthView->selectTab(index + 1);
+    }
+    m_hintPanel->setText(
+        change.kind == CalendarChange::Kind::Undone ? undoneStatusText(change.text) : redoneStatusText(change.text));
 }

@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 
+class CalendarHistory;
 class CalendarModel;
+struct CalendarChange;
 class HelpWindow;
 class HolidayClass;
 class Messenger;
@@ -47,6 +49,7 @@ public:
 
     QString dataFolder() const { return m_dataFolder; }
     MonthView *monthView() const { return m_monthView; }
+    CalendarHistory &history() const { return *m_history; }
     HolidayClass *holidayEngine() const { return m_holidays.get(); }
     QLabel *statusPanel(int panel) const;
     HelpWindow *helpWindow() const { return m_help; }
@@ -64,6 +67,8 @@ public:
     void openPageSetup();
     void openAbout();
     void openOptions();
+    void undo();
+    void redo();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -82,6 +87,8 @@ private:
     QString helpFile() const;
     HelpWindow *helpWindowFor(QWidget *owner);
     void reportUnreadableHelp();
+    void showUndoneOrRedone(const CalendarChange &change);
+    void updateUndoActions();
 
     SettingsStore &m_settings;
     CalendarModel &m_model;
@@ -89,6 +96,9 @@ private:
     const QString m_programFolder;
     QString m_dataFolder;
     std::unique_ptr<HolidayClass> m_holidays;
+    std::unique_ptr<CalendarHistory> m_history;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
     MonthView *m_monthView;
     QLabel *m_hintPanel = nullptr;
     QLabel *m_periodPanel = nullptr;

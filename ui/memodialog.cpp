@@ -162,6 +162,10 @@ void MemoDialog::placeBelowCell()
 
 void MemoDialog::store()
 {
+    if (m_storeLines) {
+        m_storeLines(m_line1->text(), m_line2->text());
+        return;
+    }
     if (m_cell) {
         m_cell->memo1 = m_line1->text();
         m_cell->memo2 = m_line2->text();

@@ -6,6 +6,7 @@
 #include <QMargins>
 #include <QSize>
 
+#include <functional>
 #include <optional>
 
 class CalendarModel;
@@ -28,6 +29,12 @@ public:
         QLabel *memo2Label, QWidget *parent = nullptr);
 
     QDate day() const { return m_day; }
+    // What OK does with the two lines instead of writing them into the day's
+    // cell and the cell's labels itself.
+    void setStoreLines(std::function<void(const QString &memo1, const QString &memo2)> storeLines)
+    {
+        m_storeLines = std::move(storeLines);
+    }
     // Client area in twips.
     static QSize sizeTwips() { return QSize(4605, 915); }
 
@@ -55,4 +62,5 @@ private:
     QMargins m_placedByMargins;
     std::optional<QMargins> m_lastKnownMargins;
     bool m_watchingWindow = false;
+    std::function<void(const QString &, const QString &)> m_storeLines;
 };

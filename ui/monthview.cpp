@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "monthview.h"
 
+#include "calendarhistory.h"
 #include "calendarmodel.h"
 #include "calendarnames.h"
 #include "colourvalue.h"
@@ -88,9 +89,14 @@ void setTextColour(QWidget *widget, const QColor &colour)
 }
 } // namespace
 
-MonthView::MonthView(CalendarModel &model, const SettingsStore &settings, Messenger &messenger, QWidget *parent)
-    : QWidget(parent), m_model(model), m_settings(settings), m_messenger(messenger)
+MonthView::MonthView(CalendarModel &model, CalendarHistory &history, const SettingsStore &settings,
+    Messenger &messenger, QWidget *parent)
+    : QWidget(parent), m_model(model), m_history(history), m_settings(settings), m_messenger(messenger)
 {
+    // Every change of the calendar, undone and redone ones too, shows at once.
+    connect(&m_history, &CalendarHistory::calendarChanged, this,
+        [this](const CalendarChange &change) { showDays(change.dates); });
+
     auto *tabStrip = new MonthTabStrip(this);
     m_tabStrip = tabStrip;
     m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
@@ -229,6 +235,7 @@ void MonthView::refreshMonthView(int tabIndex)
 
     const QFont numberFont
         = fontFor(m_model.dayFont.name, m_model.dayFont.size, m_model.dayFont.bold, m_model.dayFont.italic);
+    m_shownMonth = m;
     const QDate monthEnd = m.addMonths(1).addDays(-1);
     for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
         const QDate d = m_model.gridStartDate.addDays(i);
@@ -236,13 +243,8 @@ void MonthView::refreshMonthView(int tabIndex)
         DayCellPanel *panel = m_cells[static_cast<size_t>(i)];
         panel->setNumberFont(numberFont);
         panel->setBackground(outside ? outsideMonth : insideMonth);
-        panel->setNumberColour(colourOf(d));
         panel->setCaption(QString::number(d.day()));
-        const DayCell *cell = m_model.cellAt(d);
-        const bool flagged = cell && cell->isHoliday();
-        panel->maru()->setVisible(m_settings.boolean(Keys::Holiday2) && flagged);
-        panel->memo1()->setText(memo1Shown && cell ? cell->memo1 : QString());
-        panel->memo2()->setText(memo2Shown && cell ? cell->memo2 : QString());
+        showCell(i);
     }
     if (m_memoAction)
         m_memoAction->setEnabled(memo1Shown || memo2Shown);
@@ -250,16 +252,38 @@ void MonthView::refreshMonthView(int tabIndex)
 
 void MonthView::toggleDay(int cellIndex)
 {
+    ::toggleDay(m_history, m_model, m_model.gridStartDate.addDays(cellIndex));
+}
+
+int MonthView::cellOf(const QDate &date) const
+{
+    if (!m_model.gridStartDate.isValid())
+        return -1;
+    const qint64 offset = m_model.gridStartDate.daysTo(date);
+    return offset >= 0 && offset < CalendarModel::GridCellCount ? static_cast<int>(offset) : -1;
+}
+
+void MonthView::showDays(const QList<QDate> &dates)
+{
+    for (const QDate &date : dates) {
+        const int i = cellOf(date);
+        if (i >= 0)
+            showCell(i);
+    }
+}
+
+// The number colour, the circle and the memo lines of a cell, from the model
+// and the marking settings as they are now.
+void MonthView::showCell(int cellIndex)
+{
     const QDate d = m_model.gridStartDate.addDays(cellIndex);
-    DayCell *cell = m_model.cellAt(d);
-    if (!cell)
-        return;
-    cell->flag = cell->flag == 0 ? -1 : 0;
     DayCellPanel *panel = m_cells[static_cast<size_t>(cellIndex)];
-    if (m_settings.boolean(Keys::Holiday1))
-        panel->setNumberColour(colourOf(d));
-    if (m_settings.boolean(Keys::Holiday2))
-        panel->maru()->setVisible(cell->isHoliday());
+    const DayCell *cell = m_model.cellAt(d);
+    const bool flagged = cell && cell->isHoliday();
+    panel->setNumberColour(colourOf(d));
+    panel->maru()->setVisible(m_settings.boolean(Keys::Holiday2) && flagged);
+    panel->memo1()->setText(m_settings.boolean(Keys::Memo1Flag) && cell ? cell->memo1 : QString());
+    panel->memo2()->setText(m_settings.boolean(Keys::Memo2Flag) && cell ? cell->memo2 : QString());
 }
 
 void MonthView::showDayMenu(int cellIndex, const QPoint &globalPosition)

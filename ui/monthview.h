@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDate>
 #include <QWidget>
 
 #include <array>
 
+class CalendarHistory;
 class CalendarModel;
 class DayCellPanel;
 class HolidayClass;
@@ -22,7 +24,8 @@ class MonthView : public QWidget
     Q_OBJECT
 
 public:
-    MonthView(CalendarModel &model, const SettingsStore &settings, Messenger &messenger, QWidget *parent = nullptr);
+    MonthView(CalendarModel &model, CalendarHistory &history, const SettingsStore &settings, Messenger &messenger,
+        QWidget *parent = nullptr);
 
     // The holiday engine behind the day colours; the view shows no colours without it.
     void setHolidayEngine(HolidayClass *holidays) { m_holidays = holidays; }
@@ -36,6 +39,10 @@ public:
     void setUpWeekdayHeader();
     void refreshMonthView(int tabIndex);
     void toggleDay(int cellIndex);
+    // Brings the cells that show these dates up to date with the model.
+    void showDays(const QList<QDate> &dates);
+    // The cell that shows a date in the current grid, or -1.
+    int cellOf(const QDate &date) const;
     void showDayMenu(int cellIndex, const QPoint &globalPosition);
 
     // 1 to 12.
@@ -50,12 +57,14 @@ public:
 
 private:
     QColor colourOf(const QDate &date) const;
+    void showCell(int cellIndex);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     CalendarModel &m_model;
+    CalendarHistory &m_history;
     const SettingsStore &m_settings;
     HolidayClass *m_holidays = nullptr;
     Messenger &m_messenger;
@@ -67,4 +76,6 @@ private:
     QMenu *m_dayMenu = nullptr;
     QAction *m_toggleAction = nullptr;
     QAction *m_memoAction = nullptr;
+    // The first day of the month the grid shows.
+    QDate m_shownMonth;
 };

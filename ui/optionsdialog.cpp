@@ -584,12 +584,16 @@ void OptionsDialog::openMonthPicture(QTreeWidgetItem *row)
     const int index = m_monthList->indexOfTopLevelItem(row);
     if (index < 0 || index >= CalendarModel::MonthCount)
         return;
-    MonthRecord &record = m_model.month(index);
+    MonthRecord record = m_model.month(index);
     MonthPictureDialog dialog(
         record, m_model.period().firstDay.addMonths(index), m_messenger, m_hooks.choosePictureFile, this);
     if (dialog.exec() == QDialog::Accepted) {
-        row->setText(1, record.pictureFile);
-        row->setText(2, record.monthMemo);
+        if (m_hooks.storeMonthRecord)
+            m_hooks.storeMonthRecord(index, record);
+        else
+            m_model.month(index) = record;
+        row->setText(1, m_model.month(index).pictureFile);
+        row->setText(2, m_model.month(index).monthMemo);
     }
     m_tabStrip->setFocus();
 }

@@ -40,6 +40,9 @@ struct OptionsDialogHooks
     std::function<std::optional<FontSpec>(const FontSpec &initial, QWidget *parent)> chooseFont;
     std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)> chooseColour;
     PictureFileChooser choosePictureFile;
+    // Stores the month's picture and memo from PIKOGM's OK; without it they
+    // go straight into the model.
+    std::function<void(int monthIndex, const MonthRecord &record)> storeMonthRecord;
 };
 
 // The start months the slider offers: from two years before the calendar's
