@@ -9,6 +9,20 @@ CalendarPeriod CalendarPeriod::fromStartMonth(const QDate &anyDayOfStartMonth)
     return period;
 }
 
+bool CalendarPeriod::fitsSupportedYears(const QDate &anyDayOfStartMonth)
+{
+    if (!anyDayOfStartMonth.isValid())
+        return false;
+    const CalendarPeriod period = fromStartMonth(anyDayOfStartMonth);
+    // The first grid starts up to six days before the first day; the holiday
+    // window of its first lookup starts on the first of the month before that.
+    const QDate earliest = period.firstDay.addMonths(-2);
+    // The last grid ends up to two weeks after the last day; a window is 500 days.
+    const QDate latestLookup = period.lastDay.addDays(14);
+    const QDate latestWindowEnd = QDate(latestLookup.year(), latestLookup.month(), 1).addMonths(-1).addDays(499);
+    return earliest >= QDate(100, 1, 1) && latestWindowEnd <= QDate(9999, 12, 31);
+}
+
 int weekdayNumber(const QDate &date)
 {
     return date.dayOfWeek() % 7 + 1;

@@ -34,6 +34,9 @@ struct CalendarPeriod
     QDate lastDay;
 
     static CalendarPeriod fromStartMonth(const QDate &anyDayOfStartMonth);
+    // Whether the twelve months, their grids and every holiday window read
+    // for them lie within the years 100 to 9999 that dates are written in.
+    static bool fitsSupportedYears(const QDate &anyDayOfStartMonth);
     bool contains(const QDate &date) const { return date >= firstDay && date <= lastDay; }
 };
 

@@ -31,8 +31,11 @@ QString programFolder()
 QString resolveDataFolder(const SettingsStore &settings, const QString &programFolder)
 {
     const QString path = settings.text(Keys::Path).trimmed();
-    if (!path.isEmpty())
-        return withoutTrailingSeparator(QDir::fromNativeSeparators(path));
+    if (!path.isEmpty()) {
+        // A relative folder is the program's, not wherever the program was started from.
+        const QString folder = QDir::fromNativeSeparators(path);
+        return withoutTrailingSeparator(QDir::cleanPath(QDir(programFolder).absoluteFilePath(folder)));
+    }
     if (isWritableFolder(programFolder))
         return withoutTrailingSeparator(programFolder);
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

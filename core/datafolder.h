@@ -8,7 +8,8 @@ class SettingsStore;
 // The folder of the program file (where Holiday.ini and the help lie).
 QString programFolder();
 
-// The folder of PIKO.CSV: System/Path when set, else the program's folder, or
+// The folder of PIKO.CSV: System/Path when set (a relative one taken from the
+// program's folder), else the program's folder, or
 // the per-user data folder when the program's folder cannot be written to.
 // Never ends with a separator.
 QString resolveDataFolder(const SettingsStore &settings, const QString &programFolder);

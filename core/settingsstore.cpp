@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "settingsstore.h"
 
+#include "calendarmodel.h"
+
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QSet>
 #include <QSettings>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -286,6 +289,14 @@ QDate SettingsStore::month(const SettingKey &key) const
     return SettingText::parseMonth(text(key));
 }
 
+QDate SettingsStore::startMonth(const QDate &today) const
+{
+    const QDate stored = month(Keys::Start);
+    if (CalendarPeriod::fitsSupportedYears(stored))
+        return stored;
+    return QDate(today.month() >= 10 ? today.year() + 1 : today.year(), 1, 1);
+}
+
 void SettingsStore::save(const SettingKey &key, const QString &text)
 {
     m_settings->setValue(keyPath(key), text);
@@ -312,6 +323,11 @@ void SettingsStore::saveDecimalNumber(const SettingKey &key, double value)
     save(key, SettingText::fromDecimalNumber(value));
 }
 
+void SettingsStore::saveTwips(const SettingKey &key, double twips)
+{
+    save(key, SettingText::fromTwips(twips));
+}
+
 void SettingsStore::saveColour(const SettingKey &key, qint32 value)
 {
     save(key, QString::number(value));
@@ -335,9 +351,9 @@ void SettingsStore::writeFirstRunDefaults(double posLeftTwips, double posTopTwip
         if (m_settings->contains(keyPath(*key)))
             continue;
         if (key == &Keys::PosLeft)
-            saveDecimalNumber(*key, posLeftTwips);
+            saveTwips(*key, posLeftTwips);
         else if (key == &Keys::PosTop)
-            saveDecimalNumber(*key, posTopTwips);
+            saveTwips(*key, posTopTwips);
         else
             save(*key, QString::fromUtf8(key->firstRunText));
     }
@@ -406,6 +422,12 @@ QString fromDecimalNumber(double value)
 {
     // Single precision, as the stored positions and sizes always were.
     return QString::number(static_cast<float>(value), 'g', 7);
+}
+
+QString fromTwips(double twips)
+{
+    // Whole numbers, never an exponent form such as "1e+09".
+    return QString::number(std::llround(std::clamp(twips, -2147483648.0, 2147483647.0)));
 }
 
 QString fromMonth(const QDate &month)

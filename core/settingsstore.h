@@ -38,12 +38,19 @@ public:
     qint32 colour(const SettingKey &key) const;
     // The month a "yyyy年m月" text names, as its first day; invalid when missing or malformed.
     QDate month(const SettingKey &key) const;
+    // The calendar's first month: System/Start, or when it is missing or
+    // names a month whose calendar does not fit the years 100 to 9999, the
+    // calendar of the year ahead (this year's January until September, next
+    // year's from October on).
+    QDate startMonth(const QDate &today = QDate::currentDate()) const;
 
     void save(const SettingKey &key, const QString &text);
     void saveBoolean(const SettingKey &key, bool value);
     void saveCheckState(const SettingKey &key, bool checked);
     void saveWholeNumber(const SettingKey &key, int value);
     void saveDecimalNumber(const SettingKey &key, double value);
+    // A window position: always a whole number of twips.
+    void saveTwips(const SettingKey &key, double twips);
     void saveColour(const SettingKey &key, qint32 value);
     void saveMonth(const SettingKey &key, const QDate &month);
 
@@ -83,6 +90,7 @@ bool parseDecimalNumber(const QString &text, double *value);
 QDate parseMonth(const QString &text);
 QString fromBoolean(bool value);
 QString fromDecimalNumber(double value);
+QString fromTwips(double twips);
 QString fromMonth(const QDate &month);
 // The number a text begins with (blanks skipped), 0 when it begins with none.
 double leadingNumber(const QString &text);

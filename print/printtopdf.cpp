@@ -87,15 +87,6 @@ QPageSize pageSizeNamed(const QString &name)
     return {};
 }
 
-// The start month the main window would take.
-QDate startMonth(const SettingsStore &settings)
-{
-    const QDate stored = settings.month(Keys::Start);
-    if (stored.isValid())
-        return stored;
-    const QDate today = QDate::currentDate();
-    return QDate(today.month() >= 10 ? today.year() + 1 : today.year(), 1, 1);
-}
 } // namespace
 
 QString printToPdfUsage()
@@ -131,7 +122,7 @@ int runPrintToPdf(const QStringList &arguments, const SettingsStore &settings, c
     installFontSubstitutions();
     StreamMessenger messenger(err);
     CalendarModel model;
-    model.fixPeriod(startMonth(settings));
+    model.fixPeriod(settings.startMonth());
     int weekStart = settings.wholeNumber(Keys::WeekStart);
     if (weekStart > 6 || weekStart < 0)
         weekStart = 0;

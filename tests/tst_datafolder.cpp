@@ -3,6 +3,7 @@
 #include "settingsstore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,9 @@ void TestDataFolder::choice_data()
     QTest::newRow("trailing separator dropped") << "/srv/calendar/" << true << "/srv/calendar";
     QTest::newRow("unusable program folder") << "" << false << "<per-user>";
     QTest::newRow("System/Path wins there too") << "/srv/calendar" << false << "/srv/calendar";
+    QTest::newRow("relative to the program's folder") << "calendar/2026" << true << "<program>/calendar/2026";
+    QTest::newRow("relative, going up") << "../shared/" << true << "<program-parent>/shared";
+    QTest::newRow("current folder") << "." << true << "<program>";
 }
 
 void TestDataFolder::choice()
@@ -41,7 +45,9 @@ void TestDataFolder::choice()
         settings.save(Keys::Path, path);
     const QString program = programFolderExists ? dir.path() : dir.filePath(QStringLiteral("gone"));
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    expected.replace(QStringLiteral("<program>"), dir.path()).replace(QStringLiteral("<per-user>"), perUser);
+    expected.replace(QStringLiteral("<program-parent>"), QFileInfo(dir.path()).absolutePath())
+        .replace(QStringLiteral("<program>"), dir.path())
+        .replace(QStringLiteral("<per-user>"), perUser);
     const QString folder = resolveDataFolder(settings, program);
     QCOMPARE(folder, expected);
     if (expected == perUser)

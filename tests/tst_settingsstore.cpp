@@ -28,6 +28,10 @@ private slots:
     void savedFormsReadBack();
     void colours_data();
     void colours();
+    void positionsAreWholeNumbers_data();
+    void positionsAreWholeNumbers();
+    void startMonthOutsideTheYearsCountsAsMissing_data();
+    void startMonthOutsideTheYearsCountsAsMissing();
     void fontSizeFloorRule_data();
     void fontSizeFloorRule();
 
@@ -61,11 +65,11 @@ void TestSettingsStore::firstRunWritesEveryKeyInOrder()
     for (const SettingKey *key : Keys::firstRunOrder)
         QVERIFY2(m_store->contains(QString::fromUtf8(key->section), QString::fromUtf8(key->key)), key->key);
 
-    // The position comes from where the window was placed, as single-precision text.
+    // The position comes from where the window was placed, as whole twips.
     init();
     m_store->writeFirstRunDefaults(1155, 97.5);
     QCOMPARE(m_store->text(Keys::PosLeft), QStringLiteral("1155"));
-    QCOMPARE(m_store->text(Keys::PosTop), QStringLiteral("97.5"));
+    QCOMPARE(m_store->text(Keys::PosTop), QStringLiteral("98"));
 
     // Keys written by hand before the first start survive it.
     init();
@@ -222,6 +226,48 @@ void TestSettingsStore::fontSizeFloorRule()
     QFETCH(QString, text);
     QFETCH(double, expected);
     QCOMPARE(fontSizeFloor(text), expected);
+}
+
+void TestSettingsStore::positionsAreWholeNumbers_data()
+{
+    QTest::addColumn<double>("twips");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << 1155.0 << "1155";
+    QTest::newRow("negative") << -99999.0 << "-99999";
+    QTest::newRow("fraction") << 97.4 << "97";
+    QTest::newRow("large, never 1e+09") << 1e9 << "1000000000";
+    QTest::newRow("beyond any screen") << 1e30 << "2147483647";
+}
+
+void TestSettingsStore::positionsAreWholeNumbers()
+{
+    QFETCH(double, twips);
+    QFETCH(QString, text);
+    m_store->saveTwips(Keys::PosLeft, twips);
+    QCOMPARE(m_store->text(Keys::PosLeft), text);
+}
+
+void TestSettingsStore::startMonthOutsideTheYearsCountsAsMissing_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QDate>("expected");
+    const QDate fallback(2027, 1, 1); // the year ahead, seen from 2026-11-15
+    QTest::newRow("ordinary") << "2000年4月" << QDate(2000, 4, 1);
+    QTest::newRow("missing") << "" << fallback;
+    QTest::newRow("December 9999") << "9999年12月" << fallback;
+    QTest::newRow("last that fits") << "9997年9月" << QDate(9997, 9, 1);
+    QTest::newRow("first that does not fit at the end") << "9997年10月" << fallback;
+    QTest::newRow("January 100") << "100年1月" << fallback;
+    QTest::newRow("first that fits") << "100年3月" << QDate(100, 3, 1);
+}
+
+void TestSettingsStore::startMonthOutsideTheYearsCountsAsMissing()
+{
+    QFETCH(QString, stored);
+    QFETCH(QDate, expected);
+    if (!stored.isEmpty())
+        m_store->save(Keys::Start, stored);
+    QCOMPARE(m_store->startMonth(QDate(2026, 11, 15)), expected);
 }
 
 QTEST_MAIN(TestSettingsStore)

@@ -31,10 +31,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -186,11 +189,47 @@ PrinterSetup &MainWindow::printerSetup()
 
 void MainWindow::placeWindow()
 {
+    // Far beyond any desktop, a stored value only has to stay far off.
+    const auto sane = [](double twips) { return std::clamp(twips, -1e7, 1e7); };
     m_placedLeftTwips = m_settings.decimalNumber(Keys::PosLeft);
     m_placedTopTwips = m_settings.decimalNumber(Keys::PosTop);
-    m_placedPixels = QPoint(Twips::toPixelsX(m_placedLeftTwips, this), Twips::toPixelsY(m_placedTopTwips, this));
-    if (windowsMayBePlaced())
-        move(m_placedPixels);
+    m_placedPixels
+        = QPoint(Twips::toPixelsX(sane(m_placedLeftTwips), this), Twips::toPixelsY(sane(m_placedTopTwips), this));
+    if (!windowsMayBePlaced())
+        return;
+    const QPoint reachable = onSomeScreen(m_placedPixels);
+    if (reachable != m_placedPixels) {
+        // Left where a removed monitor was, or typed by hand: bring it back,
+        // and store where it now is.
+        m_placedPixels = reachable;
+        m_placedLeftTwips = std::round(reachable.x() * Twips::perPixelX(this));
+        m_placedTopTwips = std::round(reachable.y() * Twips::perPixelY(this));
+    }
+    move(m_placedPixels);
+}
+
+QPoint MainWindow::onSomeScreen(const QPoint &topLeft) const
+{
+    // The frame as it will be: the client's size, and a caption above it.
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QSize outer = sizeHint() + QSize(0, caption);
+    // The caption must show far enough to be taken with the mouse.
+    const QRect captionStrip(topLeft, QSize(outer.width(), caption));
+    const int enough = std::min(outer.width(), 64);
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect shown = captionStrip.intersected(screen->availableGeometry());
+        if (shown.width() >= enough && shown.height() >= caption / 2)
+            return topLeft;
+    }
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return topLeft;
+    const QRect area = primary->availableGeometry();
+    const auto clampInto = [](int value, int low, int length, int size) {
+        return std::clamp(value, low, std::max(low, low + length - size));
+    };
+    return QPoint(clampInto(topLeft.x(), area.left(), area.width(), outer.width()),
+        clampInto(topLeft.y(), area.top(), area.height(), outer.height()));
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -216,19 +255,13 @@ void MainWindow::storeWindowPosition()
         left = std::round(now.x() * Twips::perPixelX(this));
     if (now.y() != m_placedPixels.y())
         top = std::round(now.y() * Twips::perPixelY(this));
-    m_settings.saveDecimalNumber(Keys::PosLeft, left);
-    m_settings.saveDecimalNumber(Keys::PosTop, top);
+    m_settings.saveTwips(Keys::PosLeft, left);
+    m_settings.saveTwips(Keys::PosTop, top);
 }
 
 QDate MainWindow::startMonth() const
 {
-    const QDate stored = m_settings.month(Keys::Start);
-    if (stored.isValid())
-        return stored;
-    // Without a stored start month, the calendar of the year ahead: this year's
-    // January until September, next year's from October on.
-    const QDate today = QDate::currentDate();
-    return QDate(today.month() >= 10 ? today.year() + 1 : today.year(), 1, 1);
+    return m_settings.startMonth();
 }
 
 void MainWindow::startUp()

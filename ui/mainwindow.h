@@ -78,6 +78,7 @@ private:
     void createMenus();
     void createStatusBar();
     void placeWindow();
+    QPoint onSomeScreen(const QPoint &topLeft) const;
     void storeWindowPosition();
     bool saveWork(bool someoneCanAnswer);
     void rescueDayData(const QString &path, const QString &reason);
