@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "cp932.h"
 #include "inireader.h"
 #include "ruletestfile.h"
 
@@ -25,6 +26,7 @@ private slots:
     void utf8Files_data();
     void utf8Files();
     void utf8LimitsCountAsCp932();
+    void mutatedRuleFileNeverFails();
     void garbageNeverFails_data();
     void garbageNeverFails();
 };
@@ -325,6 +327,63 @@ void TestIniReader::utf8LimitsCountAsCp932()
     QCOMPARE(utf8.value("Day", keys.last()), QStringLiteral("2024/3/20"));
     QCOMPARE(utf8.value("Val", "A01"), QString(250, u'v') + QStringLiteral("日本"));
     QCOMPARE(utf8.value("Val", "A01"), cp932.value("Val", "A01"));
+}
+
+namespace {
+// The fewest buffer bytes the text can have taken: one for ASCII, half-width katakana and a
+// replaced damaged sequence (which may have been a single byte), two for any other character.
+qsizetype leastBufferBytes(const QString &text)
+{
+    qsizetype bytes = 0;
+    for (const char32_t c : text.toUcs4())
+        bytes += (c < 0x80 || (c >= 0xFF61 && c <= 0xFF9F) || c == 0xFFFD) ? 1 : 2;
+    return bytes;
+}
+} // namespace
+
+void TestIniReader::mutatedRuleFileNeverFails()
+{
+    // The shipped file with bytes changed, put in and taken out, many of them the ones the
+    // reader looks for; every read stays inside the buffers.
+    QFile file(shippedRuleFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray original = file.readAll();
+    QVERIFY(!original.isEmpty());
+    const QByteArray special("[]=;\r\n \t\x81\x82\xEF\xBB\xBF\xE3\x5B\x5D");
+    QRandomGenerator generator(20461231);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray bytes = original;
+        const int changes = 1 + generator.bounded(8);
+        for (int c = 0; c < changes && !bytes.isEmpty(); ++c) {
+            const qsizetype at = generator.bounded(bytes.size());
+            const char byte = generator.bounded(2) == 0 ? special[generator.bounded(int(special.size()))]
+                                                        : static_cast<char>(generator.bounded(256));
+            switch (generator.bounded(4)) {
+            case 0:
+                bytes[at] = byte;
+                break;
+            case 1:
+                bytes.insert(at, byte);
+                break;
+            case 2:
+                bytes.remove(at, 1 + generator.bounded(40));
+                break;
+            default:
+                bytes.truncate(at);
+            }
+        }
+        if (round % 3 == 0)
+            bytes.prepend("\xEF\xBB\xBF");
+        const IniReader reader = IniReader::fromBytes(bytes);
+        for (const char *section : { "Monthly", "MonthDay", "Day", "MonthWeek", "Special" }) {
+            qsizetype used = 0;
+            for (const QString &key : reader.keyNames(section)) {
+                used += leastBufferBytes(key) + 1;
+                QVERIFY(leastBufferBytes(reader.value(section, key)) <= IniReader::TextLimit);
+            }
+            QVERIFY2(used <= IniReader::TextLimit, qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+    }
 }
 
 void TestIniReader::garbageNeverFails_data()
