@@ -40,6 +40,7 @@ private slots:
     void failedSessionSaveWritesARescueFileAndGoesOn();
     void interactiveCloseStillAsks();
     void nextStartTellsWhereTheRescueFileIs();
+    void failedSettingsSaveIsToldAndTheWindowCloses();
 
 private:
     std::unique_ptr<MainWindow> start();
@@ -157,6 +158,24 @@ void TestClosingSequence::nextStartTellsWhereTheRescueFileIs()
     QCOMPARE(m_messenger.informations.size(), 1);
     QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(rescue)));
     QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(csvPath())));
+}
+
+void TestClosingSequence::failedSettingsSaveIsToldAndTheWindowCloses()
+{
+    // A settings folder that is a plain file: nothing can be written there.
+    QFile plain(m_dir->filePath(QStringLiteral("plainfile")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("plainfile/settings.ini")));
+    auto window = start();
+    QVERIFY(window->close());
+    QVERIFY(window->hasClosed());
+    QVERIFY(window->lastSaveFailed());
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QVERIFY(m_messenger.errors[0].contains(QStringLiteral("設定を保存できませんでした。")));
+    QVERIFY(m_messenger.errors[0].contains(QStringLiteral("plainfile")));
+    // The day data went where it belongs all the same.
+    QVERIFY(QFile::exists(csvPath()));
 }
 
 QTEST_MAIN(TestClosingSequence)
