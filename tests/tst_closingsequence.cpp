@@ -9,6 +9,7 @@
 #include "monthview.h"
 #include "rescuefile.h"
 #include "settingsstore.h"
+#include "smallfilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,7 @@ private slots:
     void interactiveCloseStillAsks();
     void nextStartTellsWhereTheRescueFileIs();
     void failedSettingsSaveIsToldAndTheWindowCloses();
+    void fullDiskAtTheCloseAsksAndKeepsTheOldFile();
 
 private:
     std::unique_ptr<MainWindow> start();
@@ -176,6 +178,36 @@ void TestClosingSequence::failedSettingsSaveIsToldAndTheWindowCloses()
     QVERIFY(m_messenger.errors[0].contains(QStringLiteral("plainfile")));
     // The day data went where it belongs all the same.
     QVERIFY(QFile::exists(csvPath()));
+}
+
+void TestClosingSequence::fullDiskAtTheCloseAsksAndKeepsTheOldFile()
+{
+    SmallFileSystem disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    m_settings->save(Keys::Path, disk.path());
+    CalendarModel before;
+    before.fixPeriod(QDate(2026, 1, 1));
+    for (QDate d(2026, 1, 1); d < QDate(2026, 10, 1); d = d.addDays(1))
+        before.cellAt(d)->memo1 = QStringLiteral("予定");
+    const QString csv = disk.filePath(QStringLiteral("PIKO.CSV"));
+    QVERIFY(saveDayData(before, csv).ok);
+    const QByteArray old = readFile(csv);
+    QVERIFY(disk.fillLeaving(4096));
+
+    auto window = start();
+    window->monthView()->toggleDay(10);
+    m_messenger.answers = { false };
+    QVERIFY(!window->close());
+    QCOMPARE(m_messenger.errorQuestions.size(), 1);
+    QVERIFY(m_messenger.errorQuestions[0].contains(QDir::toNativeSeparators(csv)));
+    QCOMPARE(readFile(csv), old);
+    // Room again: the next close saves the edit.
+    disk.freeAll();
+    QVERIFY(window->close());
+    QCOMPARE(m_messenger.errorQuestions.size(), 1);
+    QVERIFY(readFile(csv) != old);
+    QCOMPARE(readFile(csv), writeDayData(m_model));
 }
 
 QTEST_MAIN(TestClosingSequence)
