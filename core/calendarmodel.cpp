@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "calendarmodel.h"
 
+#include <algorithm>
+#include <limits>
+
 CalendarPeriod CalendarPeriod::fromStartMonth(const QDate &anyDayOfStartMonth)
 {
     CalendarPeriod period;
@@ -68,5 +71,9 @@ void CalendarModel::clearCells()
 
 int CalendarModel::monthIndex(const QDate &date) const
 {
-    return (12 * date.year() + date.month()) - (12 * m_period.firstDay.year() + m_period.firstDay.month());
+    // A damaged file may name a year in the millions: count in 64 bits.
+    const qint64 index = (12 * qint64(date.year()) + date.month())
+        - (12 * qint64(m_period.firstDay.year()) + m_period.firstDay.month());
+    return static_cast<int>(
+        std::clamp<qint64>(index, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

@@ -40,6 +40,30 @@ bool isTrailByte(unsigned char byte)
     return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
 }
 
+// The converter follows the IBM table for three control codes (0x1A, 0x1C
+// and 0x7F are rotated); Windows maps every byte below 0x80 to itself.
+bool isSwappedControl(char16_t c)
+{
+    return c == 0x1A || c == 0x1C || c == 0x7F;
+}
+
+qsizetype nextSwappedControl(QByteArrayView bytes, qsizetype from)
+{
+    while (from < bytes.size() && !isSwappedControl(static_cast<unsigned char>(bytes[from])))
+        ++from;
+    return from;
+}
+
+bool endsInLoneLeadByte(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || !Cp932::isLeadByte(static_cast<unsigned char>(bytes.back())))
+        return false;
+    qsizetype i = 0;
+    while (i < bytes.size() - 1)
+        i += Cp932::characterWidth(bytes, i);
+    return i == bytes.size() - 1;
+}
+
 bool isAscii(QByteArrayView bytes)
 {
     for (const char c : bytes) {
@@ -138,22 +162,62 @@ QByteArray cutToBytes(const QByteArray &bytes, qsizetype limit)
 QString decode(QByteArrayView bytes)
 {
     thread_local ReusableConverter<QStringDecoder> decoder;
-    return decoder.get().decode(bytes);
+    // The converter stands in for a damaged byte with U+001A: show it as the
+    // replacement character.
+    const auto run = [&](QByteArrayView part) {
+        QString text = QString(decoder.get().decode(part)).replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
+        // ...and drops a lead byte that ends the bytes without its trail byte.
+        if (endsInLoneLeadByte(part))
+            text += QChar(QChar::ReplacementCharacter);
+        return text;
+    };
+    qsizetype end = nextSwappedControl(bytes, 0);
+    if (end == bytes.size())
+        return run(bytes);
+    // None of the swapped bytes can be a trail byte, so the runs between them
+    // are whole characters.
+    QString out;
+    out.reserve(bytes.size());
+    qsizetype begin = 0;
+    for (;;) {
+        out += run(bytes.sliced(begin, end - begin));
+        if (end == bytes.size())
+            return out;
+        out += QChar(static_cast<unsigned char>(bytes[end]));
+        begin = end + 1;
+        end = nextSwappedControl(bytes, begin);
+    }
 }
 
 std::optional<QByteArray> encode(QStringView text)
 {
     thread_local ReusableConverter<QStringEncoder> encoder;
-    thread_local ReusableConverter<QStringDecoder> check;
-    QStringEncoder &e = encoder.get();
-    const QByteArray bytes = e.encode(text);
-    if (e.hasError())
-        return std::nullopt;
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    qsizetype begin = 0;
+    for (;;) {
+        qsizetype end = begin;
+        while (end < text.size() && !isSwappedControl(text[end].unicode()))
+            ++end;
+        QStringEncoder &e = encoder.get();
+        bytes += e.encode(text.sliced(begin, end - begin));
+        if (e.hasError())
+            return std::nullopt;
+        if (end == text.size())
+            break;
+        bytes += static_cast<char>(text[end].unicode());
+        begin = end + 1;
+    }
     // The converter substitutes silently for some characters; only bytes that
     // read back as the text are its form.
+    thread_local ReusableConverter<QStringDecoder> check;
     QStringDecoder &d = check.get();
-    const QString back = d.decode(bytes);
-    if (d.hasError() || back != text)
+    QString back = d.decode(bytes);
+    if (d.hasError())
+        return std::nullopt;
+    if (nextSwappedControl(bytes, 0) < bytes.size())
+        back = decode(bytes);
+    if (back != text)
         return std::nullopt;
     return bytes;
 }

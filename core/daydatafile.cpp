@@ -19,76 +19,125 @@ struct RawField
     bool quoted = false;
 };
 
-// Splits the file into records. A quoted field may hold commas, doubled quotes
-// and line breaks; an unquoted one ends at the next comma or line end.
+struct RawRecord
+{
+    std::vector<RawField> fields;
+    qsizetype start = 0; // where the record's first line begins
+    bool damaged = false; // a text that the program cannot have written
+};
+
+// Splits the file into records. A quoted text may hold commas, doubled quotes
+// and line breaks; an unquoted one ends at the next comma or line end. CR, LF
+// and NUL (what a crash can leave) end a line. The structural bytes all lie
+// below 0x40, where neither a CP932 trail byte nor a UTF-8 continuation byte
+// can be, so the bytes are scanned one at a time in either encoding.
 class RecordReader
 {
 public:
-    explicit RecordReader(const QByteArray &data) : m_data(data) { }
+    explicit RecordReader(QByteArrayView data) : m_data(data) { }
 
     bool atEnd() const { return m_pos >= m_data.size(); }
 
-    std::vector<RawField> next()
+    RawRecord next()
     {
-        std::vector<RawField> fields;
+        RawRecord record;
+        record.start = m_pos;
         for (;;) {
             skipBlanks();
             RawField field;
-            if (peek() == '"') {
+            if (at(m_pos) == '"') {
                 field.quoted = true;
                 ++m_pos;
-                readQuoted(field.bytes);
-                // Anything after the closing quote up to the separator belongs to no field.
-                while (!atEnd() && peek() != ',' && peek() != '\r' && peek() != '\n')
-                    ++m_pos;
+                readQuoted(field.bytes, record);
+                if (record.damaged)
+                    return record;
             } else {
-                while (!atEnd() && peek() != ',' && peek() != '\r' && peek() != '\n')
-                    field.bytes += m_data[m_pos++];
-                field.bytes = field.bytes.trimmed();
+                const qsizetype begin = m_pos;
+                while (!atEnd() && at(m_pos) != ',' && !isLineEnd(at(m_pos)))
+                    ++m_pos;
+                field.bytes = m_data.sliced(begin, m_pos - begin).trimmed().toByteArray();
             }
-            fields.push_back(std::move(field));
-            if (!atEnd() && peek() == ',') {
+            record.fields.push_back(std::move(field));
+            if (at(m_pos) == ',') {
                 ++m_pos;
                 continue;
             }
             skipLineEnd();
-            return fields;
+            return record;
         }
+    }
+
+    // Goes on after the first line of a record that cannot be used, so that a
+    // damaged text takes none of the records after it.
+    void skipFirstLineOf(const RawRecord &record)
+    {
+        m_pos = record.start;
+        while (!atEnd() && !isLineEnd(at(m_pos)))
+            ++m_pos;
+        skipLineEnd();
     }
 
 private:
-    char peek() const { return m_data[m_pos]; }
+    static bool isLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+    // The byte at i, or NUL past the end: the end of the data ends a line too.
+    char at(qsizetype i) const { return i < m_data.size() ? m_data[i] : '\0'; }
 
     void skipBlanks()
     {
-        while (!atEnd() && (peek() == ' ' || peek() == '\t'))
+        while (at(m_pos) == ' ' || at(m_pos) == '\t')
             ++m_pos;
     }
 
-    void readQuoted(QByteArray &out)
+    // A doubled quote is a quote; a quote followed by a comma, a line end or
+    // the end of the file closes the text; any other quote is part of the text
+    // (older files hold a memo's quotes as they are). The program doubles every
+    // quote and never writes NUL, so once a text has run across a line end a
+    // lone quote, a NUL or the end of the file mean the record is damaged.
+    void readQuoted(QByteArray &out, RawRecord &record)
     {
-        while (!atEnd()) {
-            if (peek() == '"') {
+        bool crossedLineEnd = false;
+        for (;;) {
+            const qsizetype begin = m_pos;
+            while (!atEnd() && at(m_pos) != '"' && !isLineEnd(at(m_pos)))
                 ++m_pos;
-                if (atEnd() || peek() != '"')
-                    return;
+            out += m_data.sliced(begin, m_pos - begin);
+            const char c = at(m_pos);
+            if (c == '\0')
+                break;
+            if (c != '"') {
+                crossedLineEnd = true;
+                out += c;
+                ++m_pos;
+                continue;
             }
-            // Whole characters at a time, so a double-byte character is never split.
-            const qsizetype width = Cp932::characterWidth(m_data, m_pos);
-            out += QByteArrayView(m_data).sliced(m_pos, width);
-            m_pos += width;
+            const char following = at(m_pos + 1);
+            if (following == '"') {
+                out += '"';
+                m_pos += 2;
+            } else if (following == ',' || isLineEnd(following)) {
+                ++m_pos;
+                return;
+            } else if (crossedLineEnd) {
+                break;
+            } else {
+                out += '"';
+                ++m_pos;
+            }
         }
+        record.damaged = true;
     }
 
+    // One line end: CR LF, CR, LF or NUL.
     void skipLineEnd()
     {
-        if (!atEnd() && peek() == '\r')
-            ++m_pos;
-        if (!atEnd() && peek() == '\n')
+        if (atEnd())
+            return;
+        if (at(m_pos++) == '\r' && at(m_pos) == '\n')
             ++m_pos;
     }
 
-    const QByteArray &m_data;
+    QByteArrayView m_data;
     qsizetype m_pos = 0;
 };
 
@@ -116,20 +165,19 @@ QDate parseDate(QByteArray bytes)
     return QDate(year, month, day);
 }
 
-QString decodeText(const RawField &field)
+QString decodeText(const RawField &field, Cp932::Encoding encoding)
 {
-    QString text = DayDataText::decode(field.bytes);
-    if (field.quoted)
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    // A line break of the file is a line break of the text; a CR of the text
+    // itself was written as a reference.
+    if (field.quoted && field.bytes.contains('\r'))
+        return DayDataText::decode(QByteArray(field.bytes).replace("\r\n", "\n"), encoding);
+    return DayDataText::decode(field.bytes, encoding);
 }
 
 QByteArray quoted(const QString &text)
 {
     QByteArray bytes = DayDataText::encode(text);
     bytes.replace('"', "\"\"");
-    bytes.replace("\r\n", "\n");
-    bytes.replace('\r', '\n');
     bytes.replace("\n", "\r\n");
     return '"' + bytes + '"';
 }
@@ -155,7 +203,9 @@ namespace DayDataText {
 
 QByteArray encode(const QString &text)
 {
-    if (!text.contains(QLatin1String("&#x"))) {
+    // CR and NUL are written as references: every line of the file ends in
+    // CR LF, so a lone CR or a CR LF of a memo reads back as itself.
+    if (!text.contains(QLatin1String("&#x")) && !text.contains(u'\r') && !text.contains(QChar(0))) {
         if (const std::optional<QByteArray> whole = Cp932::encode(text))
             return *whole;
     }
@@ -172,7 +222,9 @@ QByteArray encode(const QString &text)
             continue;
         }
         const char32_t code = pair ? QChar::surrogateToUcs4(unit[0], unit[1]) : unit[0].unicode();
-        if (code < 0x80) {
+        if (code == u'\r' || code == 0) {
+            out += "&#x" + QByteArray::number(static_cast<uint>(code), 16).toUpper() + ';';
+        } else if (code < 0x80) {
             out += static_cast<char>(code);
         } else if (const std::optional<QByteArray> bytes = Cp932::encode(unit)) {
             out += *bytes;
@@ -183,9 +235,9 @@ QByteArray encode(const QString &text)
     return out;
 }
 
-QString decode(const QByteArray &bytes)
+QString decode(const QByteArray &bytes, Cp932::Encoding encoding)
 {
-    const QString text = Cp932::decode(bytes);
+    const QString text = Cp932::decode(bytes, encoding);
     if (!text.contains(QLatin1String("&#x")))
         return text;
     QString out;
@@ -196,9 +248,14 @@ QString decode(const QByteArray &bytes)
             if (end > i + 3 && end - i <= 10) {
                 bool ok = false;
                 const uint code = QStringView(text).mid(i + 3, end - i - 3).toUInt(&ok, 16);
-                if (ok && code > 0 && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff)) {
-                    const char32_t c = code;
-                    out += QString::fromUcs4(&c, 1);
+                if (ok && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff)) {
+                    // Not fromUcs4: it would drop U+FEFF as a byte-order mark.
+                    if (QChar::requiresSurrogates(code)) {
+                        out += QChar(QChar::highSurrogate(code));
+                        out += QChar(QChar::lowSurrogate(code));
+                    } else {
+                        out += QChar(static_cast<char16_t>(code));
+                    }
                     i = end;
                     continue;
                 }
@@ -211,35 +268,59 @@ QString decode(const QByteArray &bytes)
 
 } // namespace DayDataText
 
+namespace {
+struct DayDataRecord
+{
+    qlonglong kind = 0;
+    QDate date;
+    qlonglong number = 0;
+};
+
+// The kind, date and number of a record that can be used.
+std::optional<DayDataRecord> usableRecord(const RawRecord &record)
+{
+    const std::vector<RawField> &fields = record.fields;
+    DayDataRecord out;
+    if (record.damaged || fields.size() < 5 || !parseWholeNumber(fields[0].bytes, &out.kind))
+        return std::nullopt;
+    out.date = parseDate(fields[1].bytes);
+    if (!out.date.isValid())
+        return std::nullopt;
+    if (out.kind != 0 && (!parseWholeNumber(fields[4].bytes, &out.number) || out.number < -32768 || out.number > 32767))
+        return std::nullopt;
+    return out;
+}
+} // namespace
+
 DayDataReadResult readDayData(CalendarModel &model, const QByteArray &contents)
 {
     DayDataReadResult result;
     result.opened = true;
-    RecordReader reader(contents);
+    const Cp932::FileText file = Cp932::detectEncoding(contents);
+    RecordReader reader(file.body);
     while (!reader.atEnd()) {
-        const std::vector<RawField> fields = reader.next();
-        if (fields.size() == 1 && fields[0].bytes.isEmpty() && !fields[0].quoted)
+        const RawRecord raw = reader.next();
+        const std::vector<RawField> &fields = raw.fields;
+        if (!raw.damaged && fields.size() == 1 && fields[0].bytes.isEmpty() && !fields[0].quoted)
             continue; // an empty line
-        qlonglong kind = 0;
-        qlonglong number = 0;
-        const QDate date = fields.size() >= 2 ? parseDate(fields[1].bytes) : QDate();
-        if (fields.size() < 5 || !parseWholeNumber(fields[0].bytes, &kind) || !date.isValid()
-            || (kind != 0 && (!parseWholeNumber(fields[4].bytes, &number) || number < -32768 || number > 32767))) {
+        const std::optional<DayDataRecord> record = usableRecord(raw);
+        if (!record) {
             ++result.recordsSkipped;
+            reader.skipFirstLineOf(raw);
             continue;
         }
-        if (kind != 0) {
-            if (DayCell *cell = model.cellAt(date)) {
-                cell->memo1 = decodeText(fields[2]);
-                cell->memo2 = decodeText(fields[3]);
-                cell->flag = static_cast<qint16>(number);
+        if (record->kind != 0) {
+            if (DayCell *cell = model.cellAt(record->date)) {
+                cell->memo1 = decodeText(fields[2], file.encoding);
+                cell->memo2 = decodeText(fields[3], file.encoding);
+                cell->flag = static_cast<qint16>(record->number);
             }
         } else {
-            const int index = model.monthIndex(date);
+            const int index = model.monthIndex(record->date);
             if (index >= 0 && index < CalendarModel::MonthCount) {
                 MonthRecord &month = model.month(index);
-                month.pictureFile = decodeText(fields[2]);
-                month.monthMemo = decodeText(fields[3]);
+                month.pictureFile = decodeText(fields[2], file.encoding);
+                month.monthMemo = decodeText(fields[3], file.encoding);
             }
         }
         ++result.recordsRead;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cp932.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,8 +11,9 @@ class QIODevice;
 
 // PIKO.CSV: CP932 text, CR LF, five comma-separated fields per record.
 // Quotes inside a quoted text are doubled and line breaks stand inside the
-// quotes, so every memo reads back as written; characters CP932 cannot hold
-// are kept as "&#xHEX;" references.
+// quotes, so every memo reads back as written; characters CP932 cannot hold,
+// CR and NUL are kept as "&#xHEX;" references. A file saved as UTF-8 by an
+// editor is read as such; it is written back as CP932.
 
 struct DayDataReadResult
 {
@@ -40,5 +43,5 @@ QByteArray writeDayData(const CalendarModel &model);
 
 namespace DayDataText {
 QByteArray encode(const QString &text);
-QString decode(const QByteArray &bytes);
+QString decode(const QByteArray &bytes, Cp932::Encoding encoding = Cp932::Encoding::Cp932);
 } // namespace DayDataText

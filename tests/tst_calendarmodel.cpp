@@ -100,6 +100,9 @@ void TestCalendarModel::indexRules()
     QCOMPARE(model.monthIndex(QDate(2000, 4, 30)), 0);
     QCOMPARE(model.monthIndex(QDate(2001, 3, 1)), 11);
     QCOMPARE(model.monthIndex(QDate(2001, 4, 1)), 12);
+    // Years a damaged file may hold stay outside the twelve months.
+    QVERIFY(model.monthIndex(QDate(200099999, 1, 1)) > 11);
+    QVERIFY(model.monthIndex(QDate(-200099999, 1, 1)) < 0);
     QCOMPARE(model.tabMonth(12), QDate(2001, 3, 1));
 }
 

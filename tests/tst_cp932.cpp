@@ -24,6 +24,9 @@ private slots:
     void utf8CharacterWidth();
     void utf8CutKeepsWholeCharacters();
     void markInsideTheTextIsKept();
+    void bytesBelow0x80AreThemselves();
+    void damagedBytesBecomeReplacementCharacters_data();
+    void damagedBytesBecomeReplacementCharacters();
 };
 
 void TestCp932::fileEncoding_data()
@@ -142,6 +145,40 @@ void TestCp932::markInsideTheTextIsKept()
                            "a",
                  Cp932::Encoding::Utf8),
         QStringLiteral("\uFEFFa"));
+}
+
+void TestCp932::bytesBelow0x80AreThemselves()
+{
+    for (int b = 0; b < 0x80; ++b) {
+        const QByteArray byte(1, char(b));
+        const QString character { QChar(char16_t(b)) };
+        QCOMPARE(Cp932::decode(byte), character);
+        QCOMPARE(Cp932::encode(character), std::optional<QByteArray>(byte));
+        // Also between double-byte characters.
+        const QByteArray around = cp932(QStringLiteral("表")) + byte + cp932(QStringLiteral("ソ"));
+        QCOMPARE(Cp932::decode(around), QStringLiteral("表") + character + QStringLiteral("ソ"));
+        QCOMPARE(
+            Cp932::encode(QStringLiteral("表") + character + QStringLiteral("ソ")), std::optional<QByteArray>(around));
+    }
+}
+
+void TestCp932::damagedBytesBecomeReplacementCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lead byte before ascii") << QByteArray("\x82\"") << QStringLiteral("\uFFFD\"");
+    QTest::newRow("lead byte before a control") << QByteArray("\xFA\x1A&") << QStringLiteral("\uFFFD\x1A&");
+    QTest::newRow("unassigned code") << QByteArray("\x85\x40") << QStringLiteral("\uFFFD");
+    QTest::newRow("lead byte at the end") << QByteArray("a\x82") << QStringLiteral("a\uFFFD");
+    QTest::newRow("trail byte at the end") << QByteArray("\x82\xA0\x82") << QStringLiteral("あ\uFFFD");
+    QTest::newRow("lone 0x80") << QByteArray("a\x80") << QStringLiteral("a\uFFFD");
+}
+
+void TestCp932::damagedBytesBecomeReplacementCharacters()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(Cp932::decode(bytes), text);
 }
 
 QTEST_GUILESS_MAIN(TestCp932)
