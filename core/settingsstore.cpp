@@ -3,6 +3,7 @@
 
 #include "calendarmodel.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -68,6 +69,14 @@ QString statusText(QSettings::Status status)
     return QStringLiteral("ファイルに書き込めません (書き込み権限とディスクの空き容量を確認してください)。");
 }
 
+// A QSettings that must never write again: its destruction would, unchecked,
+// and so would a write it has already asked the event loop for.
+void letGo(std::unique_ptr<QSettings> settings)
+{
+    QCoreApplication::removePostedEvents(settings.get(), QEvent::UpdateRequest);
+    (void)settings.release();
+}
+
 bool linkOrCopy(const QString &from, const QString &to)
 {
     // A second name for the old file costs no disk space, so it can be kept on a full disk.
@@ -95,6 +104,8 @@ protected:
     {
         if (event->type() != QEvent::UpdateRequest)
             return QObject::eventFilter(watched, event);
+        if (watched != m_store.m_settings.get())
+            return true;
         if (!m_store.m_autoSyncFailed && !m_store.sync())
             m_store.m_autoSyncFailed = true;
         return true;
@@ -127,7 +138,7 @@ SettingsStore::~SettingsStore()
         // could empty the old file; the program ends, so it is let go instead.
         std::fprintf(stderr, "piko: 設定を保存できませんでした: %s: %s\n", qPrintable(m_settings->fileName()),
             qPrintable(m_syncError));
-        (void)m_settings.release();
+        letGo(std::move(m_settings));
     }
 }
 
@@ -140,8 +151,7 @@ bool SettingsStore::renewSettings()
     for (const QString &key : m_settings->allKeys())
         values.insert(key, m_settings->value(key));
     const QString path = m_settings->fileName();
-    m_settings->removeEventFilter(m_autoSync.get());
-    (void)m_settings.release();
+    letGo(std::move(m_settings));
     m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
     m_settings->installEventFilter(m_autoSync.get());
     for (auto it = values.cbegin(); it != values.cend(); ++it)

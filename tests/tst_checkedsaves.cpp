@@ -184,6 +184,14 @@ void TestCheckedSaves::fullDiskKeepsTheOldSettings()
         QVERIFY(!store.sync());
         QVERIFY(!store.syncError().isEmpty());
         QCOMPARE(readFile(path), old);
+        // Another change and another failed try; no write the event loop
+        // still holds may slip past the checks afterwards.
+        store.save(Keys::WDFont, QStringLiteral("Arial"));
+        if (bytesLeft == 0) {
+            QVERIFY(!store.sync());
+            QCoreApplication::processEvents();
+            QCOMPARE(readFile(path), old);
+        }
         // The values stay in the store, and a later sync with room writes them.
         QCOMPARE(store.text(Keys::MonthFont), QStringLiteral("ＭＳ 明朝"));
         disk.freeAll();
@@ -193,6 +201,7 @@ void TestCheckedSaves::fullDiskKeepsTheOldSettings()
     SettingsStore again(path);
     QCOMPARE(again.text(Keys::MonthFont), QStringLiteral("ＭＳ 明朝"));
     QCOMPARE(again.text(Keys::Start), QStringLiteral("2027年4月"));
+    QCOMPARE(again.text(Keys::WDFont), QStringLiteral("Arial"));
     QCOMPARE(again.text(Keys::DayFont), QStringLiteral("ＭＳ ゴシック"));
     QVERIFY(!QFile::exists(path + QStringLiteral(".kept")));
 }
