@@ -13,8 +13,10 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <unistd.h>
 
 const QString SettingsStore::appName = QStringLiteral("ぴこれだ");
@@ -453,6 +455,23 @@ double leadingNumber(const QString &text)
         return 0;
     const double v = match.captured(1).toDouble();
     return std::isfinite(v) ? v : 0;
+}
+
+qint16 typedWholeNumber(const QString &text)
+{
+    const double value = leadingNumber(text);
+    constexpr double low = std::numeric_limits<qint16>::min();
+    constexpr double high = std::numeric_limits<qint16>::max();
+    if (value <= low)
+        return std::numeric_limits<qint16>::min();
+    if (value >= high)
+        return std::numeric_limits<qint16>::max();
+    // Halves go to the even neighbour, as the usual integer conversion does.
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double rounded = std::nearbyint(value);
+    std::fesetround(mode);
+    return static_cast<qint16>(rounded);
 }
 
 } // namespace SettingText

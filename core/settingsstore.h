@@ -94,6 +94,9 @@ QString fromTwips(double twips);
 QString fromMonth(const QDate &month);
 // The number a text begins with (blanks skipped), 0 when it begins with none.
 double leadingNumber(const QString &text);
+// The whole number that a text typed into a number box stands for: the number
+// it begins with (0 when none), rounded half to even and held to 16 bits.
+qint16 typedWholeNumber(const QString &text);
 } // namespace SettingText
 
 // A stored font size: below 0.5 points becomes 0.5.

@@ -31,12 +31,14 @@ FontSpec fontSpec(const SettingsStore &settings, const SettingKey &name, const S
 PrintSettings PrintSettings::read(const SettingsStore &settings)
 {
     PrintSettings print;
-    print.marginTop = shortNumber(settings, Keys::MGTop);
-    print.marginBottom = shortNumber(settings, Keys::MGBottom);
-    print.marginLeft = shortNumber(settings, Keys::MGLeft);
-    print.marginRight = shortNumber(settings, Keys::MGRight);
-    print.pictureArea = shortNumber(settings, Keys::PicArea);
-    print.layout = shortNumber(settings, Keys::Layout);
+    // The page setup stores these as typed; they are read the way its preview
+    // reads its boxes, so the page printed is the page previewed.
+    print.marginTop = SettingText::typedWholeNumber(storedText(settings, Keys::MGTop));
+    print.marginBottom = SettingText::typedWholeNumber(storedText(settings, Keys::MGBottom));
+    print.marginLeft = SettingText::typedWholeNumber(storedText(settings, Keys::MGLeft));
+    print.marginRight = SettingText::typedWholeNumber(storedText(settings, Keys::MGRight));
+    print.pictureArea = SettingText::typedWholeNumber(storedText(settings, Keys::PicArea));
+    print.layout = SettingText::typedWholeNumber(storedText(settings, Keys::Layout));
     print.yearLayout = shortNumber(settings, Keys::YearLayout);
     return print;
 }

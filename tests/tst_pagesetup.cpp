@@ -8,6 +8,7 @@
 #include "pagesetup.h"
 #include "pagesetupdialog.h"
 #include "printersetup.h"
+#include "printsettings.h"
 #include "settingsstore.h"
 #include "twips.h"
 #include "windowframe.h"
@@ -79,6 +80,8 @@ private slots:
     void helpOpensContextThree();
     void menuOpensTheWindowOnTheSelectedMonth();
     void noClosingWhileThePreviewIsDrawn();
+    void printReadsTheTypedTextsAsThePreview_data();
+    void printReadsTheTypedTextsAsThePreview();
 
 private:
     void openDialog(bool show = true);
@@ -228,7 +231,7 @@ void TestPageSetup::wholeNumber()
 {
     QFETCH(QString, text);
     QFETCH(int, number);
-    QCOMPARE(int(PageSetup::wholeNumber(text)), number);
+    QCOMPARE(int(SettingText::typedWholeNumber(text)), number);
 }
 
 void TestPageSetup::previewPageSize_data()
@@ -528,7 +531,7 @@ void TestPageSetup::pictureAreaRange()
     if (accepted) {
         QCOMPARE(area->text(), (typed.isEmpty() ? QStringLiteral("0") : typed) + QStringLiteral("%"));
         QVERIFY(m_messenger.informations.isEmpty());
-        QCOMPARE(int(m_dialog->pageParameters().pictureArea), int(PageSetup::wholeNumber(typed)));
+        QCOMPARE(int(m_dialog->pageParameters().pictureArea), int(SettingText::typedWholeNumber(typed)));
     } else {
         QCOMPARE(m_messenger.informations, QStringList { rangeMessage });
         QCOMPARE(m_messenger.captions.last(), QStringLiteral("確認"));
@@ -837,6 +840,41 @@ void TestPageSetup::noClosingWhileThePreviewIsDrawn()
     messenger.onInformation = {};
     dialog.reject();
     QVERIFY(!dialog.isVisible());
+}
+
+void TestPageSetup::printReadsTheTypedTextsAsThePreview_data()
+{
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<QString>("pictureArea");
+    QTest::newRow("whole numbers") << "15"
+                                   << "40";
+    QTest::newRow("fractions") << "7.5"
+                               << "33.5";
+    QTest::newRow("trailing text") << "12ab"
+                                   << "60";
+    QTest::newRow("no number") << "abc"
+                               << "0";
+}
+
+void TestPageSetup::printReadsTheTypedTextsAsThePreview()
+{
+    QFETCH(QString, margin);
+    QFETCH(QString, pictureArea);
+    openDialog();
+    for (int i = 0; i < 4; ++i)
+        box(QStringLiteral("Yohaku(%1)").arg(i))->setText(margin + QStringLiteral("mm"));
+    box(QStringLiteral("PicArea"))->setText(pictureArea + QStringLiteral("%"));
+    m_dialog->relayout();
+    const PageParameters preview = m_dialog->pageParameters();
+    QTest::mouseClick(button(QStringLiteral("Command2")), Qt::LeftButton);
+    QCOMPARE(m_settings->getSetting(QStringLiteral("Print"), QStringLiteral("MGTop")), margin);
+    const PrintSettings print = PrintSettings::read(*m_settings);
+    QCOMPARE(print.marginTop, preview.marginTop);
+    QCOMPARE(print.marginBottom, preview.marginBottom);
+    QCOMPARE(print.marginLeft, preview.marginLeft);
+    QCOMPARE(print.marginRight, preview.marginRight);
+    QCOMPARE(print.pictureArea, preview.pictureArea);
+    QCOMPARE(print.layout, preview.layout);
 }
 
 QTEST_MAIN(TestPageSetup)

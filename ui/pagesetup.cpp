@@ -5,9 +5,7 @@
 
 #include <QLocale>
 
-#include <cfenv>
 #include <cmath>
-#include <limits>
 
 QString stripUnit(const QString &text, const QString &unit)
 {
@@ -32,29 +30,7 @@ QString stored(const SettingsStore &settings, const SettingKey &key)
     return settings.getSetting(QString::fromUtf8(key.section), QString::fromUtf8(key.key));
 }
 
-qint16 roundToInt16(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    constexpr double low = std::numeric_limits<qint16>::min();
-    constexpr double high = std::numeric_limits<qint16>::max();
-    if (value <= low)
-        return std::numeric_limits<qint16>::min();
-    if (value >= high)
-        return std::numeric_limits<qint16>::max();
-    // Halves go to the even neighbour, as the usual integer conversion does.
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double rounded = std::nearbyint(value);
-    std::fesetround(mode);
-    return static_cast<qint16>(rounded);
-}
 } // namespace
-
-qint16 wholeNumber(const QString &text)
-{
-    return roundToInt16(SettingText::leadingNumber(text));
-}
 
 bool pictureAreaNumber(const QString &text, double *value)
 {
@@ -78,7 +54,7 @@ Values load(const SettingsStore &settings)
         values.margins[static_cast<size_t>(i)]
             = appendUnit(stored(settings, *marginKeys[static_cast<size_t>(i)]), millimetres);
     values.pictureArea = appendUnit(stored(settings, Keys::PicArea), percent);
-    const qint16 layout = wholeNumber(stored(settings, Keys::Layout));
+    const qint16 layout = SettingText::typedWholeNumber(stored(settings, Keys::Layout));
     values.layout = layout >= 0 && layout < layoutCount ? layout : 0;
     return values;
 }

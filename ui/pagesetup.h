@@ -22,10 +22,6 @@ inline const QString percent = QStringLiteral("%");
 constexpr int marginCount = 4;
 constexpr int layoutCount = 3;
 
-// The whole number a box's text stands for: the number it begins with (0 when
-// none), rounded half to even and held to 16 bits, so no typed text can fail.
-qint16 wholeNumber(const QString &text);
-
 // The picture area as the range check sees it: false when the text is not a
 // number at all.
 bool pictureAreaNumber(const QString &text, double *value);

@@ -5,6 +5,7 @@
 #include "pagesetup.h"
 #include "paintersurface.h"
 #include "printersetup.h"
+#include "settingsstore.h"
 #include "twips.h"
 #include "windowframe.h"
 
@@ -265,13 +266,13 @@ void PageSetupDialog::fillPageParameters()
         QLineEdit *box = m_margins[static_cast<size_t>(i)];
         if (box->text() == PageSetup::millimetres)
             box->setText(QStringLiteral("0") + PageSetup::millimetres);
-        margins[static_cast<size_t>(i)] = PageSetup::wholeNumber(stripUnit(box->text(), PageSetup::millimetres));
+        margins[static_cast<size_t>(i)] = SettingText::typedWholeNumber(stripUnit(box->text(), PageSetup::millimetres));
     }
     m_params.marginTop = margins[0];
     m_params.marginBottom = margins[1];
     m_params.marginLeft = margins[2];
     m_params.marginRight = margins[3];
-    m_params.pictureArea = PageSetup::wholeNumber(stripUnit(m_pictureArea->text(), PageSetup::percent));
+    m_params.pictureArea = SettingText::typedWholeNumber(stripUnit(m_pictureArea->text(), PageSetup::percent));
     m_params.layout = static_cast<qint16>(chosenLayout());
 }
 
@@ -347,7 +348,7 @@ void PageSetupDialog::marginGotFocus(int index)
 {
     QLineEdit *box = m_margins[static_cast<size_t>(index)];
     box->setText(stripUnit(box->text(), PageSetup::millimetres));
-    m_marginAtFocus[static_cast<size_t>(index)] = PageSetup::wholeNumber(box->text());
+    m_marginAtFocus[static_cast<size_t>(index)] = SettingText::typedWholeNumber(box->text());
 }
 
 void PageSetupDialog::marginLostFocus(int index)
@@ -356,7 +357,7 @@ void PageSetupDialog::marginLostFocus(int index)
     if (box->text().isEmpty())
         box->setText(QStringLiteral("0"));
     box->setText(appendUnit(box->text(), PageSetup::millimetres));
-    if (PageSetup::wholeNumber(stripUnit(box->text(), PageSetup::millimetres))
+    if (SettingText::typedWholeNumber(stripUnit(box->text(), PageSetup::millimetres))
         != m_marginAtFocus[static_cast<size_t>(index)])
         relayout();
 }
@@ -364,7 +365,7 @@ void PageSetupDialog::marginLostFocus(int index)
 void PageSetupDialog::pictureAreaGotFocus()
 {
     m_pictureArea->setText(stripUnit(m_pictureArea->text(), PageSetup::percent));
-    m_pictureAreaAtFocus = PageSetup::wholeNumber(m_pictureArea->text());
+    m_pictureAreaAtFocus = SettingText::typedWholeNumber(m_pictureArea->text());
 }
 
 bool PageSetupDialog::pictureAreaLostFocus()
@@ -387,7 +388,7 @@ bool PageSetupDialog::pictureAreaLostFocus()
         return false;
     }
     m_pictureArea->setText(appendUnit(m_pictureArea->text(), PageSetup::percent));
-    if (PageSetup::wholeNumber(stripUnit(m_pictureArea->text(), PageSetup::percent)) != m_pictureAreaAtFocus)
+    if (SettingText::typedWholeNumber(stripUnit(m_pictureArea->text(), PageSetup::percent)) != m_pictureAreaAtFocus)
         relayout();
     return true;
 }
