@@ -259,7 +259,7 @@ void TestDayDataFile::arbitraryBytesNeverCrash()
         readDayData(model, junk);
         readDayData(model, emptyMonths(2000, 4) + junk);
     }
-    // An unterminated quote swallows the rest of the file; the records before it stay.
+    // A text still open at the end of the file: the records before it stay.
     CalendarModel model = april2000();
     readDayData(model, "1,#2000-04-04#,\"ok\",\"\",0\r\n1,#2000-04-05#,\"open...\r\n");
     QCOMPARE(model.cellAt(QDate(2000, 4, 4))->memo1, QStringLiteral("ok"));
