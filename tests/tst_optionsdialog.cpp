@@ -6,7 +6,7 @@
 #include "fakemessenger.h"
 #include "fontchooser.h"
 #include "fontmapping.h"
-#include "fontspectext.h"
+#include "fonttext.h"
 #include "mainwindow.h"
 #include "monthpicturedialog.h"
 #include "monthview.h"
@@ -457,11 +457,11 @@ void TestOptionsDialog::fontSpecReadBack()
     QFETCH(double, size);
     QFETCH(bool, bold);
     QFETCH(bool, italic);
-    const FontSpec spec = fontSpecFromText(text);
-    QCOMPARE(spec.name, name);
-    QCOMPARE(spec.size, size);
-    QCOMPARE(spec.bold, bold);
-    QCOMPARE(spec.italic, italic);
+    const FontSpec font = fontSpecFromText(text);
+    QCOMPARE(font.name, name);
+    QCOMPARE(font.size, size);
+    QCOMPARE(font.bold, bold);
+    QCOMPARE(font.italic, italic);
 }
 
 void TestOptionsDialog::fontChooserCancelKeepsTheRoundedSize()

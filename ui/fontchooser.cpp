@@ -142,13 +142,13 @@ FontChooser::FontChooser(const FontSpec &initial, std::function<void()> openHelp
 
 FontSpec FontChooser::chosen() const
 {
-    FontSpec spec;
-    spec.name = m_families->currentItem() ? m_families->currentItem()->text() : QString();
+    FontSpec font;
+    font.name = m_families->currentItem() ? m_families->currentItem()->text() : QString();
     const int style = std::max(0, m_styles->currentRow());
-    spec.bold = style >= 2;
-    spec.italic = style % 2 == 1;
-    spec.size = m_size->text().toDouble();
-    return spec;
+    font.bold = style >= 2;
+    font.italic = style % 2 == 1;
+    font.size = m_size->text().toDouble();
+    return font;
 }
 
 void FontChooser::updateSample()
@@ -157,8 +157,8 @@ void FontChooser::updateSample()
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(valid);
     if (!valid)
         return;
-    const FontSpec spec = chosen();
-    m_sample->setFont(fontFor(spec.name, std::min(spec.size, 48.0), spec.bold, spec.italic));
+    const FontSpec font = chosen();
+    m_sample->setFont(fontFor(font.name, std::min(font.size, 48.0), font.bold, font.italic));
 }
 
 std::optional<FontSpec> FontChooser::choose(const FontSpec &initial, std::function<void()> openHelp, QWidget *parent)

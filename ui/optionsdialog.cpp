@@ -5,7 +5,7 @@
 #include "colourswatch.h"
 #include "colourvalue.h"
 #include "fontchooser.h"
-#include "fontspectext.h"
+#include "fonttext.h"
 #include "messenger.h"
 #include "settingsstore.h"
 #include "twips.h"
@@ -460,13 +460,13 @@ QDate OptionsDialog::chosenStartMonth() const
 void OptionsDialog::chooseFont(int box)
 {
     QLineEdit *edit = m_fontBoxes[static_cast<size_t>(box)];
-    FontSpec &spec = m_fontSpecs[static_cast<size_t>(box)];
-    spec = fontSpecFromText(edit->text());
-    const std::optional<FontSpec> chosen = m_hooks.chooseFont(spec, this);
+    FontSpec &font = m_fontSpecs[static_cast<size_t>(box)];
+    font = fontSpecFromText(edit->text());
+    const std::optional<FontSpec> chosen = m_hooks.chooseFont(font, this);
     if (!chosen)
         return;
-    spec = *chosen;
-    edit->setText(fontSpecText(spec, FontSizeForm::Plain));
+    font = *chosen;
+    edit->setText(fontSpecText(font, FontSizeForm::Plain));
     edit->setCursorPosition(0);
 }
 

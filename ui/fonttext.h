@@ -29,10 +29,10 @@ extern const FontKeys weekday;
 enum class FontSizeForm { Rounded, Plain };
 
 // "name , sizeﾎﾟｲﾝﾄ , BoldItalic"
-QString fontSpecText(const FontSpec &spec, FontSizeForm form);
+QString fontSpecText(const FontSpec &font, FontSizeForm form);
 // Reads a font box's text back: the name up to the first " , ", the size up
 // to "ﾎﾟｲﾝﾄ", bold and italic when their words occur after the name.
 FontSpec fontSpecFromText(const QString &text);
 
 FontSpec loadFontSpec(const SettingsStore &settings, const FontKeys &keys);
-void saveFontSpec(SettingsStore &settings, const FontKeys &keys, const FontSpec &spec);
+void saveFontSpec(SettingsStore &settings, const FontKeys &keys, const FontSpec &font);

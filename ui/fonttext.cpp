@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fontspectext.h"
+#include "fonttext.h"
 
 #include "settingsstore.h"
 
@@ -17,29 +17,29 @@ const QString separator = QStringLiteral(" , ");
 const QString points = QStringLiteral("ﾎﾟｲﾝﾄ");
 } // namespace
 
-QString fontSpecText(const FontSpec &spec, FontSizeForm form)
+QString fontSpecText(const FontSpec &font, FontSizeForm form)
 {
-    const QString size = form == FontSizeForm::Rounded ? QString::number(std::floor(spec.size + 0.5), 'f', 0)
-                                                       : SettingText::fromDecimalNumber(spec.size);
-    QString text = spec.name + separator + size + points + separator;
-    if (spec.bold)
+    const QString size = form == FontSizeForm::Rounded ? QString::number(std::floor(font.size + 0.5), 'f', 0)
+                                                       : SettingText::fromDecimalNumber(font.size);
+    QString text = font.name + separator + size + points + separator;
+    if (font.bold)
         text += QStringLiteral("Bold");
-    if (spec.italic)
+    if (font.italic)
         text += QStringLiteral("Italic");
     return text;
 }
 
 FontSpec fontSpecFromText(const QString &text)
 {
-    FontSpec spec;
+    FontSpec font;
     const qsizetype at = text.indexOf(separator);
-    spec.name = at < 0 ? text : text.left(at);
+    font.name = at < 0 ? text : text.left(at);
     const QString rest = at < 0 ? QString() : text.mid(at + separator.size());
     const qsizetype sizeEnd = rest.indexOf(points);
-    spec.size = SettingText::leadingNumber(sizeEnd < 0 ? rest : rest.left(sizeEnd));
-    spec.bold = rest.contains(QStringLiteral("Bold"));
-    spec.italic = rest.contains(QStringLiteral("Italic"));
-    return spec;
+    font.size = SettingText::leadingNumber(sizeEnd < 0 ? rest : rest.left(sizeEnd));
+    font.bold = rest.contains(QStringLiteral("Bold"));
+    font.italic = rest.contains(QStringLiteral("Italic"));
+    return font;
 }
 
 FontSpec loadFontSpec(const SettingsStore &settings, const FontKeys &keys)
@@ -48,10 +48,10 @@ FontSpec loadFontSpec(const SettingsStore &settings, const FontKeys &keys)
         settings.boolean(keys.italic) };
 }
 
-void saveFontSpec(SettingsStore &settings, const FontKeys &keys, const FontSpec &spec)
+void saveFontSpec(SettingsStore &settings, const FontKeys &keys, const FontSpec &font)
 {
-    settings.save(keys.name, spec.name);
-    settings.saveDecimalNumber(keys.size, spec.size);
-    settings.saveBoolean(keys.bold, spec.bold);
-    settings.saveBoolean(keys.italic, spec.italic);
+    settings.save(keys.name, font.name);
+    settings.saveDecimalNumber(keys.size, font.size);
+    settings.saveBoolean(keys.bold, font.bold);
+    settings.saveBoolean(keys.italic, font.italic);
 }
