@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Any bytes as PIKO.CSV: no fault, and what the reader kept survives a save
+// and a second read unchanged.
+#include "calendarmodel.h"
+#include "daydatafile.h"
+#include "fuzzsupport.h"
+
+#include <QDate>
+
+namespace {
+bool samePeriodContents(const CalendarModel &a, const CalendarModel &b)
+{
+    for (int i = 0; i < CalendarModel::MonthCount; ++i) {
+        if (a.month(i).pictureFile != b.month(i).pictureFile || a.month(i).monthMemo != b.month(i).monthMemo)
+            return false;
+    }
+    for (QDate d = a.period().firstDay; d <= a.period().lastDay; d = d.addDays(1)) {
+        const DayCell *x = a.cellAt(d);
+        const DayCell *y = b.cellAt(d);
+        if (!x || !y || x->flag != y->flag || x->memo1 != y->memo1 || x->memo2 != y->memo2)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = fuzzBytes(data, size);
+    CalendarModel first;
+    first.fixPeriod(QDate(2000, 4, 1));
+    first.setWeekStart(size > 0 ? data[0] % 7 : 0);
+    readDayData(first, bytes);
+
+    const QByteArray saved = writeDayData(first);
+    CalendarModel second;
+    second.fixPeriod(QDate(2000, 4, 1));
+    second.setWeekStart(first.weekStart());
+    const DayDataReadResult again = readDayData(second, saved);
+    FUZZ_CHECK(again.recordsSkipped == 0);
+    FUZZ_CHECK(samePeriodContents(first, second));
+    FUZZ_CHECK(writeDayData(second) == saved);
+    return 0;
+}

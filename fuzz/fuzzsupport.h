@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "messenger.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+
+// Answers nothing: the readers under test may report as much as they like.
+class SilentMessenger : public Messenger
+{
+public:
+    void beep() override { }
+    void showError(const QString &, const QString &) override { }
+    void showInformation(const QString &, const QString &) override { }
+    bool confirm(const QString &) override { return false; }
+    bool confirmAfterError(const QString &) override { return false; }
+    void showPlain(const QString &) override { }
+    void setBusy(bool) override { }
+    void processPendingEvents() override { }
+};
+
+inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+}
+
+// One file, rewritten for every input, in memory where the system has a
+// RAM disk, for the readers that only take a path.
+class FuzzFile
+{
+public:
+    explicit FuzzFile(const QString &name)
+        : m_dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/piko-fuzz-XXXXXX")
+                                                          : QDir::tempPath() + QStringLiteral("/piko-fuzz-XXXXXX"))
+        , m_path(m_dir.filePath(name))
+    {
+    }
+
+    const QString &write(const QByteArray &bytes)
+    {
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+        return m_path;
+    }
+
+    const QString &path() const { return m_path; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// A failed property: abort so the fuzzer keeps the input.
+#define FUZZ_CHECK(condition)                                                                                         \
+    do {                                                                                                              \
+        if (!(condition))                                                                                             \
+            __builtin_trap();                                                                                         \
+    } while (false)
