@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QSize needed(size > 0 ? 1 + data[0] * 8 : 300, size > 1 ? 1 + data[1] * 8 : 200);
     const LoadedPicture picture = loadPicture(path, needed);
     if (!picture.isNull()) {
-        FUZZ_CHECK(picture.image.width() <= std::max(needed.width(), 1)
-            || picture.image.height() <= std::max(needed.height(), 1));
+        FUZZ_CHECK(picture.image.width() <= needed.width() && picture.image.height() <= needed.height());
         FUZZ_CHECK(!picture.originalSize.isEmpty());
     }
     (void)size0;

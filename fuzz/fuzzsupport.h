@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMessageLogger>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -38,8 +39,8 @@ class FuzzFile
 public:
     explicit FuzzFile(const QString &name)
         : m_dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/piko-fuzz-XXXXXX")
-                                                          : QDir::tempPath() + QStringLiteral("/piko-fuzz-XXXXXX"))
-        , m_path(m_dir.filePath(name))
+                                                          : QDir::tempPath() + QStringLiteral("/piko-fuzz-XXXXXX")),
+          m_path(m_dir.filePath(name))
     {
     }
 
@@ -58,9 +59,16 @@ private:
     QString m_path;
 };
 
+// Qt's warnings about damaged input cost more than the reads; fatal messages
+// still abort.
+inline const bool fuzzQuietQt = [] {
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    return true;
+}();
+
 // A failed property: abort so the fuzzer keeps the input.
-#define FUZZ_CHECK(condition)                                                                                         \
-    do {                                                                                                              \
-        if (!(condition))                                                                                             \
-            __builtin_trap();                                                                                         \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            __builtin_trap();                                                                                          \
     } while (false)

@@ -3,20 +3,44 @@
 
 #include <QImageReader>
 
+namespace {
+// One decoded picture may take this much memory: a 50-megapixel photo read
+// at the page's size needs far less, a header claiming 60000 x 60000 pixels
+// far more. The limit is Qt's for the whole program; pictures are all it reads.
+constexpr int PictureAllocationLimitMB = 128;
+
+void configure(QImageReader &reader)
+{
+    QImageReader::setAllocationLimit(PictureAllocationLimitMB);
+    reader.setAutoTransform(true);
+}
+} // namespace
+
+// The size the file declares, turned as its EXIF data turns it; empty when
+// the file declares none (or declares an empty one, which some damaged GIF
+// headers do while their frames are larger).
+QSize declaredSize(QImageReader &reader)
+{
+    QSize size = reader.size();
+    if (size.isEmpty())
+        return {};
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size;
+}
+
 QSize readPictureSize(const QString &path, QString *errorString)
 {
     QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
-        size.transpose();
-    if (!size.isValid() && !reader.canRead()) {
+    configure(reader);
+    const QSize size = declaredSize(reader);
+    if (!size.isEmpty())
+        return size;
+    if (!reader.canRead()) {
         if (errorString)
             *errorString = reader.errorString();
         return {};
     }
-    if (size.isValid())
-        return size;
     // Some formats tell their size only when decoded.
     const QImage image = reader.read();
     if (image.isNull() && errorString)
@@ -28,21 +52,27 @@ LoadedPicture loadPicture(const QString &path, const QSize &neededSize)
 {
     LoadedPicture picture;
     QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize fileSize = reader.size();
-    // A picture turned by its EXIF data is decoded first and turned after.
-    const bool turned = fileSize.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90);
-    const QSize needed = turned ? neededSize.transposed() : neededSize;
-    if (fileSize.isValid() && needed.isValid() && !needed.isEmpty()
-        && (fileSize.width() > needed.width() || fileSize.height() > needed.height())) {
-        const QSize scaled = fileSize.scaled(needed, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        reader.setScaledSize(scaled);
+    configure(reader);
+    const QSize fileSize = declaredSize(reader);
+    const bool wanted = neededSize.isValid() && !neededSize.isEmpty();
+    const auto fitsNeeded
+        = [&](const QSize &size) { return size.width() <= neededSize.width() && size.height() <= neededSize.height(); };
+    if (!fileSize.isEmpty() && wanted && !fitsNeeded(fileSize)) {
+        // A picture turned by its EXIF data is decoded first and turned after.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize scaled = fileSize.scaled(neededSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        reader.setScaledSize(turned ? scaled.transposed() : scaled);
     }
-    picture.image = reader.read();
-    if (picture.image.isNull()) {
+    QImage image = reader.read();
+    if (image.isNull()) {
         picture.errorString = reader.errorString();
         return picture;
     }
-    picture.originalSize = !fileSize.isValid() ? picture.image.size() : turned ? fileSize.transposed() : fileSize;
+    picture.originalSize = fileSize.isEmpty() ? image.size() : fileSize;
+    // A file whose header told no size, or a wrong one, is brought down here.
+    if (wanted && !fitsNeeded(image.size()))
+        image = image.scaled(image.size().scaled(neededSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.image = image;
     return picture;
 }

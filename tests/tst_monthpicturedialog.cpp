@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "calendarmodel.h"
 #include "fakemessenger.h"
+#include "hostilepictures.h"
 #include "monthpicturedialog.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@ private slots:
     void monthWithoutPicture();
     void missingPictureIsReported();
     void unreadablePictureKeepsThePreview();
+    void hostilePictureIsReported_data() { HostilePictures::addRows(); }
+    void hostilePictureIsReported();
     void fitting_data();
     void fitting();
     void laterPictureFitsTheBoxAsLeft();
@@ -106,6 +109,32 @@ void TestMonthPictureDialog::missingPictureIsReported()
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("Text2"))->text(), m_record.pictureFile);
     QCOMPARE(dialog.findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(), QStringLiteral("メモ"));
     QCOMPARE(dialog.previewTwips(), QSizeF(2300, 2300));
+}
+
+void TestMonthPictureDialog::hostilePictureIsReported()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    const QString hostile = HostilePictures::write(QDir(m_dir->path()), fileName, contents);
+    // At opening, and chosen over a picture already shown.
+    m_record.pictureFile = hostile;
+    {
+        MonthPictureDialog dialog(m_record, QDate(2027, 4, 1), m_messenger, {});
+        QCOMPARE(m_messenger.informations, QStringList { hostile + QStringLiteral("を表示できません。") });
+        QCOMPARE(dialog.previewTwips(), QSizeF(2300, 2300));
+    }
+    m_messenger = FakeMessenger();
+    m_record.pictureFile = writePicture(QStringLiteral("tall.png"), QSize(100, 200));
+    MonthPictureDialog dialog(m_record, QDate(2027, 4, 1), m_messenger, {});
+    QCOMPARE(dialog.previewTwips(), QSizeF(1150, 2300));
+    const QSize shown = dialog.findChild<QLabel *>(QStringLiteral("Image2"))->pixmap().size();
+    QVERIFY(!shown.isEmpty());
+    dialog.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(hostile);
+    dialog.showPicture();
+    QCOMPARE(m_messenger.informations, QStringList { hostile + QStringLiteral("を表示できません。") });
+    QCOMPARE(m_messenger.beeps, 1);
+    QCOMPARE(dialog.previewTwips(), QSizeF(1150, 2300));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Image2"))->pixmap().size(), shown);
 }
 
 void TestMonthPictureDialog::unreadablePictureKeepsThePreview()

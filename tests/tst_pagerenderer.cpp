@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "hostilepictures.h"
 #include "pagerenderer.h"
+#include "paintersurface.h"
+#include "pdfsurface.h"
 #include "printfixture.h"
 #include "recordingsurface.h"
 
@@ -179,31 +182,51 @@ private slots:
 
     void pictureThatCannotBeShown_data()
     {
-        QTest::addColumn<QByteArray>("contents");
-        QTest::newRow("missing file") << QByteArray();
-        QTest::newRow("not a picture") << QByteArray("this is no picture");
+        HostilePictures::addRows();
+        QTest::newRow("missing file") << QStringLiteral("gone.bmp") << QByteArray("<none>");
     }
     void pictureThatCannotBeShown()
     {
+        QFETCH(QString, fileName);
         QFETCH(QByteArray, contents);
         PrintFixture f;
-        const QString path = f.dir.filePath(QStringLiteral("gone.bmp"));
-        if (!contents.isEmpty()) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(contents);
-        }
+        const QString path = contents == "<none>" ? f.dir.filePath(fileName)
+                                                  : HostilePictures::write(QDir(f.dir.path()), fileName, contents);
         f.model.month(0).pictureFile = path;
         PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        const auto checkMessage = [&] {
+            QCOMPARE(f.messenger.informations.size(), 1);
+            const QString message = f.messenger.informations.takeFirst();
+            QVERIFY2(message.startsWith(QDir::toNativeSeparators(path) + QStringLiteral("を表示できません。")),
+                qPrintable(message));
+            // The loader's reason follows.
+            QVERIFY(message.size() > path.size() + 9);
+        };
+
         RecordingSurface surface;
         QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1))));
-        QCOMPARE(f.messenger.informations.size(), 1);
-        const QString message = f.messenger.informations[0];
-        QVERIFY2(message.startsWith(path + QStringLiteral("を表示できません。")), qPrintable(message));
-        // The loader's reason follows.
-        QVERIFY(message.size() > path.size() + 9);
+        checkMessage();
         QCOMPARE(surface.count(Kind::Picture), 0);
         QCOMPARE(titles(surface), QStringList { "2027 January" });
+
+        // The preview's image and the printed PDF read the picture at their own sizes.
+        QImage preview(595, 842, QImage::Format_ARGB32_Premultiplied);
+        preview.fill(Qt::white);
+        {
+            QPainterSurface previewSurface(&preview);
+            PageParameters params = a4(QDate(2027, 1, 1));
+            params.surfaceWidth = preview.width();
+            params.surfaceHeight = preview.height();
+            QVERIFY(renderer.drawPage(previewSurface, params));
+        }
+        checkMessage();
+
+        const QString pdf = f.dir.filePath(QStringLiteral("page.pdf"));
+        PdfSurface printer(pdf, QPageSize(QPageSize::A4));
+        QVERIFY(renderer.drawPage(printer, a4(QDate(2027, 1, 1))));
+        QVERIFY(printer.endDoc());
+        checkMessage();
+        QVERIFY(QFileInfo(pdf).size() > 0);
     }
 
     void monthAlignment_data()

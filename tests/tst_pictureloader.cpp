@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: MIT
+#include "hostilepictures.h"
+#include "pictureloader.h"
+
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPictureLoader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hostilePictureGivesAReason_data() { HostilePictures::addRows(); }
+    void hostilePictureGivesAReason();
+    void contentDecidesOverExtension_data();
+    void contentDecidesOverExtension();
+    void decodedAtTheNeededSize();
+    void headerUnderstatingItsSize();
+    void wholePictureOverTheCapIsRefused();
+};
+
+void TestPictureLoader::hostilePictureGivesAReason()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, contents);
+    QTemporaryDir dir;
+    const QString path = HostilePictures::write(QDir(dir.path()), fileName, contents);
+
+    // The size the page asks for, then the whole picture as the window's holder would.
+    for (const QSize &needed : { QSize(1200, 800), QSize() }) {
+        const LoadedPicture picture = loadPicture(path, needed);
+        QVERIFY(picture.isNull());
+        QVERIFY2(!picture.errorString.isEmpty(), qPrintable(path));
+    }
+    QString reason;
+    const QSize size = readPictureSize(path, &reason);
+    // A bomb may tell its claimed size; it must still never load.
+    if (!size.isValid())
+        QVERIFY(!reason.isEmpty());
+}
+
+void TestPictureLoader::contentDecidesOverExtension_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("PNG named .jpg") << QStringLiteral("photo.jpg") << QByteArray("PNG");
+    QTest::newRow("JPEG named .bmp") << QStringLiteral("photo.bmp") << QByteArray("JPEG");
+    QTest::newRow("BMP without extension") << QStringLiteral("photo") << QByteArray("BMP");
+}
+
+void TestPictureLoader::contentDecidesOverExtension()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    QImage image(60, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QVERIFY(image.save(path, format.constData()));
+    const LoadedPicture picture = loadPicture(path, QSize(30, 30));
+    QVERIFY2(!picture.isNull(), qPrintable(picture.errorString));
+    QCOMPARE(picture.originalSize, QSize(60, 30));
+    QCOMPARE(picture.image.size(), QSize(30, 15));
+    QCOMPARE(readPictureSize(path), QSize(60, 30));
+}
+
+void TestPictureLoader::decodedAtTheNeededSize()
+{
+    // 8000 x 6000 pixels would take 192 MB decoded whole; the page gets only what it asks for.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.jpg"));
+    {
+        QImage image(8000, 6000, QImage::Format_Grayscale8);
+        image.fill(128);
+        QVERIFY(image.save(path, "JPEG", 50));
+    }
+    const LoadedPicture picture = loadPicture(path, QSize(1000, 1000));
+    QVERIFY2(!picture.isNull(), qPrintable(picture.errorString));
+    QCOMPARE(picture.originalSize, QSize(8000, 6000));
+    QVERIFY(picture.image.width() <= 1000 && picture.image.height() <= 1000);
+}
+
+void TestPictureLoader::headerUnderstatingItsSize()
+{
+    // Found by fuzzing: a GIF whose header says 0 x 4 pixels and whose frame
+    // decodes to 2045 x 4. Its size is the decoded one, and the page gets no
+    // more pixels than it asked for.
+    static const unsigned char gif[] = { 0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0xfd, 0x07, 0x04, 0x00, 0xf0, 0x00, 0x00,
+        0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00,
+        0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0xcf, 0x00, 0x04, 0x00, 0x00, 0x02 };
+    QTemporaryDir dir;
+    const QString path = HostilePictures::write(QDir(dir.path()), QStringLiteral("understated.gif"),
+        QByteArray(reinterpret_cast<const char *>(gif), sizeof gif));
+    if (!QImageReader::supportedImageFormats().contains("gif"))
+        QSKIP("no GIF reader");
+    const QSize size = readPictureSize(path);
+    const LoadedPicture picture = loadPicture(path, QSize(569, 585));
+    if (picture.isNull()) {
+        QVERIFY(!picture.errorString.isEmpty());
+        return;
+    }
+    QCOMPARE(picture.originalSize, size);
+    QVERIFY(!size.isEmpty());
+    QVERIFY2(picture.image.width() <= 569 && picture.image.height() <= 585,
+        qPrintable(QStringLiteral("%1x%2").arg(picture.image.width()).arg(picture.image.height())));
+}
+
+void TestPictureLoader::wholePictureOverTheCapIsRefused()
+{
+    // The same picture whole is more than one picture may take.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.png"));
+    {
+        QImage image(9000, 9000, QImage::Format_Grayscale8);
+        image.fill(200);
+        QVERIFY(image.save(path, "PNG"));
+    }
+    const LoadedPicture whole = loadPicture(path);
+    QVERIFY(whole.isNull());
+    QVERIFY(!whole.errorString.isEmpty());
+    QCOMPARE(readPictureSize(path), QSize(9000, 9000));
+}
+
+QTEST_GUILESS_MAIN(TestPictureLoader)
+#include "tst_pictureloader.moc"
