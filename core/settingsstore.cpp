@@ -19,6 +19,17 @@
 #include <limits>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PIKO_LEAK_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIKO_LEAK_CHECKS 1
+#endif
+#endif
+#ifdef PIKO_LEAK_CHECKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 const QString SettingsStore::appName = QStringLiteral("ぴこれだ");
 
 namespace {
@@ -76,6 +87,10 @@ QString statusText(QSettings::Status status)
 void letGo(std::unique_ptr<QSettings> settings)
 {
     QCoreApplication::removePostedEvents(settings.get(), QEvent::UpdateRequest);
+#ifdef PIKO_LEAK_CHECKS
+    // Let go on purpose, not lost.
+    __lsan_ignore_object(settings.get());
+#endif
     (void)settings.release();
 }
 

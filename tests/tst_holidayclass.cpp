@@ -3,6 +3,7 @@
 #include "fakemessenger.h"
 #include "holidayclass.h"
 #include "ruletestfile.h"
+#include "sanitizers.h"
 
 #include <QTest>
 
@@ -644,6 +645,8 @@ void TestHolidayClass::hugeFileBuildsInBoundedMemory()
 #endif
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, unit);
+    if (builtWithAddressSanitizer)
+        QSKIP("memory is measured in the build without AddressSanitizer");
     constexpr qint64 fileBytes = 24 * 1024 * 1024;
     {
         QFile file(m_dir->filePath("Holiday.ini"));
