@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite headless: once in the Release
-# build, then once more in a Debug build with the standard library's and Qt's
-# bounds checks on, so a read past the end of a buffer aborts the test.
+# build, then once more in a Debug build made with clang, with the standard
+# library's and Qt's bounds checks, AddressSanitizer (leaks included) and
+# UndefinedBehaviorSanitizer on, where any report fails its test. That build
+# also holds the fuzz harnesses, run over their corpora and for a short
+# fresh run each.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
@@ -10,8 +13,11 @@ cd "${PIKO_BUILD_DIR:-$here/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
 
 debug=${PIKO_DEBUG_BUILD_DIR:-$here/build-debug}
-cmake -S "$here" -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPIKO_BUILD_BENCHMARKS=OFF \
+cmake -S "$here" -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DPIKO_BUILD_BENCHMARKS=OFF -DPIKO_BUILD_FUZZERS=ON \
   -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS -DQT_FORCE_ASSERTS" >/dev/null
 cmake --build "$debug" --parallel "$(nproc)"
 cd "$debug"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"

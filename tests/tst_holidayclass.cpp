@@ -640,9 +640,6 @@ void TestHolidayClass::hugeFileBuildsInBoundedMemory()
 {
     // Only 254 bytes of a key list or a value can matter, so a build costs the file's
     // size and a few megabytes, whatever the file holds.
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("the address sanitizer keeps freed memory resident for a while");
-#endif
     QFETCH(QByteArray, head);
     QFETCH(QByteArray, unit);
     if (builtWithAddressSanitizer)

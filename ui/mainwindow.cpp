@@ -18,6 +18,7 @@
 #include "optionsdialog.h"
 #include "pagesetupdialog.h"
 #include "printdialog.h"
+#include "recoverycopy.h"
 #include "rescuefile.h"
 #include "settingsstore.h"
 #include "twips.h"
@@ -279,13 +280,31 @@ void MainWindow::startUp()
     m_monthView->setUpMonthTabs();
     m_monthView->setUpWeekdayHeader();
     loadDayData(m_model, dayDataPath(m_dataFolder));
+    m_messenger.setBusy(false);
+    offerRecovery();
     // What was read is where the history starts.
     m_history->clear();
-    m_messenger.setBusy(false);
     m_monthView->selectTab(1);
     m_monthView->refreshMonthView(1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     tellAboutRescueFiles();
+}
+
+void MainWindow::offerRecovery()
+{
+    const QString folder = m_recoveryFolder.isEmpty() ? Recovery::folder() : m_recoveryFolder;
+    const QString path = Recovery::pathFor(folder, dayDataPath(m_dataFolder));
+    if (Recovery::differsFromLoaded(path, m_model)) {
+        if (m_messenger.confirm(Recovery::questionText()))
+            loadDayData(m_model, path);
+        else if (Recovery::setAside(path, QDateTime::currentDateTime()).isEmpty())
+            m_messenger.showError(
+                QStringLiteral("前回の変更のファイルを移せませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
+    }
+    // From here on every change of the calendar reaches the copy within a second.
+    m_recovery = std::make_unique<RecoveryCopy>(m_model, path);
+    connect(m_history.get(), &CalendarHistory::calendarChanged, m_recovery.get(),
+        [this](const CalendarChange &) { m_recovery->scheduleWrite(); });
 }
 
 bool MainWindow::runClosingSequence()
@@ -318,6 +337,11 @@ bool MainWindow::saveWork(bool someoneCanAnswer)
     const QString path = dayDataPath(m_dataFolder);
     const DayDataWriteResult saved = saveDayData(m_model, path);
     m_lastSaveFailed = !saved.ok;
+    // PIKO.CSV now holds every change; otherwise the copy stays for the next start.
+    if (m_recovery && saved.ok)
+        m_recovery->discard();
+    else if (m_recovery)
+        m_recovery->writeNow();
     if (!saved.ok) {
         if (someoneCanAnswer) {
             const QString question = QStringLiteral("カレンダーのデータを保存できませんでした。\n\n%1\n%2\n\n"

@@ -17,6 +17,7 @@ class Messenger;
 class MonthView;
 class QLabel;
 class QMenu;
+class RecoveryCopy;
 class SettingsStore;
 
 // PIKO: the main window. It runs the start-up and closing sequences, owns the
@@ -46,6 +47,9 @@ public:
     bool lastSaveFailed() const { return m_lastSaveFailed; }
     // Where rescue files are written and looked for (the per-user data folder).
     void setRescueFolder(const QString &folder) { m_rescueFolder = folder; }
+    // Where the recovery copy of the data is kept (the per-user recovery folder).
+    void setRecoveryFolder(const QString &folder) { m_recoveryFolder = folder; }
+    RecoveryCopy *recoveryCopy() const { return m_recovery.get(); }
 
     QString dataFolder() const { return m_dataFolder; }
     MonthView *monthView() const { return m_monthView; }
@@ -84,6 +88,7 @@ private:
     void rescueDayData(const QString &path, const QString &reason);
     void reportUnattended(const QString &text);
     void tellAboutRescueFiles();
+    void offerRecovery();
     QDate startMonth() const;
     QString helpFile() const;
     HelpWindow *helpWindowFor(QWidget *owner);
@@ -118,4 +123,6 @@ private:
     bool m_nobodyToAnswer = false;
     bool m_lastSaveFailed = false;
     QString m_rescueFolder;
+    QString m_recoveryFolder;
+    std::unique_ptr<RecoveryCopy> m_recovery;
 };
