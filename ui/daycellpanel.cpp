@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "daycellpanel.h"
 
+#include "daycellaccessible.h"
 #include "fontmapping.h"
 #include "twips.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +36,9 @@ DayCellPanel::DayCellPanel(int index, QWidget *parent) : QFrame(parent), m_index
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(1);
     setMouseTracking(true);
+    // The month view lets one cell at a time take the focus.
+    setFocusPolicy(Qt::NoFocus);
+    installDayCellAccessibility();
 
     m_maru = makeLabel(QStringLiteral("Maru(%1)").arg(index), Twips::toPixels(0, 0, 855, 735, this), this);
     m_maru->setText(QStringLiteral("○"));
@@ -89,11 +94,47 @@ void DayCellPanel::setBackground(const QColor &colour)
     update();
 }
 
+void DayCellPanel::setAccessibleDay(const QString &name, const QString &description, bool holiday)
+{
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+    if (holiday != m_holiday) {
+        m_holiday = holiday;
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DayCellPanel::focusInEvent(QFocusEvent *event)
+{
+    emit focusEntered(m_index);
+    update();
+    QFrame::focusInEvent(event);
+}
+
+void DayCellPanel::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QFrame::focusOutEvent(event);
+}
+
 void DayCellPanel::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
         painter.fillRect(rect(), m_background);
+        if (hasFocus()) {
+            // Drawn under the number and the memo lines, so it hides neither.
+            const int inset = lineWidth() + 1;
+            QPen pen(palette().color(QPalette::Highlight), 2);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.setPen(pen);
+            painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+        }
         painter.setFont(m_numberFont);
         painter.setPen(m_numberColour);
         // The number stands in the middle of the holiday circle, or higher in it
@@ -130,6 +171,7 @@ void DayCellPanel::mouseMoveEvent(QMouseEvent *event)
 void DayCellPanel::mousePressEvent(QMouseEvent *event)
 {
     emit hovered(m_index);
+    emit pressed(m_index);
     if (event->button() == Qt::LeftButton)
         m_leftPressed = true;
     else if (event->button() == Qt::RightButton)

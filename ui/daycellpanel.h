@@ -27,6 +27,10 @@ public:
     void setNumberColour(const QColor &colour);
     void setBackground(const QColor &colour);
 
+    // The day as a screen reader tells it; holiday is the day's mark.
+    void setAccessibleDay(const QString &name, const QString &description, bool holiday);
+    bool isHoliday() const { return m_holiday; }
+
     QLabel *maru() const { return m_maru; }
     QLabel *memo1() const { return m_memo1; }
     QLabel *memo2() const { return m_memo2; }
@@ -35,6 +39,9 @@ signals:
     void hovered(int index);
     void clicked(int index);
     void rightPressed(int index, const QPoint &globalPosition);
+    // Any button went down on the cell.
+    void pressed(int index);
+    void focusEntered(int index);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +50,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     const int m_index;
@@ -51,6 +60,7 @@ private:
     QColor m_numberColour;
     QColor m_background;
     bool m_leftPressed = false;
+    bool m_holiday = false;
     QLabel *m_maru;
     QLabel *m_memo1;
     QLabel *m_memo2;

@@ -5,6 +5,7 @@
 #include "calendarmodel.h"
 #include "calendarnames.h"
 #include "colourvalue.h"
+#include "daycellaccessible.h"
 #include "daycellpanel.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
@@ -15,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -137,7 +140,48 @@ MonthView::MonthView(CalendarModel &model, CalendarHistory &history, const Setti
         connect(cell, &DayCellPanel::hovered, this, [this](int index) { m_model.currentCell = index; });
         connect(cell, &DayCellPanel::clicked, this, &MonthView::toggleDay);
         connect(cell, &DayCellPanel::rightPressed, this, &MonthView::showDayMenu);
+        // A click puts the keyboard's focus frame on the cell too.
+        connect(cell, &DayCellPanel::pressed, this, [this](int index) { setFocusCell(index, true); });
+        connect(cell, &DayCellPanel::focusEntered, this, [this](int index) { m_focusCell = index; });
+        cell->installEventFilter(this);
         m_cells[static_cast<size_t>(i)] = cell;
+    }
+
+    // The month tabs by keyboard, wherever the focus is in the view.
+    auto *previousMonth = new QAction(this);
+    previousMonth->setObjectName(QStringLiteral("previousMonth"));
+    previousMonth->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    previousMonth->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(previousMonth, &QAction::triggered, this, [this] { selectNeighbourTab(-1); });
+    addAction(previousMonth);
+    auto *nextMonth = new QAction(this);
+    nextMonth->setObjectName(QStringLiteral("nextMonth"));
+    nextMonth->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    nextMonth->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(nextMonth, &QAction::triggered, this, [this] { selectNeighbourTab(1); });
+    addAction(nextMonth);
+}
+
+int focusCellAfterKey(int cell, int key, Qt::KeyboardModifiers modifiers)
+{
+    constexpr int columns = 7;
+    constexpr int last = CalendarModel::GridCellCount - 1;
+    const bool control = modifiers & Qt::ControlModifier;
+    switch (key) {
+    case Qt::Key_Left:
+        return std::max(0, cell - 1);
+    case Qt::Key_Right:
+        return std::min(last, cell + 1);
+    case Qt::Key_Up:
+        return cell >= columns ? cell - columns : cell;
+    case Qt::Key_Down:
+        return cell + columns <= last ? cell + columns : cell;
+    case Qt::Key_Home:
+        return control ? 0 : cell - cell % columns;
+    case Qt::Key_End:
+        return control ? last : cell - cell % columns + columns - 1;
+    default:
+        return -1;
     }
 }
 
@@ -236,6 +280,8 @@ void MonthView::refreshMonthView(int tabIndex)
     const QFont numberFont
         = fontFor(m_model.dayFont.name, m_model.dayFont.size, m_model.dayFont.bold, m_model.dayFont.italic);
     m_shownMonth = m;
+    if (m_focusCell < 0)
+        setFocusCell(static_cast<int>(m_model.gridStartDate.daysTo(m)), false);
     const QDate monthEnd = m.addMonths(1).addDays(-1);
     for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
         const QDate d = m_model.gridStartDate.addDays(i);
@@ -284,6 +330,74 @@ void MonthView::showCell(int cellIndex)
     panel->maru()->setVisible(m_settings.boolean(Keys::Holiday2) && flagged);
     panel->memo1()->setText(m_settings.boolean(Keys::Memo1Flag) && cell ? cell->memo1 : QString());
     panel->memo2()->setText(m_settings.boolean(Keys::Memo2Flag) && cell ? cell->memo2 : QString());
+    panel->setAccessibleDay(dayCellAccessibleName(d),
+        dayCellAccessibleDescription(flagged, panel->memo1()->text(), panel->memo2()->text()), flagged);
+}
+
+void MonthView::setFocusCell(int cellIndex, bool takeFocus)
+{
+    if (cellIndex < 0 || cellIndex >= CalendarModel::GridCellCount)
+        return;
+    // Only the focus cell takes the focus, so Tab reaches the grid once and
+    // goes on from it, and the arrows move within it.
+    if (m_focusCell >= 0 && m_focusCell != cellIndex)
+        m_cells[static_cast<size_t>(m_focusCell)]->setFocusPolicy(Qt::NoFocus);
+    m_focusCell = cellIndex;
+    DayCellPanel *panel = m_cells[static_cast<size_t>(cellIndex)];
+    panel->setFocusPolicy(Qt::StrongFocus);
+    if (takeFocus)
+        panel->setFocus(Qt::OtherFocusReason);
+}
+
+bool MonthView::cellKeyPressed(int cellIndex, QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int moved = focusCellAfterKey(cellIndex, event->key(), modifiers);
+    if (moved >= 0 && (modifiers & ~Qt::ControlModifier) == Qt::NoModifier) {
+        setFocusCell(moved, true);
+        m_model.currentCell = moved;
+        return true;
+    }
+    if (modifiers != Qt::NoModifier && !(modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat()) {
+            m_model.currentCell = cellIndex;
+            toggleDay(cellIndex);
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) {
+            m_model.currentCell = cellIndex;
+            if (m_memoAction && m_memoAction->isEnabled())
+                m_memoAction->trigger();
+            else
+                m_messenger.beep();
+        }
+        return true;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        showDayMenuAtCell(cellIndex);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MonthView::showDayMenuAtCell(int cellIndex)
+{
+    m_model.currentCell = cellIndex;
+    DayCellPanel *panel = m_cells[static_cast<size_t>(cellIndex)];
+    showDayMenu(cellIndex, panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)));
+}
+
+void MonthView::selectNeighbourTab(int step)
+{
+    const int tab = selectedTab() + step;
+    if (tab >= 1 && tab <= m_tabStrip->count())
+        selectTab(tab);
 }
 
 void MonthView::showDayMenu(int cellIndex, const QPoint &globalPosition)
@@ -314,6 +428,16 @@ void MonthView::selectTab(int tabIndex)
 
 bool MonthView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *panel = qobject_cast<DayCellPanel *>(watched)) {
+        if (event->type() == QEvent::KeyPress)
+            return cellKeyPressed(panel->index(), static_cast<QKeyEvent *>(event));
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+            showDayMenuAtCell(panel->index());
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     // The header never keeps the focus.
     if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit *>(watched))
         m_tabStrip->tabBar()->setFocus();

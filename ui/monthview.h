@@ -12,11 +12,17 @@ class DayCellPanel;
 class HolidayClass;
 class Messenger;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QTabWidget;
 class SettingsStore;
+
+// Where the focus frame goes from a cell of the 6 x 7 grid by a key: arrows by
+// one day or one week, Home and End to the row's ends, with Ctrl to the grid's
+// first and last cell; it stays at the grid's edges. -1 for any other key.
+int focusCellAfterKey(int cell, int key, Qt::KeyboardModifiers modifiers);
 
 // The month tabs, the weekday header and the 42 day cells of the selected month.
 class MonthView : public QWidget
@@ -43,6 +49,9 @@ public:
     void showDays(const QList<QDate> &dates);
     // The cell that shows a date in the current grid, or -1.
     int cellOf(const QDate &date) const;
+    // The cell with the keyboard's focus frame (the one Tab reaches).
+    int focusCell() const { return m_focusCell; }
+    void setFocusCell(int cellIndex, bool takeFocus);
     void showDayMenu(int cellIndex, const QPoint &globalPosition);
 
     // 1 to 12.
@@ -58,6 +67,9 @@ public:
 private:
     QColor colourOf(const QDate &date) const;
     void showCell(int cellIndex);
+    bool cellKeyPressed(int cellIndex, QKeyEvent *event);
+    void showDayMenuAtCell(int cellIndex);
+    void selectNeighbourTab(int step);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,4 +90,5 @@ private:
     QAction *m_memoAction = nullptr;
     // The first day of the month the grid shows.
     QDate m_shownMonth;
+    int m_focusCell = -1;
 };

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class DayCellPanel;
+
+// What a screen reader says for a day cell: the date as "2027年5月3日（月）",
+// then 休日 or 平日 and the memo lines the cell shows, one per line.
+QString dayCellAccessibleName(const QDate &date);
+QString dayCellAccessibleDescription(bool holiday, const QString &memo1, const QString &memo2);
+
+// Gives the day cells their accessible interface: a toggle button, checked
+// for a holiday, whose press action toggles the day as a click does.
+void installDayCellAccessibility();
