@@ -3,6 +3,7 @@
 
 #include "listholidays.h"
 #include "printtopdf.h"
+#include "printtopng.h"
 #include "settingsstore.h"
 
 #include <QTextStream>
@@ -32,6 +33,13 @@ int runPrintToPdfMode(const ModeContext &context)
     const SettingsStore settings;
     return runPrintToPdf(context.arguments, settings, context.programFolder, context.out, context.err);
 }
+
+int runPrintToPngMode(const ModeContext &context)
+{
+    // Only read: the job writes nothing but its page files.
+    const SettingsStore settings;
+    return runPrintToPng(context.arguments, settings, context.programFolder, context.out, context.err);
+}
 } // namespace
 
 const QList<CommandMode> &commandModes()
@@ -48,6 +56,11 @@ const QList<CommandMode> &commandModes()
                            "PDF ファイル FILE に印刷します (用紙は A4 縦、\n"
                            "NAME は A4, A3, B5, Letter など)"),
             runPrintToPdfMode },
+        { QStringLiteral("--print-to-png"), QString(), CommandMode::Needs::Drawing,
+            QStringLiteral("DIR [--pages P1-P2] [--paper NAME] [--landscape] [--dpi N]"),
+            QStringLiteral("同じページを PNG 画像 page-01.png, page-02.png ... として\n"
+                           "フォルダー DIR に書き出します (N dpi、既定は 150)"),
+            runPrintToPngMode },
         { QStringLiteral("--help"), QStringLiteral("-h"), CommandMode::Needs::Nothing, QString(),
             QStringLiteral("この説明を表示します"), runHelp },
         { QStringLiteral("--version"), QStringLiteral("-v"), CommandMode::Needs::Nothing, QString(),

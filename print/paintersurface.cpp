@@ -120,12 +120,17 @@ void QPainterSurface::openPendingPage()
     // A page ended by newPage() is started only once something is drawn on it.
     while (m_pendingPages > 0 && !m_failed) {
         --m_pendingPages;
-        auto *paged = dynamic_cast<QPagedPaintDevice *>(m_device);
-        if (paged && !paged->newPage())
+        if (!startNextSheet())
             reportFailure(QStringLiteral("新しいページを開始できません。"));
         else
             ++m_pagesStarted;
     }
+}
+
+bool QPainterSurface::startNextSheet()
+{
+    auto *paged = dynamic_cast<QPagedPaintDevice *>(m_device);
+    return !paged || paged->newPage();
 }
 
 QPointF QPainterSurface::toDevice(double x, double y) const

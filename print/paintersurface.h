@@ -80,6 +80,9 @@ protected:
     bool endPainting();
     void reportFailure(const QString &reason);
     QPaintDevice *device() const { return m_device; }
+    // Starts the sheet after a page that newPage() ended, when the first
+    // thing is drawn on it; false when the device refuses it.
+    virtual bool startNextSheet();
 
 private:
     struct FontKey

@@ -1,93 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "printtopdf.h"
 
-#include "calendarmodel.h"
-#include "datafolder.h"
-#include "daydatafile.h"
-#include "fontmapping.h"
-#include "holidayclass.h"
-#include "pagerenderer.h"
 #include "pdfsurface.h"
-#include "printjob.h"
-#include "printsettings.h"
-#include "settingsstore.h"
-#include "streammessenger.h"
-
-#include <QRegularExpression>
-
-namespace {
-struct PrintArguments
-{
-    QString file;
-    bool rangeGiven = false;
-    double firstPage = 0;
-    double lastPage = 0;
-    QString paperName = QStringLiteral("A4");
-    bool landscape = false;
-    QString problem;
-};
-
-PrintArguments parseArguments(const QStringList &arguments)
-{
-    PrintArguments parsed;
-    bool paperGiven = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--pages")) {
-            if (parsed.rangeGiven || i + 1 >= arguments.size()) {
-                parsed.problem = printToPdfUsage();
-                return parsed;
-            }
-            parsed.rangeGiven = true;
-            static const QRegularExpression range(QStringLiteral("^\\s*([^-\\s]+)\\s*-\\s*([^-\\s]+)\\s*$"));
-            const QRegularExpressionMatch match = range.match(arguments[++i]);
-            bool firstOk = false;
-            bool lastOk = false;
-            if (match.hasMatch()) {
-                parsed.firstPage = match.captured(1).toDouble(&firstOk);
-                parsed.lastPage = match.captured(2).toDouble(&lastOk);
-            }
-            if (!firstOk || !lastOk) {
-                parsed.firstPage = 0;
-                parsed.lastPage = 0;
-            }
-        } else if (argument == QLatin1String("--paper")) {
-            if (paperGiven || i + 1 >= arguments.size()) {
-                parsed.problem = printToPdfUsage();
-                return parsed;
-            }
-            paperGiven = true;
-            parsed.paperName = arguments[++i];
-        } else if (argument == QLatin1String("--landscape")) {
-            parsed.landscape = true;
-        } else if (argument.startsWith(QLatin1String("--")) || !parsed.file.isEmpty()) {
-            parsed.problem = printToPdfUsage();
-            return parsed;
-        } else {
-            parsed.file = argument;
-        }
-    }
-    if (parsed.file.isEmpty())
-        parsed.problem = printToPdfUsage();
-    return parsed;
-}
-
-// A page size by Qt's key or name ("A4", "Letter", "B5" ...), case ignored.
-QPageSize pageSizeNamed(const QString &name)
-{
-    const QString wanted = name.trimmed();
-    for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
-        const auto pageSizeId = static_cast<QPageSize::PageSizeId>(id);
-        if (pageSizeId == QPageSize::Custom)
-            continue;
-        if (QPageSize::key(pageSizeId).compare(wanted, Qt::CaseInsensitive) == 0
-            || QPageSize::name(pageSizeId).compare(wanted, Qt::CaseInsensitive) == 0)
-            return QPageSize(pageSizeId);
-    }
-    return {};
-}
-
-} // namespace
+#include "printcommand.h"
 
 QString printToPdfUsage()
 {
@@ -98,51 +13,8 @@ int runPrintToPdf(const QStringList &arguments, const SettingsStore &settings, c
     QTextStream &out, QTextStream &err)
 {
     Q_UNUSED(out);
-    err.setEncoding(QStringConverter::Utf8);
-    const PrintArguments parsed = parseArguments(arguments);
-    if (!parsed.problem.isEmpty()) {
-        err << parsed.problem << Qt::endl;
-        return 2;
-    }
-    const QPageSize paper = pageSizeNamed(parsed.paperName);
-    if (!paper.isValid()) {
-        err << QStringLiteral("piko: 用紙の名前が正しくありません: ") << parsed.paperName
-            << QStringLiteral(" (A4, A3, B5, Letter などを指定してください)") << Qt::endl;
-        return 2;
-    }
-
-    const PrintSettings print = PrintSettings::read(settings);
-    const int perPage = monthsPerPage(print.layout);
-    const int pages = pageCount(print.layout);
-    if (parsed.rangeGiven && !isValidPageRange(parsed.firstPage, parsed.lastPage, pages)) {
-        err << QStringLiteral("ページ指定の誤りです。") << Qt::endl;
-        return 2;
-    }
-
-    installFontSubstitutions();
-    StreamMessenger messenger(err);
-    CalendarModel model;
-    model.fixPeriod(settings.startMonth());
-    int weekStart = settings.wholeNumber(Keys::WeekStart);
-    if (weekStart > 6 || weekStart < 0)
-        weekStart = 0;
-    model.setWeekStart(weekStart);
-    model.setFirstCellDate(model.computeFirstCellDate());
-    loadDayData(model, dayDataPath(resolveDataFolder(settings, programFolder)));
-    model.dayColours = dayColoursFrom(settings);
-    HolidayClass holidays(programFolder, messenger);
-
-    const MonthRange range = parsed.rangeGiven
-        ? monthsOfPages(model.period(), perPage, static_cast<int>(parsed.firstPage), static_cast<int>(parsed.lastPage))
-        : allMonths(model.period());
-    PdfSurface pdf(parsed.file, paper, parsed.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    if (pdf.failed()) {
-        err << pdf.errorString() << Qt::endl;
-        pdf.killDoc();
-        return 1;
-    }
-    PageRenderer renderer(settings, model, holidays, messenger);
-    const PageParameters params = pageParametersFor(settings, pdf);
-    const PrintJobResult result = printPages(pdf, renderer, params, range, perPage, messenger);
-    return result.printed ? 0 : 1;
+    const auto makePdf = [](const QString &file, const QPageSize &paper, QPageLayout::Orientation orientation, int) {
+        return std::make_unique<PdfSurface>(file, paper, orientation);
+    };
+    return PrintCommand::run(arguments, { printToPdfUsage() }, makePdf, settings, programFolder, err);
 }

@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: MIT
+#include "calendarmodel.h"
+#include "datafolder.h"
+#include "daydatafile.h"
+#include "fontmapping.h"
+#include "pdftools.h"
+#include "printtopdf.h"
+#include "printtopng.h"
+#include "settingsstore.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// The share of pixels whose grey levels differ by more than a quarter of the
+// scale, on the two pages' common part.
+double shareOfDifferingPixels(const QImage &a, const QImage &b)
+{
+    const QSize common = a.size().boundedTo(b.size());
+    const QImage p = a.copy(QRect(QPoint(), common)).convertToFormat(QImage::Format_Grayscale8);
+    const QImage q = b.copy(QRect(QPoint(), common)).convertToFormat(QImage::Format_Grayscale8);
+    qint64 differing = 0;
+    for (int y = 0; y < common.height(); ++y) {
+        const uchar *pl = p.constScanLine(y);
+        const uchar *ql = q.constScanLine(y);
+        for (int x = 0; x < common.width(); ++x)
+            differing += std::abs(int(pl[x]) - int(ql[x])) > 64 ? 1 : 0;
+    }
+    return double(differing) / (double(common.width()) * common.height());
+}
+} // namespace
+
+// The picture command, run in-process on streams, and the program itself.
+class TestPrintToPng : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installFontSubstitutions(); }
+    void init();
+    void cleanup();
+
+    void writesOnePicturePerPage_data();
+    void writesOnePicturePerPage();
+    void refusals_data();
+    void refusals();
+    void replacesEarlierPagesOnly();
+    void cancelledJobWritesNothing();
+    void folderThatCannotBeMade();
+    void matchesThePdfPages();
+    void runsWithoutADisplay();
+
+private:
+    int run(const QStringList &arguments);
+    QString out(const QString &name = QStringLiteral("pages")) const { return m_out->filePath(name); }
+    QStringList files(const QString &folder) const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_out;
+    std::unique_ptr<SettingsStore> m_settings;
+    QString m_programFolder;
+    QString m_dataFolder;
+    QString m_errText;
+};
+
+void TestPrintToPng::init()
+{
+    m_home = std::make_unique<QTemporaryDir>();
+    m_out = std::make_unique<QTemporaryDir>();
+    m_programFolder = m_home->filePath(QStringLiteral("program"));
+    m_dataFolder = m_home->filePath(QStringLiteral("calendar"));
+    QDir().mkpath(m_programFolder);
+    QDir().mkpath(m_dataFolder);
+    QDir().mkpath(m_home->filePath(QStringLiteral("config")));
+    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+        m_programFolder + QStringLiteral("/Holiday.ini")));
+    m_settings = std::make_unique<SettingsStore>(m_home->filePath(QStringLiteral("config/ぴこれだ.ini")));
+    m_settings->save(Keys::Path, m_dataFolder);
+    m_settings->saveMonth(Keys::Start, QDate(2026, 10, 1));
+    m_settings->saveBoolean(Keys::MonthBlng, true);
+    m_settings->sync();
+
+    CalendarModel model;
+    model.fixPeriod(QDate(2026, 10, 1));
+    model.setWeekStart(0);
+    model.setFirstCellDate(model.computeFirstCellDate());
+    *model.cellAt(QDate(2026, 12, 24)) = DayCell { -1, QStringLiteral("イブ"), QStringLiteral("ケーキ") };
+    model.month(3).monthMemo = QStringLiteral("年末の大掃除");
+    QVERIFY(saveDayData(model, dayDataPath(m_dataFolder)).ok);
+}
+
+void TestPrintToPng::cleanup()
+{
+    m_settings.reset();
+}
+
+int TestPrintToPng::run(const QStringList &arguments)
+{
+    m_errText.clear();
+    QString outText;
+    QTextStream outStream(&outText);
+    QTextStream err(&m_errText);
+    const int code = runPrintToPng(arguments, *m_settings, m_programFolder, outStream, err);
+    err.flush();
+    return code;
+}
+
+void TestPrintToPng::writesOnePicturePerPage_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("all, single, 150 dpi") << 0 << QStringList {} << 12 << QSize(1240, 1754) << 150;
+    QTest::newRow("all, double") << 1 << QStringList {} << 6 << QSize(1240, 1754) << 150;
+    QTest::newRow("3×4, 72 dpi") << 2 << QStringList { "--dpi", "72" } << 1 << QSize(595, 842) << 72;
+    QTest::newRow("range, A3 landscape, 100 dpi")
+        << 0 << QStringList { "--pages", "3-4", "--paper", "a3", "--landscape", "--dpi", "100" } << 2
+        << QSize(1654, 1169) << 100;
+    QTest::newRow("Letter at 300 dpi") << 2 << QStringList { "--paper", "Letter", "--dpi", "300" } << 1
+                                       << QSize(2550, 3300) << 300;
+}
+
+void TestPrintToPng::writesOnePicturePerPage()
+{
+    QFETCH(int, layout);
+    QFETCH(QStringList, options);
+    QFETCH(int, pages);
+    QFETCH(QSize, pixels);
+    QFETCH(int, dpi);
+    m_settings->saveWholeNumber(Keys::Layout, layout);
+    // The folder is made, with its parents.
+    const QString folder = out(QStringLiteral("new/pages"));
+    QCOMPARE(run(QStringList { folder } + options), 0);
+    QVERIFY2(m_errText.isEmpty(), qPrintable(m_errText));
+    QStringList expected;
+    for (int page = 1; page <= pages; ++page)
+        expected << QStringLiteral("page-%1.png").arg(page, 2, 10, QLatin1Char('0'));
+    QCOMPARE(files(folder), expected);
+    for (const QString &name : expected) {
+        QImageReader reader(QDir(folder).filePath(name));
+        QCOMPARE(reader.format(), QByteArray("png"));
+        const QImage page = reader.read();
+        QCOMPARE(page.size(), pixels);
+        QCOMPARE(qRound(page.dotsPerMeterX() * 0.0254), dpi);
+        // White paper, not a transparent one, with the calendar drawn on it.
+        QVERIFY(!page.hasAlphaChannel());
+        QCOMPARE(page.pixelColor(0, 0), QColor(Qt::white));
+        QCOMPARE(page.pixelColor(page.width() - 1, page.height() - 1), QColor(Qt::white));
+        int inked = 0;
+        const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
+        for (int y = 0; y < grey.height(); ++y)
+            for (int x = 0; x < grey.width(); ++x)
+                inked += grey.constScanLine(y)[x] < 128 ? 1 : 0;
+        QVERIFY(inked > 1000);
+    }
+}
+
+void TestPrintToPng::refusals_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString usage = QStringLiteral("使い方: piko --print-to-png DIR");
+    QTest::newRow("no folder") << 0 << QStringList {} << usage;
+    QTest::newRow("two folders") << 0 << QStringList { "a", "b" } << usage;
+    QTest::newRow("unknown option") << 0 << QStringList { "a", "--colour" } << usage;
+    QTest::newRow("--dpi without a value") << 0 << QStringList { "a", "--dpi" } << usage;
+    QTest::newRow("--dpi twice") << 0 << QStringList { "a", "--dpi", "72", "--dpi", "96" } << usage;
+    QTest::newRow("dpi 0") << 0 << QStringList { "a", "--dpi", "0" } << "解像度が正しくありません: 0";
+    QTest::newRow("dpi above 600") << 0 << QStringList { "a", "--dpi", "601" } << "解像度が正しくありません: 601";
+    QTest::newRow("dpi with a fraction") << 0 << QStringList { "a", "--dpi", "72.5" } << "解像度が正しくありません";
+    QTest::newRow("dpi not a number") << 0 << QStringList { "a", "--dpi", "high" } << "解像度が正しくありません";
+    QTest::newRow("range past the calendar") << 1 << QStringList { "a", "--pages", "2-10" } << "ページ指定の誤りです。";
+    QTest::newRow("unknown paper") << 0 << QStringList { "a", "--paper", "A17" } << "A17";
+}
+
+void TestPrintToPng::refusals()
+{
+    QFETCH(int, layout);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    m_settings->saveWholeNumber(Keys::Layout, layout);
+    QDir::setCurrent(m_out->path());
+    QCOMPARE(run(arguments), 2);
+    QVERIFY2(m_errText.contains(message), qPrintable(m_errText));
+    // Not even the folder is made.
+    QCOMPARE(QDir(m_out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {});
+}
+
+void TestPrintToPng::replacesEarlierPagesOnly()
+{
+    const QString folder = out();
+    QVERIFY(QDir().mkpath(folder));
+    const auto write = [&folder](const QString &name, const QByteArray &bytes) {
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    for (int page = 1; page <= 12; ++page)
+        write(QStringLiteral("page-%1.png").arg(page, 2, 10, QLatin1Char('0')), "last year's page");
+    write(QStringLiteral("notes.txt"), "keep me");
+    write(QStringLiteral("page-1.png"), "not one of ours");
+    write(QStringLiteral("page-07.jpg"), "not one of ours");
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("page-13.png")));
+
+    QCOMPARE(run({ folder, QStringLiteral("--pages"), QStringLiteral("3-4"), QStringLiteral("--dpi"),
+                 QStringLiteral("30") }),
+        0);
+    QCOMPARE(files(folder), QStringList({ "notes.txt", "page-01.png", "page-02.png", "page-07.jpg", "page-1.png" }));
+    QVERIFY(!QImage(QDir(folder).filePath(QStringLiteral("page-01.png"))).isNull());
+    QFile notes(QDir(folder).filePath(QStringLiteral("notes.txt")));
+    QVERIFY(notes.open(QIODevice::ReadOnly));
+    QCOMPARE(notes.readAll(), QByteArray("keep me"));
+    QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("page-13.png"))).isDir());
+}
+
+void TestPrintToPng::cancelledJobWritesNothing()
+{
+    const QString folder = out();
+    QVERIFY(QDir().mkpath(folder));
+    QFile earlier(QDir(folder).filePath(QStringLiteral("page-01.png")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("last year's page");
+    earlier.close();
+    // Margins that leave the grids no room: the job is cancelled on its first page.
+    m_settings->saveWholeNumber(Keys::MGBottom, 140);
+    QCOMPARE(run({ folder }), 1);
+    QVERIFY2(m_errText.contains(QStringLiteral("この設定では日付欄が作成できません。")), qPrintable(m_errText));
+    QCOMPARE(files(folder), QStringList { "page-01.png" });
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("last year's page"));
+}
+
+void TestPrintToPng::folderThatCannotBeMade()
+{
+    const QString blocker = out(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(run({ blocker }), 1);
+    QVERIFY2(m_errText.contains(QDir::toNativeSeparators(blocker)), qPrintable(m_errText));
+    QCOMPARE(run({ blocker + QStringLiteral("/pages") }), 1);
+    QVERIFY(QFileInfo(blocker).isFile());
+}
+
+void TestPrintToPng::matchesThePdfPages()
+{
+    if (!PdfTools::available())
+        QSKIP("poppler-utils (pdftoppm) are not installed");
+    m_settings->saveWholeNumber(Keys::Layout, 1);
+    const QString folder = out();
+    QCOMPARE(run({ folder, QStringLiteral("--dpi"), QStringLiteral("100") }), 0);
+    QString outText;
+    QString errText;
+    QTextStream outStream(&outText);
+    QTextStream errStream(&errText);
+    const QString pdf = out(QStringLiteral("calendar.pdf"));
+    QCOMPARE(runPrintToPdf({ pdf }, *m_settings, m_programFolder, outStream, errStream), 0);
+    const QList<QImage> reference = PdfTools::pageImages(pdf, out(QStringLiteral("reference")), 100);
+    QCOMPARE(reference.size(), 6);
+    for (int page = 1; page <= 6; ++page) {
+        const QImage png(QDir(folder).filePath(QStringLiteral("page-%1.png").arg(page, 2, 10, QLatin1Char('0'))));
+        const QImage &pdfPage = reference.at(page - 1);
+        // The same paper: the rasterisers round its edge apart by a pixel at most.
+        QVERIFY(std::abs(png.width() - pdfPage.width()) <= 1);
+        QVERIFY(std::abs(png.height() - pdfPage.height()) <= 1);
+        // The same drawing: only the edges of glyphs and lines differ.
+        const double share = shareOfDifferingPixels(png, pdfPage);
+        QVERIFY2(share < 0.03, qPrintable(QString::number(share)));
+        QVERIFY2(
+            PdfTools::difference(png, pdfPage) < 0.01, qPrintable(QString::number(PdfTools::difference(png, pdfPage))));
+    }
+    // A page of another month is not alike.
+    const QImage first(QDir(folder).filePath(QStringLiteral("page-01.png")));
+    QVERIFY(shareOfDifferingPixels(first, reference.at(1)) > 0.005);
+}
+
+void TestPrintToPng::runsWithoutADisplay()
+{
+    m_settings->sync();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("PIKO_BINARY_DIR") + QStringLiteral("/piko"),
+        { QStringLiteral("--print-to-png"), out(), QStringLiteral("--pages"), QStringLiteral("2-3"),
+            QStringLiteral("--dpi"), QStringLiteral("50") });
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(files(out()), QStringList({ "page-01.png", "page-02.png" }));
+
+    QProcess refused;
+    refused.setProcessEnvironment(environment);
+    refused.start(qEnvironmentVariable("PIKO_BINARY_DIR") + QStringLiteral("/piko"),
+        { QStringLiteral("--print-to-png"), out(QStringLiteral("other")), QStringLiteral("--dpi"),
+            QStringLiteral("0") });
+    QVERIFY(refused.waitForFinished(60000));
+    QCOMPARE(refused.exitCode(), 2);
+    QVERIFY(QString::fromUtf8(refused.readAllStandardError()).contains(QStringLiteral("解像度が正しくありません")));
+    QVERIFY(!QFileInfo::exists(out(QStringLiteral("other"))));
+}
+
+QTEST_MAIN(TestPrintToPng)
+#include "tst_printtopng.moc"
