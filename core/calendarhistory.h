@@ -67,7 +67,6 @@ private:
     CalendarModel &m_model;
     QUndoStack m_stack;
     bool m_recording = false;
-    bool m_replaying = false;
 };
 
 // Names of the steps.

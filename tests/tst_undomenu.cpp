@@ -38,6 +38,8 @@ private slots:
     void memoWindowOkIsOneStep();
     void bulkInputIsOneStep();
     void undoShowsTheMonthOfItsDay();
+    void undoOfADayBeforeThePeriodShowsTheFirstMonth();
+    void clickDuringTheFillChangesNothing();
     void historyStartsEmptyAfterLoading();
 
 private:
@@ -220,6 +222,38 @@ void TestUndoMenu::undoShowsTheMonthOfItsDay()
     QCOMPARE(m_window->monthView()->selectedTab(), 1);
     QVERIFY(!cellOf(day)->maru()->isVisibleTo(m_window.get()));
     QCOMPARE(status(), QStringLiteral("2027/4/20 の変更を元に戻しました。"));
+}
+
+void TestUndoMenu::undoOfADayBeforeThePeriodShowsTheFirstMonth()
+{
+    const QDate leading(2027, 3, 28);
+    click(leading);
+    QVERIFY(m_model.cellAt(leading)->isHoliday());
+    m_window->monthView()->selectTab(5);
+    action("m_EDIT_UNDO")->trigger();
+    QCOMPARE(m_window->monthView()->selectedTab(), 1);
+    QVERIFY(!cellOf(leading)->maru()->isVisibleTo(m_window.get()));
+}
+
+void TestUndoMenu::clickDuringTheFillChangesNothing()
+{
+    const QDate day(2027, 4, 8);
+    bool undoOffered = true;
+    m_messenger.onPump = [&](int pump) {
+        if (pump != 10)
+            return;
+        undoOffered = action("m_EDIT_UNDO")->isEnabled() || action("m_EDIT_REDO")->isEnabled();
+        click(day);
+    };
+    const int beeps = m_messenger.beeps;
+    action("m_EDIT_DEFAULT")->trigger();
+    m_messenger.onPump = nullptr;
+    QVERIFY(!undoOffered);
+    // The question's beep and the refused click's.
+    QCOMPARE(m_messenger.beeps, beeps + 2);
+    QVERIFY(!m_model.cellAt(day)->isHoliday());
+    QCOMPARE(m_window->history().undoCount(), 1);
+    QVERIFY(action("m_EDIT_UNDO")->isEnabled());
 }
 
 void TestUndoMenu::historyStartsEmptyAfterLoading()

@@ -563,10 +563,10 @@ void MainWindow::showUndoneOrRedone(const CalendarChange &change)
     if (change.kind == CalendarChange::Kind::Done)
         return;
     // A day that the grid does not show is brought into view with its month.
+    // (Days before or after the period show in the first or the last grid.)
     if (change.dates.size() == 1 && m_monthView->cellOf(change.dates.first()) < 0) {
-        const int index = m_model.monthIndex(change.dates.first());
-        if (index >= 0 && index < CalendarModel::MonthCount)
-            m_monthView->selectTab(index + 1);
+        const int index = std::clamp(m_model.monthIndex(change.dates.first()), 0, CalendarModel::MonthCount - 1);
+        m_monthView->selectTab(index + 1);
     }
     m_hintPanel->setText(
         change.kind == CalendarChange::Kind::Undone ? undoneStatusText(change.text) : redoneStatusText(change.text));

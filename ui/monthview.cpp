@@ -298,6 +298,11 @@ void MonthView::refreshMonthView(int tabIndex)
 
 void MonthView::toggleDay(int cellIndex)
 {
+    // A long command lets events through; a click meanwhile changes nothing.
+    if (m_history.isRecording()) {
+        m_messenger.beep();
+        return;
+    }
     ::toggleDay(m_history, m_model, m_model.gridStartDate.addDays(cellIndex));
 }
 
