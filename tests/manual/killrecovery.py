@@ -109,8 +109,12 @@ def one_round(rng, number):
     time.sleep(0.3)
     edits = []  # (time done, edit)
     state = {}
+    last = None
     for _ in range(rng.randint(1, 12)):
-        cell = rng.randint(4, 41)  # the leading December days are not saved
+        # The leading December days are not saved; two clicks on one cell in
+        # a row could make a double-click, which counts as one click.
+        cell = rng.choice([c for c in range(4, 42) if c != last])
+        last = cell
         date = GRID_START + datetime.timedelta(days=cell)
         x, y = cell_centre(cell)
         if rng.random() < 0.7:
