@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <memory>
 
 extern char **environ;
@@ -52,6 +53,11 @@ struct DemoCalendar
 
     explicit DemoCalendar(int layout, bool photos = true)
     {
+        // For profiling the job outside the benchmark: keep the calendar and say where.
+        if (qEnvironmentVariableIsSet("PIKO_BENCH_KEEP")) {
+            home.setAutoRemove(false);
+            fprintf(stderr, "calendar kept in %s\n", qPrintable(home.path()));
+        }
         QDir().mkpath(programFolder);
         QDir().mkpath(dataFolder);
         QDir().mkpath(configFolder);

@@ -3,6 +3,7 @@
 
 #include "fontmapping.h"
 
+#include <QFontDatabase>
 #include <QPagedPaintDevice>
 #include <QPaintDevice>
 
@@ -99,7 +100,7 @@ void QPainterSurface::setFontItalic(bool italic)
     m_currentEntry = nullptr;
 }
 
-const QPainterSurface::FontEntry &QPainterSurface::currentFont()
+QPainterSurface::FontEntry &QPainterSurface::currentFont()
 {
     if (m_currentEntry)
         return *m_currentEntry;
@@ -107,12 +108,68 @@ const QPainterSurface::FontEntry &QPainterSurface::currentFont()
     // a family list is the costly part of drawing text.
     auto found = m_fonts.find(m_font);
     if (found == m_fonts.end()) {
-        QFont font = fontFor(m_font.name, std::max(m_font.size, 0.01), m_font.bold, m_font.italic);
-        QFontMetricsF metrics = m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
-        found = m_fonts.insert(m_font, std::make_shared<FontEntry>(FontEntry { font, metrics }));
+        auto entry = std::make_shared<FontEntry>();
+        const QStringList families = installedFamilies(m_font.name);
+        entry->merged = fontFor(m_font.name, std::max(m_font.size, 0.01), m_font.bold, m_font.italic);
+        entry->merged.setFamilies(families);
+        // The first installed family alone: text it covers whole is drawn in
+        // it either way, without fontconfig's fallback search for a merged font.
+        entry->single = entry->merged;
+        entry->single.setFamilies({ families.value(0) });
+        entry->single.setStyleStrategy(QFont::NoFontMerging);
+        entry->singleMetrics.emplace(metricsOf(entry->single));
+        entry->hasSingle = m_installed.contains(families.value(0).toCaseFolded());
+        found = m_fonts.insert(m_font, entry);
     }
     m_currentEntry = found.value().get();
     return *m_currentEntry;
+}
+
+QFontMetricsF QPainterSurface::metricsOf(const QFont &font) const
+{
+    return m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
+}
+
+const QFont &QPainterSurface::fontForText(FontEntry &entry, QStringView text, const QFontMetricsF **metrics)
+{
+    bool covered = entry.hasSingle;
+    for (auto it = text.begin(); covered && it != text.end(); ++it) {
+        char32_t code = it->unicode();
+        if (QChar::isHighSurrogate(code) && it + 1 != text.end() && (it + 1)->isLowSurrogate())
+            code = QChar::surrogateToUcs4(*it, *++it);
+        covered = entry.singleMetrics->inFontUcs4(code);
+    }
+    if (covered) {
+        *metrics = &*entry.singleMetrics;
+        return entry.single;
+    }
+    if (!entry.mergedMetrics)
+        entry.mergedMetrics.emplace(metricsOf(entry.merged));
+    *metrics = &*entry.mergedMetrics;
+    return entry.merged;
+}
+
+const QStringList &QPainterSurface::installedFamilies(const QString &faceName)
+{
+    // A family that is not installed sends the font database to fontconfig's
+    // fallback search; leaving it out of the list gives the same faces directly.
+    auto found = m_families.find(faceName);
+    if (found == m_families.end()) {
+        if (m_installed.isEmpty())
+            for (const QString &family : QFontDatabase::families())
+                m_installed.insert(family.toCaseFolded());
+        QStringList installed;
+        QSet<QString> seen;
+        for (const QString &family : familiesFor(faceName)) {
+            const QString key = family.toCaseFolded();
+            if (m_installed.contains(key) && !seen.contains(key)) {
+                installed << family;
+                seen.insert(key);
+            }
+        }
+        found = m_families.insert(faceName, installed.isEmpty() ? familiesFor(faceName) : installed);
+    }
+    return found.value();
 }
 
 void QPainterSurface::openPendingPage()
@@ -152,34 +209,40 @@ void QPainterSurface::print(const QString &text)
     if (!m_painter.isActive() || text.trimmed().isEmpty())
         return;
     openPendingPage();
-    const FontEntry &entry = currentFont();
-    if (m_painterFont != &entry.font) {
-        m_painter.setFont(entry.font);
-        m_painterFont = &entry.font;
-    }
+    FontEntry &entry = currentFont();
     m_painter.setPen(m_foreColour);
     const QPointF corner = toDevice(m_currentX, m_currentY);
     const QStringList lines = text.split(QLatin1Char('\n'));
-    double y = corner.y() + entry.metrics.ascent();
+    // Both fonts of an entry have the metrics of its first face.
+    double y = corner.y() + entry.singleMetrics->ascent();
     for (const QString &line : lines) {
+        const QFontMetricsF *metrics = nullptr;
+        const QFont &font = fontForText(entry, line, &metrics);
+        if (m_painterFont != &font) {
+            m_painter.setFont(font);
+            m_painterFont = &font;
+        }
         m_painter.drawText(QPointF(corner.x(), y), line);
-        y += entry.metrics.height();
+        y += entry.singleMetrics->height();
     }
 }
 
 double QPainterSurface::textWidth(const QString &text)
 {
-    const FontEntry &entry = currentFont();
+    FontEntry &entry = currentFont();
     double widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, entry.metrics.horizontalAdvance(line));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QFontMetricsF *metrics = nullptr;
+        fontForText(entry, line, &metrics);
+        widest = std::max(widest, metrics->horizontalAdvance(line));
+    }
     return widest / m_devicePerTwip;
 }
 
 double QPainterSurface::textHeight(const QString &text)
 {
     const FontEntry &entry = currentFont();
-    return entry.metrics.height() * (text.count(QLatin1Char('\n')) + 1) / m_devicePerTwip;
+    return entry.singleMetrics->height() * (text.count(QLatin1Char('\n')) + 1) / m_devicePerTwip;
 }
 
 void QPainterSurface::line(double x1, double y1, double x2, double y2, const QColor &colour)

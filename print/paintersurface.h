@@ -7,8 +7,10 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QSet>
 
 #include <memory>
+#include <optional>
 
 class QPaintDevice;
 
@@ -96,11 +98,19 @@ private:
     friend size_t qHash(const FontKey &key, size_t seed);
     struct FontEntry
     {
-        QFont font;
-        QFontMetricsF metrics;
+        // The family list with its fallbacks, for text the first face lacks.
+        QFont merged;
+        std::optional<QFontMetricsF> mergedMetrics;
+        // The first installed family alone.
+        QFont single;
+        std::optional<QFontMetricsF> singleMetrics;
+        bool hasSingle = false;
     };
 
-    const FontEntry &currentFont();
+    FontEntry &currentFont();
+    QFontMetricsF metricsOf(const QFont &font) const;
+    const QFont &fontForText(FontEntry &entry, QStringView text, const QFontMetricsF **metrics);
+    const QStringList &installedFamilies(const QString &faceName);
     void openPendingPage();
     QPointF toDevice(double x, double y) const;
     double toDeviceLength(double twips) const { return twips * m_devicePerTwip; }
@@ -111,8 +121,10 @@ private:
     double m_devicePerTwip = 1.0 / 15;
     double m_dpi = 96;
     FontKey m_font;
-    const FontEntry *m_currentEntry = nullptr;
+    FontEntry *m_currentEntry = nullptr;
     QHash<FontKey, std::shared_ptr<FontEntry>> m_fonts;
+    QHash<QString, QStringList> m_families;
+    QSet<QString> m_installed;
     const QFont *m_painterFont = nullptr;
     QColor m_foreColour = Qt::black;
     double m_currentX = 0;
