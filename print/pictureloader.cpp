@@ -4,10 +4,15 @@
 #include <QImageReader>
 
 namespace {
-// One decoded picture may take this much memory: a 50-megapixel photo read
-// at the page's size needs far less, a header claiming 60000 x 60000 pixels
-// far more. The limit is Qt's for the whole program; pictures are all it reads.
-constexpr int PictureAllocationLimitMB = 128;
+// One decoded picture may take this much memory: enough for a 64-megapixel
+// photo in a format whose reader decodes it whole before scaling (PNG, BMP),
+// far too little for a header claiming 60000 x 60000 pixels. JPEG is read at
+// the page's size and needs far less. The limit is Qt's for the whole
+// program; pictures are all it reads.
+constexpr int PictureAllocationLimitMB = 256;
+// A JPEG is decoded at an eighth of its size at least, so its header could
+// still ask for a few hundred megabytes; no camera makes more pixels than this.
+constexpr qint64 MaxDeclaredPixels = 200'000'000;
 
 void configure(QImageReader &reader)
 {
@@ -54,6 +59,11 @@ LoadedPicture loadPicture(const QString &path, const QSize &neededSize)
     QImageReader reader(path);
     configure(reader);
     const QSize fileSize = declaredSize(reader);
+    if (qint64(fileSize.width()) * fileSize.height() > MaxDeclaredPixels) {
+        picture.errorString
+            = QStringLiteral("%1 x %2 ピクセルの画像は大きすぎます。").arg(fileSize.width()).arg(fileSize.height());
+        return picture;
+    }
     const bool wanted = neededSize.isValid() && !neededSize.isEmpty();
     const auto fitsNeeded
         = [&](const QSize &size) { return size.width() <= neededSize.width() && size.height() <= neededSize.height(); };

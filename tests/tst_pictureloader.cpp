@@ -17,7 +17,7 @@ private slots:
     void contentDecidesOverExtension();
     void decodedAtTheNeededSize();
     void headerUnderstatingItsSize();
-    void wholePictureOverTheCapIsRefused();
+    void largePngLoadsAtTheNeededSize();
 };
 
 void TestPictureLoader::hostilePictureGivesAReason()
@@ -106,20 +106,21 @@ void TestPictureLoader::headerUnderstatingItsSize()
         qPrintable(QStringLiteral("%1x%2").arg(picture.image.width()).arg(picture.image.height())));
 }
 
-void TestPictureLoader::wholePictureOverTheCapIsRefused()
+void TestPictureLoader::largePngLoadsAtTheNeededSize()
 {
-    // The same picture whole is more than one picture may take.
+    // PNG is decoded whole before it is scaled: a 48-megapixel picture still
+    // fits what one picture may take, and the page gets only what it asks for.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("large.png"));
     {
-        QImage image(9000, 9000, QImage::Format_Grayscale8);
-        image.fill(200);
+        QImage image(8000, 6000, QImage::Format_RGB32);
+        image.fill(QColor(30, 90, 200));
         QVERIFY(image.save(path, "PNG"));
     }
-    const LoadedPicture whole = loadPicture(path);
-    QVERIFY(whole.isNull());
-    QVERIFY(!whole.errorString.isEmpty());
-    QCOMPARE(readPictureSize(path), QSize(9000, 9000));
+    const LoadedPicture picture = loadPicture(path, QSize(1000, 1000));
+    QVERIFY2(!picture.isNull(), qPrintable(picture.errorString));
+    QCOMPARE(picture.originalSize, QSize(8000, 6000));
+    QCOMPARE(picture.image.size(), QSize(1000, 750));
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoader)
