@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -25,6 +27,7 @@ private slots:
     void choiceHoldsForTheNextPrinter();
     void setupDialogOffersNoPageRange();
     void cancelledSetupChangesNothing();
+    void setupAsksNothingAboutAnExistingPdf();
 
 private:
     // Runs action on the first modal dialog that opens.
@@ -178,6 +181,40 @@ void TestPrinterSetup::cancelledSetupChangesNothing()
     QVERIFY(!setup.runSetupDialog(nullptr));
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::B5);
     QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+void TestPrinterSetup::setupAsksNothingAboutAnExistingPdf()
+{
+    // The set-up writes nothing, so a PDF printed before is no reason to ask
+    // about overwriting it; the print dialog's own file dialog asks when it matters.
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+    QFile old(kept);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("%PDF-1.4 printed before");
+    old.close();
+    PrinterSetup setup;
+    setup.setLastPdfFile(kept);
+    QStringList asked;
+    onNextDialog([&](QDialog *dialog) {
+        QTimer::singleShot(300, dialog, [&asked, dialog] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                asked << box->text();
+                box->reject();
+                QTimer::singleShot(0, dialog, &QDialog::reject);
+            }
+        });
+        // As the user does: the button, which checks the fields before it accepts.
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    const bool accepted = setup.runSetupDialog(nullptr);
+    QCOMPARE(asked, QStringList());
+    QVERIFY(accepted);
+    QCOMPARE(setup.lastPdfFile(), kept);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("%PDF-1.4 printed before"));
 }
 
 int main(int argc, char **argv)

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "printersetup.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 constexpr double twipsPerPoint = 20.0;
@@ -81,6 +83,20 @@ bool PrinterSetup::runSetupDialog(QWidget *parent)
         if (QPushButton *ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("OK"));
     }
+    // Nothing is written here; the print dialog asks for the PDF file when it
+    // prints. With its file box on, Qt's dialog would ask whether to overwrite
+    // a PDF printed before (and create and remove a file to see if it can).
+    const auto fileBoxOff = [&dialog] {
+        for (const char *name : { "lOutput", "filename", "fileBrowser" }) {
+            if (auto *widget = dialog.findChild<QWidget *>(QLatin1String(name)))
+                widget->setEnabled(false);
+        }
+    };
+    // Qt turns the box on again when the PDF entry is chosen, also as the dialog opens.
+    if (auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers")))
+        QObject::connect(printers, &QComboBox::currentIndexChanged, &dialog, fileBoxOff);
+    QTimer::singleShot(0, &dialog, fileBoxOff);
+    fileBoxOff();
     if (dialog.exec() != QDialog::Accepted)
         return false;
     takeFrom(printer);
