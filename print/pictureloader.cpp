@@ -14,6 +14,23 @@ constexpr int PictureAllocationLimitMB = 256;
 // still ask for a few hundred megabytes; no camera makes more pixels than this.
 constexpr qint64 MaxDeclaredPixels = 200'000'000;
 
+// A JPEG decoder scales by eighths in its inverse DCT. When such a size is
+// close above the wanted one it is decoded and kept as it is: a smooth scale
+// after the decoder would hold a second copy of the picture in memory and
+// cost another pass. Empty when no eighth comes close enough.
+QSize jpegDecodeSize(const QSize &stored, const QSize &wanted)
+{
+    // At most a quarter more pixels across than wanted (250 dpi for 200).
+    constexpr double MostAboveWanted = 1.25;
+    for (int eighths = 1; eighths < 8; ++eighths) {
+        // Sizes the decoder meets exactly, so it does not scale once more itself.
+        const QSize size(stored.width() * eighths / 8, stored.height() * eighths / 8);
+        if (size.width() >= wanted.width() && size.height() >= wanted.height())
+            return size.width() <= MostAboveWanted * wanted.width() ? size : QSize();
+    }
+    return {};
+}
+
 void configure(QImageReader &reader)
 {
     QImageReader::setAllocationLimit(PictureAllocationLimitMB);
@@ -67,11 +84,17 @@ LoadedPicture loadPicture(const QString &path, const QSize &neededSize)
     const bool wanted = neededSize.isValid() && !neededSize.isEmpty();
     const auto fitsNeeded
         = [&](const QSize &size) { return size.width() <= neededSize.width() && size.height() <= neededSize.height(); };
+    QSize target;
     if (!fileSize.isEmpty() && wanted && !fitsNeeded(fileSize)) {
         // A picture turned by its EXIF data is decoded first and turned after.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize scaled = fileSize.scaled(neededSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        reader.setScaledSize(turned ? scaled.transposed() : scaled);
+        target = fileSize.scaled(neededSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        const QSize stored = turned ? fileSize.transposed() : fileSize;
+        const QSize wantedStored = turned ? target.transposed() : target;
+        const QSize eighths = reader.format() == "jpeg" ? jpegDecodeSize(stored, wantedStored) : QSize();
+        if (eighths.isValid())
+            target = turned ? eighths.transposed() : eighths;
+        reader.setScaledSize(eighths.isValid() ? eighths : wantedStored);
     }
     QImage image = reader.read();
     if (image.isNull()) {
@@ -79,8 +102,9 @@ LoadedPicture loadPicture(const QString &path, const QSize &neededSize)
         return picture;
     }
     picture.originalSize = fileSize.isEmpty() ? image.size() : fileSize;
-    // A file whose header told no size, or a wrong one, is brought down here.
-    if (wanted && !fitsNeeded(image.size()))
+    // A file whose header told no size, or a wrong one, is brought down here
+    // (a JPEG decoded at its eighth just above the wanted size stays).
+    if (wanted && !fitsNeeded(image.size()) && image.size() != target)
         image = image.scaled(image.size().scaled(neededSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     picture.image = image;

@@ -24,5 +24,6 @@ QSize readPictureSize(const QString &path, QString *errorString = nullptr);
 
 // Decodes the picture, scaled down to fit within neededSize keeping its
 // shape when neededSize is valid and smaller (the decoder then does less
-// work); an empty neededSize decodes it whole.
+// work); an empty neededSize decodes it whole. A JPEG may come out up to a
+// quarter larger than neededSize: at the decoder's own scale just above it.
 LoadedPicture loadPicture(const QString &path, const QSize &neededSize = {});

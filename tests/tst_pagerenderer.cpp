@@ -176,7 +176,9 @@ private slots:
         QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1))));
         const auto pictures = surface.of(Kind::Picture);
         QCOMPARE(pictures.size(), 1);
-        QVERIFY2(pictures[0].pictureSize.width() <= 643, qPrintable(QString::number(pictures[0].pictureSize.width())));
+        // 643 pixels across are needed; a JPEG may keep its decoder's scale just above that.
+        QVERIFY2(pictures[0].pictureSize.width() <= 643 * 1.25,
+            qPrintable(QString::number(pictures[0].pictureSize.width())));
         QVERIFY(pictures[0].pictureSize.width() >= 600);
     }
 

@@ -16,6 +16,8 @@ private slots:
     void contentDecidesOverExtension_data();
     void contentDecidesOverExtension();
     void decodedAtTheNeededSize();
+    void decodedAtTheDecodersScaleJustAbove_data();
+    void decodedAtTheDecodersScaleJustAbove();
     void headerUnderstatingItsSize();
     void largePngLoadsAtTheNeededSize();
 };
@@ -79,6 +81,36 @@ void TestPictureLoader::decodedAtTheNeededSize()
     QVERIFY2(!picture.isNull(), qPrintable(picture.errorString));
     QCOMPARE(picture.originalSize, QSize(8000, 6000));
     QVERIFY(picture.image.width() <= 1000 && picture.image.height() <= 1000);
+}
+
+void TestPictureLoader::decodedAtTheDecodersScaleJustAbove_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QSize>("needed");
+    QTest::addColumn<QSize>("decoded");
+    // 3/8 of 800 x 600 is 300 x 225, a little above what is needed: kept as decoded.
+    QTest::newRow("JPEG, an eighth just above") << QByteArray("JPEG") << QSize(268, 201) << QSize(300, 225);
+    // An eighth that meets the need exactly.
+    QTest::newRow("JPEG, an eighth exactly") << QByteArray("JPEG") << QSize(200, 150) << QSize(200, 150);
+    // The next eighth up (200 x 150) is far above 101 across: scaled down to the need.
+    QTest::newRow("JPEG, the eighth far above") << QByteArray("JPEG") << QSize(101, 76) << QSize(101, 76);
+    QTest::newRow("PNG") << QByteArray("PNG") << QSize(268, 201) << QSize(268, 201);
+}
+
+void TestPictureLoader::decodedAtTheDecodersScaleJustAbove()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(QSize, needed);
+    QFETCH(QSize, decoded);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo"));
+    QImage image(800, 600, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(path, format.constData()));
+    const LoadedPicture picture = loadPicture(path, needed);
+    QVERIFY2(!picture.isNull(), qPrintable(picture.errorString));
+    QCOMPARE(picture.originalSize, QSize(800, 600));
+    QCOMPARE(picture.image.size(), decoded);
 }
 
 void TestPictureLoader::headerUnderstatingItsSize()
