@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The start-up sequence to the shown window, and one month view refresh.
 #include "calendarmodel.h"
-#include "fontmapping.h"
 #include "mainwindow.h"
 #include "monthview.h"
 #include "quietmessenger.h"
 #include "settingsstore.h"
+#include "widgetbenchmarks.h"
 
 #include <QApplication>
 #include <QFile>
@@ -89,11 +89,5 @@ BENCHMARK(generalFillWithStatus)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

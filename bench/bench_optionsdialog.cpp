@@ -3,13 +3,12 @@
 // month picture window over a camera-sized photo.
 #include "calendarmodel.h"
 #include "fontchooser.h"
-#include "fontmapping.h"
 #include "monthpicturedialog.h"
 #include "optionsdialog.h"
 #include "quietmessenger.h"
 #include "settingsstore.h"
+#include "widgetbenchmarks.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -87,11 +86,5 @@ BENCHMARK(openPictureWindowWithPhoto)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

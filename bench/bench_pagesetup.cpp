@@ -2,14 +2,13 @@
 // One drawing of the page setup's preview per layout at the window's design
 // size, without a month picture and with a 12-megapixel JPEG.
 #include "calendarmodel.h"
-#include "fontmapping.h"
 #include "holidayclass.h"
 #include "pagesetupdialog.h"
 #include "printersetup.h"
 #include "quietmessenger.h"
 #include "settingsstore.h"
+#include "widgetbenchmarks.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -91,11 +90,5 @@ BENCHMARK(previewDrawing)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }
