@@ -72,33 +72,15 @@ public:
     double textHeight(const QString &text) override { return heightOf(m_fontSize) * (text.count(u'\n') + 1); }
     void line(double x1, double y1, double x2, double y2, const QColor &colour) override
     {
-        Operation op = current(Kind::Line);
-        op.x = x1;
-        op.y = y1;
-        op.x2 = x2;
-        op.y2 = y2;
-        op.colour = colour;
-        record(op);
+        recordShape(Kind::Line, x1, y1, x2, y2, colour);
     }
     void fillRectangle(double left, double top, double width, double height, const QColor &colour) override
     {
-        Operation op = current(Kind::Fill);
-        op.x = left;
-        op.y = top;
-        op.x2 = width;
-        op.y2 = height;
-        op.colour = colour;
-        record(op);
+        recordShape(Kind::Fill, left, top, width, height, colour);
     }
     void drawRectangle(double left, double top, double width, double height, const QColor &colour) override
     {
-        Operation op = current(Kind::Frame);
-        op.x = left;
-        op.y = top;
-        op.x2 = width;
-        op.y2 = height;
-        op.colour = colour;
-        record(op);
+        recordShape(Kind::Frame, left, top, width, height, colour);
     }
     void circle(double centreX, double centreY, double radius, const QColor &colour, double startAngle,
         double endAngle) override
@@ -185,6 +167,17 @@ private:
         op.italic = m_italic;
         op.colour = m_colour;
         return op;
+    }
+    // A line (x2, y2 its end) or a rectangle (x2, y2 its width and height).
+    void recordShape(Kind kind, double x, double y, double x2, double y2, const QColor &colour)
+    {
+        Operation op = current(kind);
+        op.x = x;
+        op.y = y;
+        op.x2 = x2;
+        op.y2 = y2;
+        op.colour = colour;
+        record(op);
     }
     void record(const Operation &op)
     {
