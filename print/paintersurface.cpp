@@ -230,13 +230,15 @@ void QPainterSurface::print(const QString &text)
 double QPainterSurface::textWidth(const QString &text)
 {
     FontEntry &entry = currentFont();
+    if (const auto known = entry.widths.constFind(text); known != entry.widths.cend())
+        return known.value();
     double widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QFontMetricsF *metrics = nullptr;
         fontForText(entry, line, &metrics);
         widest = std::max(widest, metrics->horizontalAdvance(line));
     }
-    return widest / m_devicePerTwip;
+    return entry.widths[text] = widest / m_devicePerTwip;
 }
 
 double QPainterSurface::textHeight(const QString &text)

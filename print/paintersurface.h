@@ -105,6 +105,9 @@ private:
         QFont single;
         std::optional<QFontMetricsF> singleMetrics;
         bool hasSingle = false;
+        // Widths measured so far in this job: day numbers and weekday names
+        // come back on every page.
+        QHash<QString, double> widths;
     };
 
     FontEntry &currentFont();
