@@ -59,6 +59,7 @@ private slots:
     void circlesAndMemos_data();
     void circlesAndMemos();
     void tabClickRefreshesThatMonth();
+    void clickOnTheSelectedTabShowsItsMonthAgain();
     void toggleDay_data();
     void toggleDay();
     void mouseOnAnyPartOfACell();
@@ -365,6 +366,21 @@ void TestMonthView::tabClickRefreshesThatMonth()
     QCOMPARE(m_model.gridStartDate, QDate(2026, 3, 29));
     QCOMPARE(view->cell(3)->caption(), QStringLiteral("1"));
     QCOMPARE(m_model.firstCellDate(), QDate(2026, 2, 1));
+    QVERIFY(m_window->statusPanel(1)->text().endsWith(QStringLiteral("2026/4を処理中です。")));
+}
+
+void TestMonthView::clickOnTheSelectedTabShowsItsMonthAgain()
+{
+    start();
+    MonthView *view = m_window->monthView();
+    QTabBar *bar = view->tabStrip()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    // As after printing: the first month shows, the third tab stays selected.
+    view->refreshMonthView(1);
+    QCOMPARE(view->selectedTab(), 3);
+    QCOMPARE(m_model.gridStartDate, QDate(2026, 2, 1));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+    QCOMPARE(m_model.gridStartDate, QDate(2026, 3, 29));
     QVERIFY(m_window->statusPanel(1)->text().endsWith(QStringLiteral("2026/4を処理中です。")));
 }
 

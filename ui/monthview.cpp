@@ -111,6 +111,12 @@ MonthView::MonthView(CalendarModel &model, CalendarHistory &history, const Setti
     for (const QString &caption : designCaptions)
         m_tabStrip->addTab(new QWidget, caption);
     connect(m_tabStrip, &QTabWidget::currentChanged, this, [this](int index) { refreshMonthView(index + 1); });
+    // A click on the tab already selected shows its month too: after printing
+    // the grid shows the first month while another tab stays selected.
+    connect(m_tabStrip, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == m_tabStrip->currentIndex())
+            refreshMonthView(index + 1);
+    });
 
     const QFont headerFont = fontFor(QStringLiteral("Times New Roman"), 9, true);
     for (int k = 0; k < 7; ++k) {
