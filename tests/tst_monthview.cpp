@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,6 +61,7 @@ private slots:
     void circlesAndMemos();
     void tabClickRefreshesThatMonth();
     void clickOnTheSelectedTabShowsItsMonthAgain();
+    void dayNumberClearOfTheFirstMemoLine();
     void toggleDay_data();
     void toggleDay();
     void mouseOnAnyPartOfACell();
@@ -382,6 +384,36 @@ void TestMonthView::clickOnTheSelectedTabShowsItsMonthAgain()
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
     QCOMPARE(m_model.gridStartDate, QDate(2026, 3, 29));
     QVERIFY(m_window->statusPanel(1)->text().endsWith(QStringLiteral("2026/4を処理中です。")));
+}
+
+void TestMonthView::dayNumberClearOfTheFirstMemoLine()
+{
+    // The first-run day font over a holiday name, as after the general fill.
+    start();
+    DayCellPanel *cell = cellOf(QDate(2026, 2, 11));
+    cell->maru()->hide();
+    cell->setCaption(QStringLiteral("11"));
+    cell->setNumberColour(red);
+    cell->memo1()->setText(QStringLiteral("建国記念の日"));
+    const QImage image = cell->grab().toImage();
+    const QRect memoBox = cell->memo1()->geometry();
+    int lowestNumberInk = -1;
+    int highestMemoInk = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 160 && c.green() < 110 && c.blue() < 110)
+                lowestNumberInk = std::max(lowestNumberInk, y);
+            else if (memoBox.contains(x, y) && c.red() < 60 && c.green() < 60 && c.blue() < 60)
+                highestMemoInk = std::min(highestMemoInk, y);
+        }
+    }
+    QVERIFY(lowestNumberInk >= 0);
+    QVERIFY(highestMemoInk < image.height());
+    QVERIFY2(lowestNumberInk < highestMemoInk,
+        qPrintable(QStringLiteral("number ink down to row %1, memo ink from row %2")
+                       .arg(lowestNumberInk)
+                       .arg(highestMemoInk)));
 }
 
 void TestMonthView::toggleDay_data()

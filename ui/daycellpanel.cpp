@@ -138,16 +138,15 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
         painter.setFont(m_numberFont);
         painter.setPen(m_numberColour);
         // The number stands in the middle of the holiday circle, or higher in it
-        // where the first memo line would touch it.
+        // where it would reach into the first memo line (whose text may start at
+        // the line's top).
         const QFontMetrics circle = m_maru->fontMetrics();
         const QRect glyph = circle.tightBoundingRect(m_maru->text());
         const int centreX = m_maru->width() - circle.horizontalAdvance(m_maru->text()) + glyph.center().x();
         const int circleCentreY = circle.ascent() + glyph.center().y();
         const QFontMetrics number(m_numberFont);
         const QRect digits = number.tightBoundingRect(m_caption);
-        const QFontMetrics memo(m_memo1->font());
-        const int memoTextTop = m_memo1->geometry().bottom() - memo.height() + memo.leading() + 1;
-        const int clearOfMemo = memoTextTop + 2 - digits.height() / 2;
+        const int clearOfMemo = m_memo1->geometry().top() - 1 - (digits.bottom() - digits.center().y());
         const int centreY = std::max(digits.height() / 2, std::min(circleCentreY, clearOfMemo));
         const int baseline = centreY - digits.center().y();
         const int left = centreX - number.horizontalAdvance(m_caption) / 2;
