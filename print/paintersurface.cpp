@@ -114,11 +114,13 @@ QPainterSurface::FontEntry &QPainterSurface::currentFont()
         entry->merged.setFamilies(families);
         // The first installed family alone: text it covers whole is drawn in
         // it either way, without fontconfig's fallback search for a merged font.
+        // Not for bold or italic: a face without such a style of its own gets
+        // it made up in a PDF only when merged with its fallbacks.
         entry->single = entry->merged;
         entry->single.setFamilies({ families.value(0) });
         entry->single.setStyleStrategy(QFont::NoFontMerging);
         entry->singleMetrics.emplace(metricsOf(entry->single));
-        entry->hasSingle = m_installed.contains(families.value(0).toCaseFolded());
+        entry->hasSingle = !m_font.bold && !m_font.italic && m_installed.contains(families.value(0).toCaseFolded());
         found = m_fonts.insert(m_font, entry);
     }
     m_currentEntry = found.value().get();

@@ -8,6 +8,7 @@
 #include "printjob.h"
 
 #include <QImage>
+#include <QPdfWriter>
 #include <QtTest>
 
 namespace {
@@ -125,6 +126,74 @@ private slots:
             ++placed;
         }
         QCOMPARE(placed, 42);
+    }
+
+    void textLooksAsInTheFontOfItsStoredName_data()
+    {
+        QTest::addColumn<QString>("face");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<QString>("text");
+        // Faces without a bold or italic style of their own get them made up.
+        QTest::newRow("memo, bold") << QStringLiteral("ＭＳ Ｐ明朝") << 7.0 << true << false
+                                    << QStringLiteral("成人の日");
+        QTest::newRow("memo, italic") << QStringLiteral("ＭＳ Ｐ明朝") << 7.0 << false << true
+                                      << QStringLiteral("会議");
+        QTest::newRow("memo, kana and kanji")
+            << QStringLiteral("ＭＳ Ｐ明朝") << 7.0 << false << false << QStringLiteral("今月の予定：家族で出かける");
+        QTest::newRow("day numbers") << QStringLiteral("ＭＳ ゴシック") << 18.0 << false << false
+                                     << QStringLiteral("23");
+        QTest::newRow("title, kanji from the fallback")
+            << QStringLiteral("Times New Roman") << 18.0 << true << false << QStringLiteral("2027 1月");
+        QTest::newRow("header, regular") << QStringLiteral("Times New Roman") << 10.0 << false << false
+                                         << QStringLiteral("日 Sun");
+    }
+    void textLooksAsInTheFontOfItsStoredName()
+    {
+        // However the surface picks its faces, a text prints as the stored font
+        // with its installed twin and fallbacks prints it, pixel for pixel.
+        if (!PdfTools::available())
+            QSKIP("poppler-utils (pdftoppm) are not installed");
+        QFETCH(QString, face);
+        QFETCH(double, points);
+        QFETCH(bool, bold);
+        QFETCH(bool, italic);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        const QString drawnFile = dir.filePath(QStringLiteral("drawn.pdf"));
+        {
+            PdfSurface surface(drawnFile, QPageSize(QPageSize::A6));
+            surface.setFontName(face);
+            surface.setFontSize(points);
+            surface.setFontBold(bold);
+            surface.setFontItalic(italic);
+            surface.setForeColor(Qt::black);
+            surface.setCurrentX(720);
+            surface.setCurrentY(720);
+            surface.print(text);
+            QVERIFY(surface.endDoc());
+        }
+        const QString expectedFile = dir.filePath(QStringLiteral("expected.pdf"));
+        {
+            QPdfWriter writer(expectedFile);
+            writer.setResolution(PdfSurface::Resolution);
+            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A6), QPageLayout::Portrait, QMarginsF()));
+            const QFont font = fontFor(face, points, bold, italic);
+            QPainter painter(&writer);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            const double corner = 720.0 * PdfSurface::Resolution / 1440;
+            painter.drawText(QPointF(corner, corner + QFontMetricsF(font, &writer).ascent()), text);
+        }
+        const QList<QImage> drawn = PdfTools::pageImages(drawnFile, dir.filePath(QStringLiteral("d")), 200);
+        const QList<QImage> expected = PdfTools::pageImages(expectedFile, dir.filePath(QStringLiteral("e")), 200);
+        QCOMPARE(drawn.size(), 1);
+        QCOMPARE(expected.size(), 1);
+        QImage blank(drawn[0].size(), drawn[0].format());
+        blank.fill(Qt::white);
+        QVERIFY(drawn[0] != blank);
+        QVERIFY(drawn[0] == expected[0]);
     }
 
     void fontsKeepTheirSizeOnPaper()
