@@ -11,6 +11,7 @@
 #include "holidayclass.h"
 #include "holidaylookup.h"
 #include "messenger.h"
+#include "printsettings.h"
 #include "settingsstore.h"
 #include "twips.h"
 
@@ -272,12 +273,7 @@ void MonthView::refreshMonthView(int tabIndex)
     m_model.gridStartDate = weekStartOnOrBefore(m, m_model.weekStart());
     m_model.dayFont = FontSpec { m_settings.text(Keys::DayFont), fontSizeFloor(m_settings.text(Keys::DayFontSize)),
         m_settings.boolean(Keys::DayFontBold), m_settings.boolean(Keys::DayFontItlc) };
-    DayColours &colours = m_model.dayColours;
-    colours.holidayColourMarking = m_settings.boolean(Keys::Holiday1);
-    colours.holidayColour = m_settings.colour(Keys::HolColor);
-    colours.sundayColour = m_settings.colour(Keys::SunColor);
-    colours.saturdayColour = m_settings.colour(Keys::SatColor);
-    colours.weekdayColour = m_settings.colour(Keys::DayColor);
+    m_model.dayColours = dayColoursFrom(m_settings);
     const bool memo1Shown = m_settings.boolean(Keys::Memo1Flag);
     const bool memo2Shown = m_settings.boolean(Keys::Memo2Flag);
     if (tabIndex == 1)
