@@ -4,6 +4,7 @@
 #include "daydatafile.h"
 #include "fontmapping.h"
 #include "pdftools.h"
+#include "printcommandhome.h"
 #include "printtopdf.h"
 #include "settingsstore.h"
 
@@ -67,27 +68,11 @@ void TestPrintToPdf::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     m_out = std::make_unique<QTemporaryDir>();
-    m_programFolder = m_home->filePath(QStringLiteral("program"));
-    m_dataFolder = m_home->filePath(QStringLiteral("calendar"));
-    QDir().mkpath(m_programFolder);
-    QDir().mkpath(m_dataFolder);
-    QDir().mkpath(m_home->filePath(QStringLiteral("config")));
-    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
-        m_programFolder + QStringLiteral("/Holiday.ini")));
-    m_settings = std::make_unique<SettingsStore>(m_home->filePath(QStringLiteral("config/ぴこれだ.ini")));
-    m_settings->save(Keys::Path, m_dataFolder);
-    m_settings->saveMonth(Keys::Start, QDate(2026, 10, 1));
-    m_settings->saveBoolean(Keys::MonthBlng, true);
-    m_settings->sync();
-
-    // A calendar with a marked day, memos and a month memo.
-    CalendarModel model;
-    model.fixPeriod(QDate(2026, 10, 1));
-    model.setWeekStart(0);
-    model.setFirstCellDate(model.computeFirstCellDate());
-    *model.cellAt(QDate(2026, 12, 24)) = DayCell { -1, QStringLiteral("イブ"), QStringLiteral("ケーキ") };
-    model.month(3).monthMemo = QStringLiteral("年末の大掃除");
-    QVERIFY(saveDayData(model, dayDataPath(m_dataFolder)).ok);
+    PrintCommandHome home;
+    QVERIFY(home.create(*m_home));
+    m_programFolder = home.programFolder;
+    m_dataFolder = home.dataFolder;
+    m_settings = std::move(home.settings);
     m_outText.clear();
     m_errText.clear();
 }

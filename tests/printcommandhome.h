@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "calendarmodel.h"
+#include "datafolder.h"
+#include "daydatafile.h"
+#include "settingkeys.h"
+#include "settingsstore.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The folders a print command runs in: a program folder with the shipped
+// rule file, a data folder with a small calendar (a marked day with both
+// memos, a month memo) and a settings store naming it.
+struct PrintCommandHome
+{
+    QString programFolder;
+    QString dataFolder;
+    std::unique_ptr<SettingsStore> settings;
+
+    bool create(const QTemporaryDir &home)
+    {
+        programFolder = home.filePath(QStringLiteral("program"));
+        dataFolder = home.filePath(QStringLiteral("calendar"));
+        if (!QDir().mkpath(programFolder) || !QDir().mkpath(dataFolder)
+            || !QDir().mkpath(home.filePath(QStringLiteral("config"))))
+            return false;
+        if (!QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+                programFolder + QStringLiteral("/Holiday.ini")))
+            return false;
+        settings = std::make_unique<SettingsStore>(home.filePath(QStringLiteral("config/ぴこれだ.ini")));
+        settings->save(Keys::Path, dataFolder);
+        settings->saveMonth(Keys::Start, QDate(2026, 10, 1));
+        settings->saveBoolean(Keys::MonthBlng, true);
+        if (!settings->sync())
+            return false;
+
+        CalendarModel model;
+        model.fixPeriod(QDate(2026, 10, 1));
+        model.setWeekStart(0);
+        model.setFirstCellDate(model.computeFirstCellDate());
+        *model.cellAt(QDate(2026, 12, 24)) = DayCell { -1, QStringLiteral("イブ"), QStringLiteral("ケーキ") };
+        model.month(3).monthMemo = QStringLiteral("年末の大掃除");
+        return saveDayData(model, dayDataPath(dataFolder)).ok;
+    }
+};
