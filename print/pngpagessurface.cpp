@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "pngpagessurface.h"
 
+#include "calendarmodel.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <memory>
@@ -124,12 +125,12 @@ bool PngPagesSurface::writeFiles()
 void PngPagesSurface::removeEarlierPagesFrom(int firstPage)
 {
     // An earlier, longer job's last pages would pass for pages of this one.
-    static const QRegularExpression pageFile(QStringLiteral("^page-([0-9]{2,})\\.png$"));
+    // No job has more pages than the calendar has months, so a higher number
+    // is the user's own file.
     QDir folder(m_folder);
-    for (const QString &name : folder.entryList({ QStringLiteral("page-*.png") }, QDir::Files)) {
-        const QRegularExpressionMatch match = pageFile.match(name);
-        if (match.hasMatch() && name == pageFileName(match.captured(1).toInt())
-            && match.captured(1).toInt() >= firstPage)
+    for (int page = firstPage; page <= CalendarModel::MonthCount; ++page) {
+        const QString name = pageFileName(page);
+        if (QFileInfo(folder.filePath(name)).isFile())
             folder.remove(name);
     }
 }

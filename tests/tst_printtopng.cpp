@@ -193,12 +193,17 @@ void TestPrintToPng::replacesEarlierPagesOnly()
     write(QStringLiteral("notes.txt"), "keep me");
     write(QStringLiteral("page-1.png"), "not one of ours");
     write(QStringLiteral("page-07.jpg"), "not one of ours");
+    // No calendar has more pages than months, so these are the user's own.
+    write(QStringLiteral("page-100.png"), "not one of ours");
+    write(QStringLiteral("page-14.png"), "not one of ours");
     QVERIFY(QDir(folder).mkdir(QStringLiteral("page-13.png")));
 
     QCOMPARE(run({ folder, QStringLiteral("--pages"), QStringLiteral("3-4"), QStringLiteral("--dpi"),
                  QStringLiteral("30") }),
         0);
-    QCOMPARE(files(folder), QStringList({ "notes.txt", "page-01.png", "page-02.png", "page-07.jpg", "page-1.png" }));
+    QCOMPARE(files(folder),
+        QStringList(
+            { "notes.txt", "page-01.png", "page-02.png", "page-07.jpg", "page-1.png", "page-100.png", "page-14.png" }));
     QVERIFY(!QImage(QDir(folder).filePath(QStringLiteral("page-01.png"))).isNull());
     QFile notes(QDir(folder).filePath(QStringLiteral("notes.txt")));
     QVERIFY(notes.open(QIODevice::ReadOnly));
