@@ -83,6 +83,10 @@ std::unique_ptr<MainWindow> TestMainWindow::start()
     auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
     window->startUp();
     window->show();
+    // The window is placed by its real frame once it is shown and exposed.
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the main window was not exposed");
+    QCoreApplication::processEvents();
     return window;
 }
 

@@ -2,9 +2,12 @@
 // Where the main window opens from its stored position, and what it stores.
 #include "calendarmodel.h"
 #include "fakemessenger.h"
+#include "frameplacement.h"
 #include "mainwindow.h"
 #include "settingsstore.h"
 
+#include <QApplication>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScreen>
@@ -18,7 +21,30 @@ class TestWindowPosition : public QObject
 private slots:
     void storedPosition_data();
     void storedPosition();
+    void placedByTheFrameOnceKnown_data();
+    void placedByTheFrameOnceKnown();
 };
+
+namespace {
+// A window manager that frames the window only some time after it is shown:
+// until then it tells no frame.
+class LateFramedWindow : public MainWindow
+{
+public:
+    using MainWindow::MainWindow;
+    std::optional<QMargins> frame;
+
+protected:
+    std::optional<QMargins> knownFrameMargins() const override { return frame; }
+};
+
+// What the window system sends when it has framed and mapped the window.
+void exposeAgain(QWidget *window)
+{
+    QExposeEvent expose(QRegion(QRect(QPoint(0, 0), window->size())));
+    QApplication::sendEvent(window->windowHandle(), &expose);
+}
+} // namespace
 
 void TestWindowPosition::storedPosition_data()
 {
@@ -57,6 +83,8 @@ void TestWindowPosition::storedPosition()
     window.startUp();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Placed again by the frame that became known on exposure.
+    QCoreApplication::processEvents();
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     if (keptAsStored) {
@@ -76,6 +104,81 @@ void TestWindowPosition::storedPosition()
     } else {
         QCOMPARE(settings.text(Keys::PosLeft), QString::number(qRound(window.pos().x() * 15.0)));
         QCOMPARE(settings.text(Keys::PosTop), QString::number(qRound(window.pos().y() * 15.0)));
+    }
+}
+
+void TestWindowPosition::placedByTheFrameOnceKnown_data()
+{
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("top");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<bool>("onScreen");
+    const QMargins thin(1, 20, 1, 1);
+    QTest::newRow("thinner than the guess") << "4500"
+                                            << "3000" << thin << true;
+    QTest::newRow("thicker than the guess") << "1500"
+                                            << "3000" << QMargins(6, 40, 6, 6) << true;
+    QTest::newRow("no frame at all") << "1500"
+                                     << "3000" << QMargins() << true;
+    QTest::newRow("off every screen") << "1e+09"
+                                      << "3000" << thin << false;
+}
+
+void TestWindowPosition::placedByTheFrameOnceKnown()
+{
+    QFETCH(QString, left);
+    QFETCH(QString, top);
+    QFETCH(QMargins, frame);
+    QFETCH(bool, onScreen);
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+    settings.writeFirstRunDefaults(100, 100);
+    settings.save(Keys::PosLeft, left);
+    settings.save(Keys::PosTop, top);
+    CalendarModel model;
+    FakeMessenger messenger;
+    LateFramedWindow window(settings, model, messenger, dir.path());
+    window.startUp();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+
+    // Until the frame is known, the frame is guessed: the client area lies
+    // inside the guess, whose corner stands at the window's place.
+    const QMargins guess = FramePlacement::guessedMargins(&window);
+    const QPoint place = window.geometry().topLeft() - QPoint(guess.left(), guess.top());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (onScreen)
+        QCOMPARE(place, QPoint(qRound(left.toDouble() / 15), qRound(top.toDouble() / 15)));
+    else
+        QVERIFY2(screen.contains(place), qPrintable(QDebug::toString(place)));
+
+    // The frame becomes known late, on a later exposure: the window is placed
+    // again so that this frame's corner, not the guess's, stands at the place.
+    window.frame = frame;
+    exposeAgain(&window);
+    QTRY_COMPARE(window.geometry().topLeft(), place + QPoint(frame.left(), frame.top()));
+
+    // Later events of a frame that stays the same leave the window where it
+    // is: a window the user has moved is not pulled back.
+    const QRect placed = window.geometry();
+    window.setGeometry(placed.translated(-40, -30));
+    exposeAgain(&window);
+    QApplication::processEvents();
+    QCOMPARE(window.geometry(), placed.translated(-40, -30));
+    window.setGeometry(placed);
+    exposeAgain(&window);
+    QApplication::processEvents();
+
+    // A window at its place stores the outer corner it was read with, not
+    // one moved by the frame's size.
+    QVERIFY(window.close());
+    if (onScreen) {
+        QCOMPARE(settings.text(Keys::PosLeft), left);
+        QCOMPARE(settings.text(Keys::PosTop), top);
+    } else {
+        QCOMPARE(settings.text(Keys::PosLeft), QString::number(place.x() * 15));
+        QCOMPARE(settings.text(Keys::PosTop), QString::number(place.y() * 15));
     }
 }
 

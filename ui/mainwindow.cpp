@@ -9,6 +9,7 @@
 #include "datafolder.h"
 #include "daycellpanel.h"
 #include "daydatafile.h"
+#include "frameplacement.h"
 #include "generalholidayfill.h"
 #include "helpwindow.h"
 #include "holidayclass.h"
@@ -206,7 +207,29 @@ void MainWindow::placeWindow()
         m_placedLeftTwips = std::round(reachable.x() * Twips::perPixelX(this));
         m_placedTopTwips = std::round(reachable.y() * Twips::perPixelY(this));
     }
-    move(m_placedPixels);
+    if (!m_placement)
+        m_placement = new FramePlacement(
+            this, [this] { return knownFrameMargins(); },
+            [this](const QMargins &frameMargins) { placeFrameAt(frameMargins); });
+    // The size the window opens with, for the client's geometry.
+    layout()->activate();
+    m_placement->place();
+}
+
+std::optional<QMargins> MainWindow::knownFrameMargins() const
+{
+    return FramePlacement::windowManagerMargins(this);
+}
+
+void MainWindow::placeFrameAt(const QMargins &frameMargins)
+{
+    // The client area is what is set, inside the frame, so the frame stands
+    // at its place whether the window manager has framed the window yet or
+    // not.
+    m_placedClient = m_placedPixels + QPoint(frameMargins.left(), frameMargins.top());
+    const QRect inner(m_placedClient, size());
+    if (geometry() != inner)
+        setGeometry(inner);
 }
 
 QPoint MainWindow::onSomeScreen(const QPoint &topLeft) const
@@ -236,20 +259,17 @@ QPoint MainWindow::onSomeScreen(const QPoint &topLeft) const
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (m_placementChecked || !windowsMayBePlaced())
-        return;
-    m_placementChecked = true;
-    // Some window managers place the client, not the frame, at the asked
-    // position; once the frame is known, put the frame where it belongs.
-    QTimer::singleShot(100, this, [this] {
-        if (pos() != m_placedPixels)
-            move(m_placedPixels);
-    });
+    if (m_placement)
+        m_placement->watch();
 }
 
 void MainWindow::storeWindowPosition()
 {
-    const QPoint now = windowsMayBePlaced() ? pos() : m_placedPixels;
+    // A client area still where it was put is a window still at its place,
+    // whatever the frame around it turned out to be.
+    QPoint now = m_placedPixels;
+    if (windowsMayBePlaced() && geometry().topLeft() != m_placedClient)
+        now = pos();
     double left = m_placedLeftTwips;
     double top = m_placedTopTwips;
     if (now.x() != m_placedPixels.x())

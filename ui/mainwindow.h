@@ -4,6 +4,7 @@
 #include "printersetup.h"
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 class CalendarHistory;
 class CalendarModel;
 struct CalendarChange;
+class FramePlacement;
 class HelpWindow;
 class HolidayClass;
 class Messenger;
@@ -77,11 +79,14 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // The window manager's frame around the window, once it is known.
+    virtual std::optional<QMargins> knownFrameMargins() const;
 
 private:
     void createMenus();
     void createStatusBar();
     void placeWindow();
+    void placeFrameAt(const QMargins &frameMargins);
     QPoint onSomeScreen(const QPoint &topLeft) const;
     void storeWindowPosition();
     bool saveWork(bool someoneCanAnswer);
@@ -116,8 +121,10 @@ private:
     double m_placedLeftTwips = 100;
     double m_placedTopTwips = 100;
     QPoint m_placedPixels;
+    // Where the client area was put, inside the frame placed by.
+    QPoint m_placedClient;
+    FramePlacement *m_placement = nullptr;
     bool m_closed = false;
-    bool m_placementChecked = false;
     bool m_fillRunning = false;
     bool m_closeRequested = false;
     bool m_nobodyToAnswer = false;

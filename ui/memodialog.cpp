@@ -2,6 +2,7 @@
 #include "memodialog.h"
 
 #include "calendarmodel.h"
+#include "frameplacement.h"
 #include "memoplacement.h"
 #include "settingsstore.h"
 #include "twips.h"
@@ -20,18 +21,6 @@ QString memoDialogCaption(const QDate &day)
 {
     return QStringLiteral("メモの入力（%1年%2月%3日）").arg(day.year()).arg(day.month()).arg(day.day());
 }
-
-namespace {
-// Until the window manager has framed the window, the style's idea of a
-// caption and a border stands for its frame.
-QMargins guessedFrameMargins(const QWidget *window)
-{
-    const QStyle *style = window->style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
-    const int caption = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QMargins(border, caption, border, border);
-}
-} // namespace
 
 MemoDialog::MemoDialog(CalendarModel &model, const SettingsStore &settings, QWidget *cellPanel, QLabel *memo1Label,
     QLabel *memo2Label, QWidget *parent)
@@ -77,7 +66,10 @@ MemoDialog::MemoDialog(CalendarModel &model, const SettingsStore &settings, QWid
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    placeBelowCell();
+    m_placement = new FramePlacement(
+        this, [this] { return knownFrameMargins(); },
+        [this](const QMargins &frameMargins) { placeBelowCell(frameMargins); });
+    m_placement->place();
     setWindowTitle(memoDialogCaption(m_day));
     if (m_cell) {
         m_line1->setText(m_cell->memo1);
@@ -89,56 +81,15 @@ MemoDialog::MemoDialog(CalendarModel &model, const SettingsStore &settings, QWid
 void MemoDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    // The window manager frames the window after it is shown; the window's
-    // own events tell when (it is exposed, or moved into its frame).
-    if (!m_watchingWindow && windowHandle()) {
-        windowHandle()->installEventFilter(this);
-        m_watchingWindow = true;
-    }
-    placeAgainIfFrameChanged();
-}
-
-bool MemoDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == windowHandle()) {
-        switch (event->type()) {
-        case QEvent::Expose:
-        case QEvent::Move:
-        case QEvent::Resize:
-            // Look once the window has taken the event in.
-            QMetaObject::invokeMethod(this, &MemoDialog::placeAgainIfFrameChanged, Qt::QueuedConnection);
-            break;
-        default:
-            break;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    m_placement->watch();
 }
 
 std::optional<QMargins> MemoDialog::knownFrameMargins() const
 {
-    const QWindow *window = windowHandle();
-    if (!window || !window->isExposed())
-        return std::nullopt;
-    return window->frameMargins();
+    return FramePlacement::windowManagerMargins(this);
 }
 
-QMargins MemoDialog::frameMargins()
-{
-    if (const std::optional<QMargins> known = knownFrameMargins())
-        m_lastKnownMargins = known;
-    return m_lastKnownMargins.value_or(guessedFrameMargins(this));
-}
-
-void MemoDialog::placeAgainIfFrameChanged()
-{
-    // Only a frame that differs from the one the window was placed by moves
-    // it again, so a window the user has moved stays where it is.
-    if (frameMargins() != m_placedByMargins)
-        placeBelowCell();
-}
-
-void MemoDialog::placeBelowCell()
+void MemoDialog::placeBelowCell(const QMargins &margins)
 {
     QWidget *cellPanel = m_cellPanel;
     if (!cellPanel)
@@ -148,11 +99,9 @@ void MemoDialog::placeBelowCell()
         return;
     const double tx = Twips::perPixelX(cellPanel);
     const double ty = Twips::perPixelY(cellPanel);
-    const QMargins margins = frameMargins();
     const int cellHeightTwips = static_cast<int>(std::lround(cellPanel->height() * ty));
     const QRect frame = memoDialogFrame(screen->geometry(), screen->availableGeometry(),
         cellPanel->mapToGlobal(QPoint(0, 0)), cellHeightTwips, size(), margins, tx, ty);
-    m_placedByMargins = margins;
     // The frame goes to its place; the window itself, inside the frame, is
     // what is set, whether the window manager has framed it yet or not.
     const QRect inner = frame.marginsRemoved(margins);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class CalendarModel;
+class FramePlacement;
 class QLabel;
 class QLineEdit;
 class SettingsStore;
@@ -40,14 +41,11 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // The window manager's frame around the window, once it is known.
     virtual std::optional<QMargins> knownFrameMargins() const;
 
 private:
-    QMargins frameMargins();
-    void placeBelowCell();
-    void placeAgainIfFrameChanged();
+    void placeBelowCell(const QMargins &frameMargins);
     void store();
 
     const SettingsStore &m_settings;
@@ -58,9 +56,6 @@ private:
     QLabel *m_memo2Label;
     QLineEdit *m_line1;
     QLineEdit *m_line2;
-    // The frame the window was last placed by, and the last one known.
-    QMargins m_placedByMargins;
-    std::optional<QMargins> m_lastKnownMargins;
-    bool m_watchingWindow = false;
+    FramePlacement *m_placement;
     std::function<void(const QString &, const QString &)> m_storeLines;
 };
