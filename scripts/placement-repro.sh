@@ -16,7 +16,7 @@ Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 sleep 1
 export DISPLAY=$display
-openbox >/dev/null 2>&1 &
+${PIKO_WM_WRAP:-} openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1
 cleanup() { kill "$wm" "$xvfb" 2>/dev/null; rm -rf "$work"; }
@@ -37,8 +37,9 @@ start_and_close() { # prints "clientX clientY frameX frameY"
     cy=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
     # The frame's top-left: the client less the window manager's extents.
     local ext
-    ext=$(xprop -id "$w" _NET_FRAME_EXTENTS | sed -E 's/.*= //; s/,//g')
-    read -r el _ et _ <<<"$ext"
+    ext=$(xprop -id "$w" _NET_FRAME_EXTENTS | sed -nE 's/.*= //p' | tr -d ,)
+    local el=0 et=0
+    [ -n "$ext" ] && read -r el _ et _ <<<"$ext"
     fx=$((cx - el)); fy=$((cy - et))
     xdotool windowactivate --sync "$w" key --clearmodifiers alt+F4 2>/dev/null
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
