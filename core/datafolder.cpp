@@ -38,7 +38,10 @@ QString resolveDataFolder(const SettingsStore &settings, const QString &programF
     }
     if (isWritableFolder(programFolder))
         return withoutTrailingSeparator(programFolder);
-    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // Named after the program, not after the running application object: the
+    // command line, which names none, prints the calendar the window keeps.
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+        + SettingsStore::appName;
     QDir().mkpath(perUser);
     return withoutTrailingSeparator(perUser);
 }

@@ -8,6 +8,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+// Where the window, named after the program, keeps its data.
+QString windowsPerUserFolder()
+{
+    const QString own = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(SettingsStore::appName);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QCoreApplication::setApplicationName(own);
+    return folder;
+}
+} // namespace
+
 class TestDataFolder : public QObject
 {
     Q_OBJECT
@@ -17,6 +29,7 @@ private slots:
     void choice_data();
     void choice();
     void fileNameIsJoinedWithTheSeparator();
+    void perUserFolderIsTheWindowsWhoeverAsks();
 };
 
 void TestDataFolder::choice_data()
@@ -44,7 +57,7 @@ void TestDataFolder::choice()
     if (!path.isEmpty())
         settings.save(Keys::Path, path);
     const QString program = programFolderExists ? dir.path() : dir.filePath(QStringLiteral("gone"));
-    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString perUser = windowsPerUserFolder();
     expected.replace(QStringLiteral("<program-parent>"), QFileInfo(dir.path()).absolutePath())
         .replace(QStringLiteral("<program>"), dir.path())
         .replace(QStringLiteral("<per-user>"), perUser);
@@ -52,6 +65,22 @@ void TestDataFolder::choice()
     QCOMPARE(folder, expected);
     if (expected == perUser)
         QVERIFY(QDir(folder).exists());
+}
+
+// The command line runs without the window's application name; it must still
+// find the PIKO.CSV that the window keeps in the per-user folder.
+void TestDataFolder::perUserFolderIsTheWindowsWhoeverAsks()
+{
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    const QString window = windowsPerUserFolder();
+    QVERIFY(QCoreApplication::applicationName() != SettingsStore::appName);
+    QCOMPARE(resolveDataFolder(settings, gone), window);
+    QCoreApplication::setApplicationName(SettingsStore::appName);
+    const QString named = resolveDataFolder(settings, gone);
+    QCoreApplication::setApplicationName(QStringLiteral("tst_datafolder"));
+    QCOMPARE(named, window);
 }
 
 void TestDataFolder::fileNameIsJoinedWithTheSeparator()
