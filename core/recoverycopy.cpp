@@ -14,7 +14,14 @@ RecoveryCopy::RecoveryCopy(const CalendarModel &model, const QString &path, QObj
     : QObject(parent), m_model(model), m_path(path)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { writeNow(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (writeNow()) {
+            m_failureTold = false;
+        } else if (!m_failureTold && m_onFailure) {
+            m_failureTold = true;
+            m_onFailure(m_lastError);
+        }
+    });
 }
 
 RecoveryCopy::~RecoveryCopy() = default;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class CalendarModel;
 
 // A copy of the day data kept while the program runs, so that a crash, a
@@ -37,6 +39,10 @@ public:
     // How long the last write took, in microseconds.
     qint64 lastWriteMicroseconds() const { return m_lastWriteMicroseconds; }
     QString lastError() const { return m_lastError; }
+    // Called with the reason when a write after a change fails, once until a
+    // write succeeds again: the user must know that a crash would now lose
+    // the edits. Writes asked for with writeNow() only return their result.
+    void setFailureHandler(std::function<void(const QString &reason)> handler) { m_onFailure = std::move(handler); }
 
 private:
     const CalendarModel &m_model;
@@ -46,6 +52,8 @@ private:
     int m_writeCount = 0;
     qint64 m_lastWriteMicroseconds = 0;
     QString m_lastError;
+    std::function<void(const QString &)> m_onFailure;
+    bool m_failureTold = false;
 };
 
 namespace Recovery {

@@ -58,6 +58,7 @@ private slots:
     void startAsksAndNoSetsTheCopyAside();
     void editsReachTheCopyAndANormalCloseRemovesIt();
     void failedSaveAtTheCloseKeepsTheCopy();
+    void copyThatCannotBeWrittenIsToldOnce();
 
 private:
     std::unique_ptr<MainWindow> start();
@@ -255,6 +256,34 @@ void TestRecoveryCopy::failedSaveAtTheCloseKeepsTheCopy()
     QVERIFY(window->close());
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     QCOMPARE(readFile(copyPath()), writeDayData(m_model));
+}
+
+void TestRecoveryCopy::copyThatCannotBeWrittenIsToldOnce()
+{
+    // A file where the recovery folder should be: no copy can be written.
+    QFile blocker(recoveryDir());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto window = start();
+    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 5))));
+    QTRY_COMPARE(m_messenger.errors.size(), 1);
+    QVERIFY(m_messenger.errors.first().contains(QDir::toNativeSeparators(copyPath())));
+    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 6))));
+    QTest::qWait(2 * RecoveryCopy::IntervalMs + 200);
+    QCOMPARE(m_messenger.errors.size(), 1);
+
+    // Once the folder can be made again the copy is written, and a later
+    // failure is told again.
+    QVERIFY(QFile::remove(recoveryDir()));
+    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 7))));
+    QTRY_VERIFY(QFile::exists(copyPath()));
+    QVERIFY(QDir(recoveryDir()).removeRecursively());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 8))));
+    QTRY_COMPARE(m_messenger.errors.size(), 2);
+    m_messenger.answers = { true };
+    QVERIFY(window->close());
 }
 
 QTEST_MAIN(TestRecoveryCopy)

@@ -323,6 +323,12 @@ void MainWindow::offerRecovery()
     }
     // From here on every change of the calendar reaches the copy within a second.
     m_recovery = std::make_unique<RecoveryCopy>(m_model, path);
+    m_recovery->setFailureHandler([this, path](const QString &reason) {
+        m_messenger.showError(QStringLiteral("復元用のコピーを書き込めませんでした。\n%1\n%2\n"
+                                             "このまま異常終了すると、保存されていない変更は戻せません。"
+                                             "PIKO.CSV は終了するときにいつもどおり保存されます。")
+                                  .arg(QDir::toNativeSeparators(path), reason));
+    });
     connect(m_history.get(), &CalendarHistory::calendarChanged, m_recovery.get(),
         [this](const CalendarChange &) { m_recovery->scheduleWrite(); });
 }
