@@ -14,16 +14,19 @@
 
 #include <memory>
 
-// The folders a print command runs in: a program folder with the shipped
-// rule file, a data folder with a small calendar (a marked day with both
-// memos, a month memo) and a settings store naming it.
+// The folders a print command runs in: a home with a program folder holding
+// the shipped rule file, a data folder with a small calendar (a marked day
+// with both memos, a month memo) and a settings store naming it, and an empty
+// folder for the output.
 struct PrintCommandHome
 {
+    QTemporaryDir home;
+    QTemporaryDir out;
     QString programFolder;
     QString dataFolder;
     std::unique_ptr<SettingsStore> settings;
 
-    bool create(const QTemporaryDir &home)
+    bool create()
     {
         programFolder = home.filePath(QStringLiteral("program"));
         dataFolder = home.filePath(QStringLiteral("calendar"));

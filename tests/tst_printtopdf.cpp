@@ -53,33 +53,24 @@ private slots:
 
 private:
     int run(const QStringList &arguments);
-    QString pdf(const QString &name = QStringLiteral("calendar.pdf")) const { return m_out->filePath(name); }
+    QString pdf(const QString &name = QStringLiteral("calendar.pdf")) const { return m_home->out.filePath(name); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_out;
-    std::unique_ptr<SettingsStore> m_settings;
-    QString m_programFolder;
-    QString m_dataFolder;
+    std::unique_ptr<PrintCommandHome> m_home;
     QString m_outText;
     QString m_errText;
 };
 
 void TestPrintToPdf::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    m_out = std::make_unique<QTemporaryDir>();
-    PrintCommandHome home;
-    QVERIFY(home.create(*m_home));
-    m_programFolder = home.programFolder;
-    m_dataFolder = home.dataFolder;
-    m_settings = std::move(home.settings);
+    m_home = std::make_unique<PrintCommandHome>();
+    QVERIFY(m_home->create());
     m_outText.clear();
     m_errText.clear();
 }
 
 void TestPrintToPdf::cleanup()
 {
-    m_settings.reset();
+    m_home.reset();
 }
 
 int TestPrintToPdf::run(const QStringList &arguments)
@@ -88,7 +79,7 @@ int TestPrintToPdf::run(const QStringList &arguments)
     m_errText.clear();
     QTextStream out(&m_outText);
     QTextStream err(&m_errText);
-    const int code = runPrintToPdf(arguments, *m_settings, m_programFolder, out, err);
+    const int code = runPrintToPdf(arguments, *m_home->settings, m_home->programFolder, out, err);
     out.flush();
     err.flush();
     return code;
@@ -123,7 +114,7 @@ void TestPrintToPdf::printsTheCalendar()
     QFETCH(int, pages);
     QFETCH(QString, pageSize);
     QFETCH(QStringList, firstPageHas);
-    m_settings->saveWholeNumber(Keys::Layout, layout);
+    m_home->settings->saveWholeNumber(Keys::Layout, layout);
     QCOMPARE(run(QStringList { pdf() } + options), 0);
     QVERIFY2(m_errText.isEmpty(), qPrintable(m_errText));
     QCOMPARE(PdfTools::pageCount(pdf()), pages);
@@ -158,17 +149,17 @@ void TestPrintToPdf::refusals()
     QFETCH(int, layout);
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    m_settings->saveWholeNumber(Keys::Layout, layout);
-    QDir::setCurrent(m_out->path());
+    m_home->settings->saveWholeNumber(Keys::Layout, layout);
+    QDir::setCurrent(m_home->out.path());
     QCOMPARE(run(arguments), 2);
     QVERIFY2(m_errText.contains(message), qPrintable(m_errText));
-    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList {});
+    QCOMPARE(QDir(m_home->out.path()).entryList(QDir::Files | QDir::Hidden), QStringList {});
 }
 
 void TestPrintToPdf::cancelledJobLeavesNoFile()
 {
     // Margins that leave the grids no room: the job is cancelled on its first page.
-    m_settings->saveWholeNumber(Keys::MGBottom, 140);
+    m_home->settings->saveWholeNumber(Keys::MGBottom, 140);
     QFile earlier(pdf());
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("last year's calendar");
@@ -178,11 +169,11 @@ void TestPrintToPdf::cancelledJobLeavesNoFile()
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("last year's calendar"));
     earlier.close();
-    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList { "calendar.pdf" });
+    QCOMPARE(QDir(m_home->out.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "calendar.pdf" });
 
     // A folder that does not exist: nothing to write into.
-    m_settings->saveWholeNumber(Keys::MGBottom, 20);
-    const QString nowhere = m_out->filePath(QStringLiteral("missing/calendar.pdf"));
+    m_home->settings->saveWholeNumber(Keys::MGBottom, 20);
+    const QString nowhere = m_home->out.filePath(QStringLiteral("missing/calendar.pdf"));
     QCOMPARE(run({ nowhere }), 1);
     QVERIFY2(m_errText.contains(nowhere), qPrintable(m_errText));
     QVERIFY(!QFile::exists(nowhere));
@@ -195,14 +186,14 @@ void TestPrintToPdf::pictureThatCannotBeLoadedDoesNotCancel()
     CalendarModel model;
     model.fixPeriod(QDate(2026, 10, 1));
     model.setFirstCellDate(model.computeFirstCellDate());
-    const QString missing = m_home->filePath(QStringLiteral("gone.jpg"));
-    const QString picture = m_home->filePath(QStringLiteral("autumn.png"));
+    const QString missing = m_home->home.filePath(QStringLiteral("gone.jpg"));
+    const QString picture = m_home->home.filePath(QStringLiteral("autumn.png"));
     QImage image(300, 200, QImage::Format_RGB32);
     image.fill(QColor(200, 120, 40));
     QVERIFY(image.save(picture));
     model.month(0).pictureFile = missing;
     model.month(1).pictureFile = picture;
-    QVERIFY(saveDayData(model, dayDataPath(m_dataFolder)).ok);
+    QVERIFY(saveDayData(model, dayDataPath(m_home->dataFolder)).ok);
     QCOMPARE(run({ pdf(), QStringLiteral("--pages"), QStringLiteral("1-2") }), 0);
     QVERIFY2(m_errText.contains(missing + QStringLiteral("を表示できません。")), qPrintable(m_errText));
     QCOMPARE(PdfTools::pageCount(pdf()), 2);
@@ -210,21 +201,21 @@ void TestPrintToPdf::pictureThatCannotBeLoadedDoesNotCancel()
 
 void TestPrintToPdf::writesNothingButTheFile()
 {
-    const QByteArray before = fingerprint(m_home->path());
+    const QByteArray before = fingerprint(m_home->home.path());
     QCOMPARE(run({ pdf() }), 0);
-    QCOMPARE(fingerprint(m_home->path()), before);
-    QCOMPARE(QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden), QStringList { "calendar.pdf" });
+    QCOMPARE(fingerprint(m_home->home.path()), before);
+    QCOMPARE(QDir(m_home->out.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "calendar.pdf" });
 }
 
 void TestPrintToPdf::runsWithoutADisplay()
 {
     if (!PdfTools::available())
         QSKIP("poppler-utils (pdftotext, pdfinfo) are not installed");
-    m_settings->saveWholeNumber(Keys::Layout, 1);
-    m_settings->sync();
+    m_home->settings->saveWholeNumber(Keys::Layout, 1);
+    m_home->settings->sync();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->home.filePath(QStringLiteral("data")));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));

@@ -57,31 +57,22 @@ private slots:
 
 private:
     int run(const QStringList &arguments);
-    QString out(const QString &name = QStringLiteral("pages")) const { return m_out->filePath(name); }
+    QString out(const QString &name = QStringLiteral("pages")) const { return m_home->out.filePath(name); }
     QStringList files(const QString &folder) const { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<QTemporaryDir> m_out;
-    std::unique_ptr<SettingsStore> m_settings;
-    QString m_programFolder;
-    QString m_dataFolder;
+    std::unique_ptr<PrintCommandHome> m_home;
     QString m_errText;
 };
 
 void TestPrintToPng::init()
 {
-    m_home = std::make_unique<QTemporaryDir>();
-    m_out = std::make_unique<QTemporaryDir>();
-    PrintCommandHome home;
-    QVERIFY(home.create(*m_home));
-    m_programFolder = home.programFolder;
-    m_dataFolder = home.dataFolder;
-    m_settings = std::move(home.settings);
+    m_home = std::make_unique<PrintCommandHome>();
+    QVERIFY(m_home->create());
 }
 
 void TestPrintToPng::cleanup()
 {
-    m_settings.reset();
+    m_home.reset();
 }
 
 int TestPrintToPng::run(const QStringList &arguments)
@@ -90,7 +81,7 @@ int TestPrintToPng::run(const QStringList &arguments)
     QString outText;
     QTextStream outStream(&outText);
     QTextStream err(&m_errText);
-    const int code = runPrintToPng(arguments, *m_settings, m_programFolder, outStream, err);
+    const int code = runPrintToPng(arguments, *m_home->settings, m_home->programFolder, outStream, err);
     err.flush();
     return code;
 }
@@ -119,7 +110,7 @@ void TestPrintToPng::writesOnePicturePerPage()
     QFETCH(int, pages);
     QFETCH(QSize, pixels);
     QFETCH(int, dpi);
-    m_settings->saveWholeNumber(Keys::Layout, layout);
+    m_home->settings->saveWholeNumber(Keys::Layout, layout);
     // The folder is made, with its parents.
     const QString folder = out(QStringLiteral("new/pages"));
     QCOMPARE(run(QStringList { folder } + options), 0);
@@ -171,12 +162,13 @@ void TestPrintToPng::refusals()
     QFETCH(int, layout);
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    m_settings->saveWholeNumber(Keys::Layout, layout);
-    QDir::setCurrent(m_out->path());
+    m_home->settings->saveWholeNumber(Keys::Layout, layout);
+    QDir::setCurrent(m_home->out.path());
     QCOMPARE(run(arguments), 2);
     QVERIFY2(m_errText.contains(message), qPrintable(m_errText));
     // Not even the folder is made.
-    QCOMPARE(QDir(m_out->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {});
+    QCOMPARE(
+        QDir(m_home->out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {});
 }
 
 void TestPrintToPng::replacesEarlierPagesOnly()
@@ -220,7 +212,7 @@ void TestPrintToPng::cancelledJobWritesNothing()
     earlier.write("last year's page");
     earlier.close();
     // Margins that leave the grids no room: the job is cancelled on its first page.
-    m_settings->saveWholeNumber(Keys::MGBottom, 140);
+    m_home->settings->saveWholeNumber(Keys::MGBottom, 140);
     QCOMPARE(run({ folder }), 1);
     QVERIFY2(m_errText.contains(QStringLiteral("この設定では日付欄が作成できません。")), qPrintable(m_errText));
     QCOMPARE(files(folder), QStringList { "page-01.png" });
@@ -244,7 +236,7 @@ void TestPrintToPng::matchesThePdfPages()
 {
     if (!PdfTools::available())
         QSKIP("poppler-utils (pdftoppm) are not installed");
-    m_settings->saveWholeNumber(Keys::Layout, 1);
+    m_home->settings->saveWholeNumber(Keys::Layout, 1);
     const QString folder = out();
     QCOMPARE(run({ folder, QStringLiteral("--dpi"), QStringLiteral("100") }), 0);
     QString outText;
@@ -252,7 +244,7 @@ void TestPrintToPng::matchesThePdfPages()
     QTextStream outStream(&outText);
     QTextStream errStream(&errText);
     const QString pdf = out(QStringLiteral("calendar.pdf"));
-    QCOMPARE(runPrintToPdf({ pdf }, *m_settings, m_programFolder, outStream, errStream), 0);
+    QCOMPARE(runPrintToPdf({ pdf }, *m_home->settings, m_home->programFolder, outStream, errStream), 0);
     const QList<QImage> reference = PdfTools::pageImages(pdf, out(QStringLiteral("reference")), 100);
     QCOMPARE(reference.size(), 6);
     for (int page = 1; page <= 6; ++page) {
@@ -274,10 +266,10 @@ void TestPrintToPng::matchesThePdfPages()
 
 void TestPrintToPng::runsWithoutADisplay()
 {
-    m_settings->sync();
+    m_home->settings->sync();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->home.filePath(QStringLiteral("data")));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
