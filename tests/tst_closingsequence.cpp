@@ -6,6 +6,7 @@
 #include "fakemessenger.h"
 #include "holidayclass.h"
 #include "mainwindow.h"
+#include "mainwindowhome.h"
 #include "monthview.h"
 #include "rescuefile.h"
 #include "settingsstore.h"
@@ -29,7 +30,7 @@ QByteArray readFile(const QString &path)
 }
 } // namespace
 
-class TestClosingSequence : public QObject
+class TestClosingSequence : public QObject, private MainWindowHome
 {
     Q_OBJECT
 
@@ -46,39 +47,21 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> start();
-    QString csvPath() const { return m_dir->filePath(QStringLiteral("PIKO.CSV")); }
-    QString rescueDir() const { return m_dir->filePath(QStringLiteral("rescue")); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SettingsStore> m_settings;
-    CalendarModel m_model;
-    FakeMessenger m_messenger;
 };
 
 void TestClosingSequence::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
-    m_settings->save(Keys::Start, QStringLiteral("2026年1月"));
-    m_model = CalendarModel();
-    m_messenger = FakeMessenger();
-    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
-        m_dir->filePath(QStringLiteral("Holiday.ini"))));
+    QVERIFY(createHome());
 }
 
 void TestClosingSequence::cleanup()
 {
-    m_settings.reset();
-    m_dir.reset();
+    releaseHome();
 }
 
 std::unique_ptr<MainWindow> TestClosingSequence::start()
 {
-    auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
-    window->setRescueFolder(rescueDir());
-    window->startUp();
-    window->show();
-    return window;
+    return startWindow();
 }
 
 void TestClosingSequence::sessionSaveEndsNothing()

@@ -6,6 +6,7 @@
 #include "daydatafile.h"
 #include "fakemessenger.h"
 #include "mainwindow.h"
+#include "mainwindowhome.h"
 #include "monthview.h"
 #include "recoverycopy.h"
 #include "settingsstore.h"
@@ -42,7 +43,7 @@ CalendarModel january2026()
 }
 } // namespace
 
-class TestRecoveryCopy : public QObject
+class TestRecoveryCopy : public QObject, private MainWindowHome
 {
     Q_OBJECT
 
@@ -62,41 +63,23 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> start();
-    QString csvPath() const { return m_dir->filePath(QStringLiteral("PIKO.CSV")); }
     QString recoveryDir() const { return m_dir->filePath(QStringLiteral("recovery")); }
     QString copyPath() const { return Recovery::pathFor(recoveryDir(), csvPath()); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<SettingsStore> m_settings;
-    CalendarModel m_model;
-    FakeMessenger m_messenger;
 };
 
 void TestRecoveryCopy::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
-    m_settings->save(Keys::Start, QStringLiteral("2026年1月"));
-    m_model = CalendarModel();
-    m_messenger = FakeMessenger();
-    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
-        m_dir->filePath(QStringLiteral("Holiday.ini"))));
+    QVERIFY(createHome());
 }
 
 void TestRecoveryCopy::cleanup()
 {
-    m_settings.reset();
-    m_dir.reset();
+    releaseHome();
 }
 
 std::unique_ptr<MainWindow> TestRecoveryCopy::start()
 {
-    auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
-    window->setRescueFolder(m_dir->filePath(QStringLiteral("rescue")));
-    window->setRecoveryFolder(recoveryDir());
-    window->startUp();
-    window->show();
-    return window;
+    return startWindow(recoveryDir());
 }
 
 void TestRecoveryCopy::changeIsWrittenAndReadsBack()

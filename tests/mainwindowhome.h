@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "calendarmodel.h"
+#include "fakemessenger.h"
+#include "mainwindow.h"
+#include "settingkeys.h"
+#include "settingsstore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A main window's world in one temporary folder: the program's folder with
+// the shipped rule file, which is also the data folder, a settings store
+// starting the calendar in January 2026, the model and a messenger that
+// answers as told. Test classes inherit it next to QObject.
+struct MainWindowHome
+{
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<SettingsStore> m_settings;
+    CalendarModel m_model;
+    FakeMessenger m_messenger;
+
+    bool createHome()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
+        m_settings->save(Keys::Start, QStringLiteral("2026年1月"));
+        m_model = CalendarModel();
+        m_messenger = FakeMessenger();
+        return QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+            m_dir->filePath(QStringLiteral("Holiday.ini")));
+    }
+
+    void releaseHome()
+    {
+        m_settings.reset();
+        m_dir.reset();
+    }
+
+    QString csvPath() const { return m_dir->filePath(QStringLiteral("PIKO.CSV")); }
+    QString rescueDir() const { return m_dir->filePath(QStringLiteral("rescue")); }
+
+    // Started and shown; the recovery copy goes to recoveryFolder when one is named.
+    std::unique_ptr<MainWindow> startWindow(const QString &recoveryFolder = {})
+    {
+        auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
+        window->setRescueFolder(rescueDir());
+        if (!recoveryFolder.isEmpty())
+            window->setRecoveryFolder(recoveryFolder);
+        window->startUp();
+        window->show();
+        return window;
+    }
+};
