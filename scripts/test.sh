@@ -7,6 +7,7 @@
 # fresh run each.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${PIKO_JOBS:-$(nproc)}
 "$here/scripts/setup.sh"
 "$here/scripts/build.sh"
 cd "${PIKO_BUILD_DIR:-$here/build}"
@@ -16,7 +17,7 @@ debug=${PIKO_DEBUG_BUILD_DIR:-$here/build-debug}
 cmake -S "$here" -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DPIKO_BUILD_BENCHMARKS=OFF -DPIKO_BUILD_FUZZERS=ON \
   -DCMAKE_CXX_FLAGS="-D_GLIBCXX_ASSERTIONS -DQT_FORCE_ASSERTS" >/dev/null
-cmake --build "$debug" --parallel "$(nproc)"
+cmake --build "$debug" --parallel "$jobs"
 cd "$debug"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
