@@ -11,7 +11,7 @@ jobs=${PIKO_JOBS:-$(nproc)}
 "$here/scripts/setup.sh"
 "$here/scripts/build.sh"
 cd "${PIKO_BUILD_DIR:-$here/build}"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs"
 
 debug=${PIKO_DEBUG_BUILD_DIR:-$here/build-debug}
 cmake -S "$here" -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
@@ -21,4 +21,4 @@ cmake --build "$debug" --parallel "$jobs"
 cd "$debug"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs"
