@@ -190,7 +190,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
     setFont(surface, settings.memoFont, scale);
     surface.setForeColor(black);
     const int monthIndex = context.model.monthIndex(month);
-    if (monthIndex >= 0 && monthIndex < CalendarModel::MonthCount) {
+    if (settings.monthMemoShown && monthIndex >= 0 && monthIndex < CalendarModel::MonthCount) {
         QString memo = context.model.month(monthIndex).monthMemo;
         memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         memo.replace(QLatin1Char('\r'), QLatin1Char('\n'));

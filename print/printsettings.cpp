@@ -63,6 +63,7 @@ MonthGridSettings MonthGridSettings::read(const SettingsStore &settings)
     grid.weekdayColour = settings.colour(Keys::DayColor);
     grid.memo1Shown = settings.boolean(Keys::Memo1Flag);
     grid.memo2Shown = settings.boolean(Keys::Memo2Flag);
+    grid.monthMemoShown = settings.boolean(Keys::MonthMemo);
     grid.holidayCircles = settings.boolean(Keys::Holiday2);
     grid.circleFitsNumber = settings.boolean(Keys::MaruFit);
     return grid;

@@ -42,6 +42,8 @@ struct MonthGridSettings
     qint32 weekdayColour = 0;
     bool memo1Shown = true;
     bool memo2Shown = true;
+    // Month memos are kept and edited either way; printed only when true.
+    bool monthMemoShown = true;
     bool holidayCircles = true;
     bool circleFitsNumber = false;
 

@@ -352,6 +352,33 @@ private slots:
         }
     }
 
+    void monthMemoBox_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("printed");
+        QTest::newRow("first run") << QStringLiteral("True") << true;
+        QTest::newRow("ticked") << QStringLiteral("1") << true;
+        QTest::newRow("cleared") << QStringLiteral("0") << false;
+        QTest::newRow("False") << QStringLiteral("False") << false;
+    }
+    void monthMemoBox()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, printed);
+        PrintFixture f;
+        f.settings.save(Keys::MonthMemo, stored);
+        f.model.month(0).monthMemo = QStringLiteral("家族旅行");
+        f.cell(QDate(2027, 1, 13)).memo1 = QStringLiteral("会議");
+        for (const bool printer : { true, false }) {
+            RecordingSurface surface(printer);
+            QVERIFY(draw(f, surface, QDate(2027, 1, 1), 1, printer ? 1 : 0.25));
+            QCOMPARE(surface.texts(QStringLiteral("家族旅行")).size(), printed ? 1 : 0);
+            // The day memos do not depend on it.
+            QCOMPARE(surface.texts(QStringLiteral("会議")).size(), 1);
+        }
+        QCOMPARE(f.model.month(0).monthMemo, QStringLiteral("家族旅行"));
+    }
+
     void tooLittleRoom_data()
     {
         QTest::addColumn<double>("bottom");
