@@ -148,6 +148,13 @@ public:
         return found;
     }
     int count(Kind kind) const { return int(of(kind).size()); }
+    // The font size of the text's first writing, or -1 when it was never
+    // written, so that a check fails instead of reading past the list.
+    double fontSizeOf(const QString &text) const
+    {
+        const QList<Operation> found = texts(text);
+        return found.isEmpty() ? -1 : found.first().fontSize;
+    }
 
     QList<Operation> operations;
     double scaleLeft = 0;

@@ -138,6 +138,7 @@ void TestCalendarHistory::stepOfEachKind()
     QVERIFY(edit(history, model));
     QCOMPARE(history.undoCount(), 1);
     QCOMPARE(history.undoText(), text);
+    QCOMPARE(changes.size(), 1);
     const CalendarChange done = changes.takeFirst().at(0).value<CalendarChange>();
     if (changedDays > 0)
         QCOMPARE(done.dates.size(), changedDays);

@@ -169,6 +169,7 @@ private slots:
         RecordingSurface surface;
         QVERIFY(draw(f, surface, QDate(2027, 8, 1)));
         const auto numbers = dayNumbers(surface);
+        QCOMPARE(numbers.size(), 42);
         QCOMPARE(numbers.first().text, QStringLiteral("26"));
         QCOMPARE(numbers[6].text, QStringLiteral("1"));
         QCOMPARE(numbers[6].x, centredLeft(Left + 6 * ColW, Left + 7 * ColW, RecordingSurface::widthOf("1", 18)));
@@ -416,11 +417,11 @@ private slots:
         f.model.month(0).monthMemo = QStringLiteral("メモ");
         RecordingSurface surface(false);
         QVERIFY(draw(f, surface, QDate(2027, 1, 1), 1, 0.25));
-        QCOMPARE(surface.texts(QStringLiteral("2027 January"))[0].fontSize, 4.5);
-        QCOMPARE(surface.texts(QStringLiteral("Sun"))[0].fontSize, 2.5);
-        QCOMPARE(surface.texts(QStringLiteral("13"))[0].fontSize, 4.5);
-        QCOMPARE(surface.texts(QStringLiteral("会議"))[0].fontSize, 1.75);
-        QCOMPARE(surface.texts(QStringLiteral("メモ"))[0].fontSize, 1.75);
+        QCOMPARE(surface.fontSizeOf(QStringLiteral("2027 January")), 4.5);
+        QCOMPARE(surface.fontSizeOf(QStringLiteral("Sun")), 2.5);
+        QCOMPARE(surface.fontSizeOf(QStringLiteral("13")), 4.5);
+        QCOMPARE(surface.fontSizeOf(QStringLiteral("会議")), 1.75);
+        QCOMPARE(surface.fontSizeOf(QStringLiteral("メモ")), 1.75);
     }
 
     void printerFailureStopsTheGrid()

@@ -163,7 +163,9 @@ private slots:
         QVERIFY(pictures[0].pictureSize.width() <= width);
         QVERIFY(pictures[0].pictureSize.width() <= std::ceil(pictureWidth / 15));
         // The grids start at the nominal bottom of the area whatever the picture took.
-        QCOMPARE_NEAR(surface.texts(QStringLiteral("2027 January"))[0].y, H / 2 + 360);
+        const auto title = surface.texts(QStringLiteral("2027 January"));
+        QCOMPARE(title.size(), 1);
+        QCOMPARE_NEAR(title[0].y, H / 2 + 360);
         QVERIFY(f.messenger.informations.isEmpty());
     }
 
@@ -354,14 +356,14 @@ private slots:
         const auto edges = gridEdges(preview);
         QCOMPARE(edges.size(), 2);
         QCOMPARE_NEAR(edges[1].first, (Mm20 + colW + 0.04 * colW) / 4);
-        QCOMPARE(preview.texts(QStringLiteral("January"))[0].fontSize, 4.5);
+        QCOMPARE(preview.fontSizeOf(QStringLiteral("January")), 4.5);
         // The year's size is floored after scaling.
-        QCOMPARE(preview.texts(QStringLiteral("2027"))[0].fontSize, 4.5);
+        QCOMPARE(preview.fontSizeOf(QStringLiteral("2027")), 4.5);
         params.surfaceWidth = W / 100;
         params.surfaceHeight = H / 100;
         RecordingSurface tiny(false, W / 100, H / 100);
         renderer.drawPage(tiny, params);
-        QCOMPARE(tiny.texts(QStringLiteral("2027"))[0].fontSize, 0.5);
+        QCOMPARE(tiny.fontSizeOf(QStringLiteral("2027")), 0.5);
     }
 
     void noRoomStopsThePage()

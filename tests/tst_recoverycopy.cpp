@@ -58,6 +58,8 @@ private slots:
     void startAsksAndYesRestores();
     void startAsksAndNoSetsTheCopyAside();
     void editsReachTheCopyAndANormalCloseRemovesIt();
+    void monthRecordAloneReachesTheCopy_data();
+    void monthRecordAloneReachesTheCopy();
     void failedSaveAtTheCloseKeepsTheCopy();
     void copyThatCannotBeWrittenIsToldOnce();
 
@@ -227,6 +229,28 @@ void TestRecoveryCopy::editsReachTheCopyAndANormalCloseRemovesIt()
     QVERIFY(window->close());
     QVERIFY(!QFile::exists(copyPath()));
     QVERIFY(readFile(csvPath()).contains("1,#2026-01-05#,\"\",\"\",-1\r\n"));
+}
+
+void TestRecoveryCopy::monthRecordAloneReachesTheCopy_data()
+{
+    QTest::addColumn<QString>("pictureFile");
+    QTest::addColumn<QString>("monthMemo");
+    QTest::newRow("picture only") << QStringLiteral("/pictures/april.jpg") << QString();
+    QTest::newRow("memo only") << QString() << QStringLiteral("花見\r\n弁当");
+}
+
+void TestRecoveryCopy::monthRecordAloneReachesTheCopy()
+{
+    QFETCH(QString, pictureFile);
+    QFETCH(QString, monthMemo);
+    auto window = start();
+    QVERIFY(!QFile::exists(copyPath()));
+    QVERIFY(setMonthRecord(window->history(), m_model, 3, MonthRecord { pictureFile, monthMemo }));
+    QTRY_VERIFY(QFile::exists(copyPath()));
+    QTRY_COMPARE(readFile(copyPath()), writeDayData(m_model));
+    QCOMPARE(m_model.month(3).pictureFile, pictureFile);
+    QCOMPARE(m_model.month(3).monthMemo, monthMemo);
+    QVERIFY(window->close());
 }
 
 void TestRecoveryCopy::failedSaveAtTheCloseKeepsTheCopy()
