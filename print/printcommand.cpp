@@ -83,17 +83,26 @@ PrintArguments parseArguments(const QStringList &arguments, const Syntax &syntax
     return parsed;
 }
 
-// A page size by Qt's key or name ("A4", "Letter", "B5" ...), case ignored.
+// A page size by name, case ignored. B4 and B5 are the JIS sizes of Japanese
+// stationery (and of the printers' own paper keys); the ISO ones are ISO-B4
+// and ISO-B5. Otherwise Qt's key ("A4", "Letter") or name, keys first, since
+// some names ("B5") are another size's key.
 QPageSize pageSizeNamed(const QString &name)
 {
     const QString wanted = name.trimmed();
-    for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
-        const auto pageSizeId = static_cast<QPageSize::PageSizeId>(id);
-        if (pageSizeId == QPageSize::Custom)
-            continue;
-        if (QPageSize::key(pageSizeId).compare(wanted, Qt::CaseInsensitive) == 0
-            || QPageSize::name(pageSizeId).compare(wanted, Qt::CaseInsensitive) == 0)
-            return QPageSize(pageSizeId);
+    if (wanted.compare(QLatin1String("ISO-B4"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::B4);
+    if (wanted.compare(QLatin1String("ISO-B5"), Qt::CaseInsensitive) == 0)
+        return QPageSize(QPageSize::B5);
+    for (const bool byKey : { true, false }) {
+        for (int id = 0; id <= QPageSize::LastPageSize; ++id) {
+            const auto pageSizeId = static_cast<QPageSize::PageSizeId>(id);
+            if (pageSizeId == QPageSize::Custom)
+                continue;
+            const QString candidate = byKey ? QPageSize::key(pageSizeId) : QPageSize::name(pageSizeId);
+            if (candidate.compare(wanted, Qt::CaseInsensitive) == 0)
+                return QPageSize(pageSizeId);
+        }
     }
     return {};
 }

@@ -103,6 +103,15 @@ void TestPrintToPdf::printsTheCalendar_data()
         << QStringList { "2026 12月", "2027 1月", "年末の大掃除" };
     QTest::newRow("Letter by name") << 2 << QStringList { "--paper", "Letter" } << 1 << "612 x 792"
                                     << QStringList { "2027 1月" };
+    // B4 and B5 are the JIS sizes of Japanese stationery; the ISO ones carry their prefix.
+    QTest::newRow("B5 is JIS B5") << 2 << QStringList { "--paper", "b5" } << 1 << "516 x 729"
+                                  << QStringList { "2027 1月" };
+    QTest::newRow("B4 landscape is JIS B4")
+        << 2 << QStringList { "--paper", "B4", "--landscape" } << 1 << "1032 x 729" << QStringList { "2027 1月" };
+    QTest::newRow("ISO-B5") << 2 << QStringList { "--paper", "ISO-B5" } << 1 << "499 x 709"
+                            << QStringList { "2027 1月" };
+    QTest::newRow("iso-b4") << 2 << QStringList { "--paper", "iso-b4" } << 1 << "709 x 1001"
+                            << QStringList { "2027 1月" };
 }
 
 void TestPrintToPdf::printsTheCalendar()

@@ -101,6 +101,8 @@ void TestPrintToPng::writesOnePicturePerPage_data()
         << QSize(1654, 1169) << 100;
     QTest::newRow("Letter at 300 dpi") << 2 << QStringList { "--paper", "Letter", "--dpi", "300" } << 1
                                        << QSize(2550, 3300) << 300;
+    QTest::newRow("B5 is JIS B5, 72 dpi")
+        << 2 << QStringList { "--paper", "B5", "--dpi", "72" } << 1 << QSize(516, 729) << 72;
 }
 
 void TestPrintToPng::writesOnePicturePerPage()
