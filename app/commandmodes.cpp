@@ -4,6 +4,7 @@
 #include "listholidays.h"
 #include "printtopdf.h"
 #include "printtopng.h"
+#include "printtoprinter.h"
 #include "settingsstore.h"
 
 #include <QTextStream>
@@ -40,6 +41,18 @@ int runPrintToPngMode(const ModeContext &context)
     const SettingsStore settings;
     return runPrintToPng(context.arguments, settings, context.programFolder, context.out, context.err);
 }
+
+int runPrintToPrinterMode(const ModeContext &context)
+{
+    // Only read: the job goes to the queue, nothing is written here.
+    const SettingsStore settings;
+    return runPrintToPrinter(context.arguments, settings, context.programFolder, context.out, context.err);
+}
+
+int runListPrintersMode(const ModeContext &context)
+{
+    return runListPrinters(context.arguments, context.out, context.err);
+}
 } // namespace
 
 const QList<CommandMode> &commandModes()
@@ -61,6 +74,13 @@ const QList<CommandMode> &commandModes()
             QStringLiteral("同じページを PNG 画像 page-01.png, page-02.png ... として\n"
                            "フォルダー DIR に書き出します (N dpi、既定は 150)"),
             runPrintToPngMode },
+        { QStringLiteral("--print-to-printer"), QString(), CommandMode::Needs::Drawing,
+            QStringLiteral("NAME [--pages P1-P2] [--paper NAME] [--landscape]"),
+            QStringLiteral("同じページを CUPS のプリンタ NAME で印刷します\n"
+                           "(CUPS がジョブを受け付けたら終了コード 0)"),
+            runPrintToPrinterMode },
+        { QStringLiteral("--list-printers"), QString(), CommandMode::Needs::Nothing, QString(),
+            QStringLiteral("CUPS のプリンタを一覧にします (* は既定のプリンタ)"), runListPrintersMode },
         { QStringLiteral("--help"), QStringLiteral("-h"), CommandMode::Needs::Nothing, QString(),
             QStringLiteral("この説明を表示します"), runHelp },
         { QStringLiteral("--version"), QStringLiteral("-v"), CommandMode::Needs::Nothing, QString(),

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The print dialog's two ways to a printer: the twelve pages straight into a
-// PDF file (no printer installed), and kept for a printer queue, then played
-// onto it at EndDoc (here a PDF-format QPrinter stands in for the queue).
+// The print dialog's twelve pages straight into a PDF file (no printer
+// installed); a queue's job is drawn the same way into its spool file.
 #include "calendarmodel.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
@@ -10,11 +9,9 @@
 #include "printjob.h"
 #include "quietmessenger.h"
 #include "settingsstore.h"
-#include "spooledprintersurface.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -61,22 +58,6 @@ void twelvePagesIntoAPdfFile(benchmark::State &state)
     }
 }
 BENCHMARK(twelvePagesIntoAPdfFile)->Unit(benchmark::kMillisecond);
-
-void twelvePagesKeptForAQueue(benchmark::State &state)
-{
-    Fixture fixture;
-    const QString file = fixture.dir.filePath(QStringLiteral("queue.pdf"));
-    for (auto _ : state) {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(file);
-        printer->setPageSize(QPageSize(QPageSize::A4));
-        printer->setFullPage(true);
-        SpooledPrinterSurface spooled(std::move(printer));
-        benchmark::DoNotOptimize(fixture.print(spooled).pagesDrawn);
-    }
-}
-BENCHMARK(twelvePagesKeptForAQueue)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)

@@ -10,7 +10,7 @@ packages=(
   libbenchmark-dev xvfb xauth
   poppler-utils
   clang libclang-rt-14-dev
-  cups-daemon cups-client printer-driver-cups-pdf
+  cups-daemon cups-client printer-driver-cups-pdf libcups2-dev
 )
 
 missing=()

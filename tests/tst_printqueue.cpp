@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Prints through a real CUPS queue: a scheduler of the test's own, with the
-// PDF printer, its own configuration, spool and socket.
+// PDF printer, its own configuration, spool and socket (no network port, so
+// runs of other checkouts never meet it), and queues that refuse jobs or are
+// stopped.
 #include "calendarmodel.h"
+#include "cupsqueue.h"
 #include "fakemessenger.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
 #include "pdftools.h"
+#include "printcommandhome.h"
 #include "printdialog.h"
 #include "printersetup.h"
+#include "printtopdf.h"
+#include "printtoprinter.h"
+#include "queuesurface.h"
 #include "ruletestfile.h"
 #include "settingsstore.h"
 
@@ -23,6 +30,7 @@
 #include <QThread>
 
 #include <memory>
+#include <tuple>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +38,11 @@
 namespace {
 const QString queueName = QStringLiteral("PikoQueue");
 const QString queueDescription = QStringLiteral("ぴこれだ試験用プリンタ");
+// Refuses jobs (cupsreject), and a printer that is stopped (cupsdisable), each with its reason.
+const QString refusingQueue = QStringLiteral("PikoRefuses");
+const QString refusingReason = QStringLiteral("用紙の交換中");
+const QString stoppedQueue = QStringLiteral("PikoStopped");
+const QString stoppedReason = QStringLiteral("紙詰まり");
 const QString cupsPdfBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 const QString cupsPdfPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
 
@@ -53,19 +66,30 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode 
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-int jobCount()
+int jobCount(const QString &queue = queueName)
 {
-    return run(
-        QStringLiteral("lpstat"), { QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queueName })
+    return run(QStringLiteral("lpstat"), { QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue })
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
         .size();
 }
 
-bool queueIsIdle()
+// No job of the queue waits or prints.
+bool queueIsIdle(const QString &queue = queueName)
 {
     int code = 0;
-    const QString pending = run(QStringLiteral("lpstat"), { QStringLiteral("-o"), queueName }, &code);
+    const QString pending = run(QStringLiteral("lpstat"), { QStringLiteral("-o"), queue }, &code);
     return code == 0 && pending.trimmed().isEmpty();
+}
+
+QString adminTool(const QString &name)
+{
+    return QStandardPaths::findExecutable(name, { QStringLiteral("/usr/sbin") });
+}
+
+// The spool files of the jobs in the temporary folder.
+QStringList spoolFiles()
+{
+    return QDir::temp().entryList({ QStringLiteral("piko-job-*") }, QDir::Files);
 }
 } // namespace
 
@@ -81,11 +105,20 @@ private slots:
     void defaultPrinterAndItsPaper();
     void calendarReachesTheQueue();
     void cancelledJobNeverReachesTheQueue();
+    void refusedJobIsReported_data();
+    void refusedJobIsReported();
+    void missingQueueFailsAtOnce();
+    void commandPrintsOnTheNamedQueue();
+    void commandReportsWhatCupsSaid_data();
+    void commandReportsWhatCupsSaid();
+    void commandRunsWithoutADisplay();
+    void listsTheQueues();
 
 private:
     QString startScheduler();
     QString print(PrinterSetup &setup, const QString &pdfFile = {});
     QStringList outputFiles() const;
+    int runCommand(const QStringList &arguments, PrintCommandHome &home);
 
     std::unique_ptr<QTemporaryDir> m_root;
     QString m_cupsPdfConfig;
@@ -98,6 +131,7 @@ private:
     CalendarModel m_model;
     FakeMessenger m_messenger;
     PrintJobResult m_job;
+    QString m_errText;
 };
 
 QString TestPrintQueue::startScheduler()
@@ -186,6 +220,26 @@ QString TestPrintQueue::startScheduler()
     run(lpadmin, { QStringLiteral("-d"), queueName }, &code);
     if (code != 0)
         return QStringLiteral("lpadmin could not make the PDF printer the default");
+
+    const QString reject = adminTool(QStringLiteral("cupsreject"));
+    const QString disable = adminTool(QStringLiteral("cupsdisable"));
+    if (reject.isEmpty() || disable.isEmpty())
+        return QStringLiteral("cupsreject and cupsdisable are not installed");
+    for (const auto &[queue, tool, reason] :
+        { std::tuple { refusingQueue, reject, refusingReason }, std::tuple { stoppedQueue, disable, stoppedReason } }) {
+        run(lpadmin,
+            { QStringLiteral("-p"), queue, QStringLiteral("-E"), QStringLiteral("-v"),
+                QStringLiteral("cups-pdf:/") + configName, QStringLiteral("-P"), cupsPdfPpd },
+            &code);
+        if (code == 0)
+            run(tool, { QStringLiteral("-r"), reason, queue }, &code);
+        if (code != 0)
+            return QStringLiteral("could not set up the queue ") + queue;
+    }
+    // The jobs' spool files go where the test can see them.
+    const QString temp = root.filePath(QStringLiteral("client-tmp"));
+    root.mkpath(temp);
+    qputenv("TMPDIR", QFile::encodeName(temp));
     return {};
 }
 
@@ -315,6 +369,187 @@ void TestPrintQueue::cancelledJobNeverReachesTheQueue()
     QCOMPARE(jobCount(), jobsBefore);
     QVERIFY(queueIsIdle());
     QCOMPARE(outputFiles(), filesBefore);
+    QCOMPARE(spoolFiles(), QStringList());
+}
+
+void TestPrintQueue::refusedJobIsReported_data()
+{
+    QTest::addColumn<QString>("queue");
+    QTest::addColumn<QStringList>("reasons");
+    QTest::newRow("queue refuses jobs") << refusingQueue << QStringList { refusingQueue, refusingReason };
+    QTest::newRow("printer stopped") << stoppedQueue << QStringList { stoppedQueue, stoppedReason };
+}
+
+// Once CUPS refuses the job, or would keep it on a stopped printer, the
+// dialog says so; nothing waits in the queue to print later.
+void TestPrintQueue::refusedJobIsReported()
+{
+    QFETCH(QString, queue);
+    QFETCH(QStringList, reasons);
+    PrinterSetup setup(queue, PrinterSetup::a4Portrait());
+    print(setup);
+    QVERIFY(!m_job.printed);
+    QCOMPARE(m_job.pagesDrawn, 6);
+    QCOMPARE(m_messenger.errors.size(), 1);
+    const QString message = m_messenger.errors.constFirst();
+    QVERIFY2(message.startsWith(QStringLiteral("プリンターエラー\n")), qPrintable(message));
+    for (const QString &reason : reasons)
+        QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(queueIsIdle(queue));
+    QCOMPARE(spoolFiles(), QStringList());
+}
+
+void TestPrintQueue::missingQueueFailsAtOnce()
+{
+    QueueSurface surface(QStringLiteral("PikoNowhere"), QPageSize(QPageSize::A4));
+    QVERIFY(surface.failed());
+    QCOMPARE(surface.errorString(), QStringLiteral("プリンタ「PikoNowhere」がありません。"));
+    QVERIFY(!surface.endDoc());
+
+    const CupsQueue::State state = CupsQueue::stateOf(queueName);
+    QVERIFY(state.exists);
+    QVERIFY(state.acceptingJobs);
+    QVERIFY(!state.stopped);
+    QCOMPARE(state.description, queueDescription);
+    const CupsQueue::State refusing = CupsQueue::stateOf(refusingQueue);
+    QVERIFY(refusing.exists);
+    QVERIFY(!refusing.acceptingJobs);
+    QCOMPARE(refusing.message, refusingReason);
+    QVERIFY(CupsQueue::stateOf(stoppedQueue).stopped);
+}
+
+int TestPrintQueue::runCommand(const QStringList &arguments, PrintCommandHome &home)
+{
+    m_errText.clear();
+    QString outText;
+    QTextStream out(&outText);
+    QTextStream err(&m_errText);
+    const int code = runPrintToPrinter(arguments, *home.settings, home.programFolder, out, err);
+    err.flush();
+    return code;
+}
+
+void TestPrintQueue::commandPrintsOnTheNamedQueue()
+{
+    PrintCommandHome home;
+    QVERIFY(home.create());
+    const QStringList filesBefore = outputFiles();
+    QCOMPARE(runCommand({ queueName }, home), 0);
+    QVERIFY2(m_errText.isEmpty(), qPrintable(m_errText));
+    QCOMPARE(spoolFiles(), QStringList());
+
+    // The one new file of the queue holds the twelve months, on the A4 the
+    // command line prints on whatever the queue's own paper.
+    QTRY_VERIFY_WITH_TIMEOUT(queueIsIdle() && outputFiles().size() == filesBefore.size() + 1, 60000);
+    QStringList added = outputFiles();
+    for (const QString &old : filesBefore)
+        added.removeOne(old);
+    QCOMPARE(added.size(), 1);
+    const QString output = QDir(m_root->filePath(QStringLiteral("out"))).filePath(added.first());
+    QCOMPARE(PdfTools::pageCount(output), 12);
+    QCOMPARE(PdfTools::pageSize(output), QStringLiteral("595 x 842"));
+
+    // The queue's PDF is drawn anew: its pages look like those of the PDF command, in order.
+    const QString reference = m_dir->filePath(QStringLiteral("reference.pdf"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QCOMPARE(runPrintToPdf({ reference }, *home.settings, home.programFolder, out, err), 0);
+    const QList<QImage> queuePages = PdfTools::pageImages(output, m_dir->filePath(QStringLiteral("queue")), 40);
+    const QList<QImage> referencePages
+        = PdfTools::pageImages(reference, m_dir->filePath(QStringLiteral("reference")), 40);
+    QCOMPARE(queuePages.size(), 12);
+    QCOMPARE(referencePages.size(), 12);
+    for (int page = 0; page < 12; ++page) {
+        const int neighbour = page == 11 ? 10 : page + 1;
+        const double same = PdfTools::difference(queuePages.at(page), referencePages.at(page));
+        QVERIFY2(same < 0.8 * PdfTools::difference(queuePages.at(page), referencePages.at(neighbour)),
+            qPrintable(QStringLiteral("page %1 looks like page %2").arg(page + 1).arg(neighbour + 1)));
+    }
+}
+
+void TestPrintQueue::commandReportsWhatCupsSaid_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+    QTest::newRow("queue refuses jobs") << QStringList { refusingQueue } << 1
+                                        << QStringList { "プリンターエラー", refusingQueue, refusingReason };
+    QTest::newRow("printer stopped") << QStringList { stoppedQueue, "--pages", "2-3" } << 1
+                                     << QStringList { "プリンターエラー", stoppedQueue, stoppedReason };
+    QTest::newRow("no such queue") << QStringList { "PikoNowhere" } << 1
+                                   << QStringList { "プリンタ「PikoNowhere」がありません。" };
+    QTest::newRow("no queue named") << QStringList { "--landscape" } << 2
+                                    << QStringList { "使い方: piko --print-to-printer NAME" };
+    QTest::newRow("two queues") << QStringList { queueName, refusingQueue } << 2
+                                << QStringList { "使い方: piko --print-to-printer NAME" };
+    QTest::newRow("bad range") << QStringList { queueName, "--pages", "3-2" } << 2
+                               << QStringList { "ページ指定の誤りです。" };
+    QTest::newRow("unknown paper") << QStringList { queueName, "--paper", "A17" } << 2 << QStringList { "A17" };
+}
+
+void TestPrintQueue::commandReportsWhatCupsSaid()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    PrintCommandHome home;
+    QVERIFY(home.create());
+    const int jobs = jobCount();
+    QCOMPARE(runCommand(arguments, home), exitCode);
+    for (const QString &text : said)
+        QVERIFY2(m_errText.contains(text), qPrintable(m_errText));
+    QCOMPARE(jobCount(), jobs);
+    QVERIFY(queueIsIdle(refusingQueue));
+    QVERIFY(queueIsIdle(stoppedQueue));
+    QCOMPARE(spoolFiles(), QStringList());
+}
+
+void TestPrintQueue::commandRunsWithoutADisplay()
+{
+    PrintCommandHome home;
+    QVERIFY(home.create());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.home.filePath(QStringLiteral("data")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    const auto piko = [&environment](const QStringList &arguments, int *code) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(qEnvironmentVariable("PIKO_BINARY_DIR") + QStringLiteral("/piko"), arguments);
+        if (!process.waitForFinished(60000))
+            process.kill();
+        *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return QString::fromUtf8(process.readAllStandardError());
+    };
+    const int jobs = jobCount();
+    int code = -1;
+    QString said = piko(
+        { QStringLiteral("--print-to-printer"), queueName, QStringLiteral("--pages"), QStringLiteral("1-2") }, &code);
+    QVERIFY2(code == 0, qPrintable(said));
+    QCOMPARE(jobCount(), jobs + 1);
+    said = piko({ QStringLiteral("--print-to-printer"), refusingQueue }, &code);
+    QCOMPARE(code, 1);
+    QVERIFY2(said.contains(refusingReason), qPrintable(said));
+}
+
+void TestPrintQueue::listsTheQueues()
+{
+    QString outText;
+    QString errText;
+    QTextStream out(&outText);
+    QTextStream err(&errText);
+    QCOMPARE(runListPrinters({}, out, err), 0);
+    const QStringList lines = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(
+        lines.contains(QStringLiteral("* ") + queueName + QLatin1Char('\t') + queueDescription), qPrintable(outText));
+    QVERIFY(lines.contains(QStringLiteral("  ") + refusingQueue + QLatin1Char('\t') + refusingQueue));
+    QVERIFY(lines.contains(QStringLiteral("  ") + stoppedQueue + QLatin1Char('\t') + stoppedQueue));
+    QVERIFY2(errText.isEmpty(), qPrintable(errText));
+
+    QCOMPARE(runListPrinters({ QStringLiteral("--all") }, out, err), 2);
 }
 
 QTEST_MAIN(TestPrintQueue)

@@ -7,7 +7,7 @@
 #include "pdfsurface.h"
 #include "printersetup.h"
 #include "printsettings.h"
-#include "spooledprintersurface.h"
+#include "queuesurface.h"
 #include "titlelineframe.h"
 #include "twips.h"
 
@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -209,10 +208,7 @@ std::unique_ptr<DrawingSurface> PrintDialog::openPrinter(const QString &pdfFile)
     const QPageLayout paper = m_printerSetup.pageLayout();
     if (m_printerSetup.printsToFile())
         return std::make_unique<PdfSurface>(pdfFile, paper.pageSize(), paper.orientation());
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printerSetup.configure(*printer);
-    printer->setDocName(QStringLiteral("ぴこれだ"));
-    return std::make_unique<SpooledPrinterSurface>(std::move(printer));
+    return std::make_unique<QueueSurface>(m_printerSetup.printerName(), paper.pageSize(), paper.orientation());
 }
 
 void PrintDialog::printCalendar()

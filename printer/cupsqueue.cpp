@@ -1,0 +1,211 @@
+// SPDX-License-Identifier: MIT
+#include "cupsqueue.h"
+
+#include <QFile>
+#include <QSizeF>
+#include <QStringList>
+
+#include <cups/cups.h>
+
+#include <memory>
+
+namespace CupsQueue {
+
+namespace {
+struct IppDeleter
+{
+    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+};
+using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
+
+QString lastError()
+{
+    // Without a connection libcups has only the socket's errno to give.
+    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || cupsLastError() == IPP_STATUS_ERROR_INTERNAL)
+        return QStringLiteral("CUPS のスケジューラー (%1) に接続できません: %2")
+            .arg(QString::fromUtf8(cupsServer()), QString::fromUtf8(cupsLastErrorString()));
+    return QString::fromUtf8(cupsLastErrorString());
+}
+
+bool isFailure(ipp_status_t status)
+{
+    return status > IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+// The scheduler's name of the queue: an lpoptions instance is the client's own.
+QByteArray printerPart(const QString &queue)
+{
+    return queue.section(QLatin1Char('/'), 0, 0).toUtf8();
+}
+
+QByteArray printerUri(const QByteArray &printer)
+{
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+        printer.constData());
+    return uri;
+}
+
+ipp_t *newRequest(ipp_op_t operation, const QByteArray &printer, const std::initializer_list<const char *> &wanted)
+{
+    ipp_t *request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(printer).constData());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(wanted.size()),
+        nullptr, wanted.begin());
+    return request;
+}
+
+QString textOf(ipp_t *response, const char *name)
+{
+    ipp_attribute_t *attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    return attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)) : QString();
+}
+
+QStringList keywordsOf(ipp_t *response, const char *name)
+{
+    QStringList keywords;
+    if (ipp_attribute_t *attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(attribute); ++i)
+            keywords << QString::fromUtf8(ippGetString(attribute, i, nullptr));
+    }
+    return keywords;
+}
+
+QString withDetail(const QString &sentence, const QString &detail)
+{
+    return detail.isEmpty() ? sentence : sentence + QLatin1Char('\n') + detail;
+}
+
+QString stoppedReason(const QString &queue, const QString &message)
+{
+    return withDetail(QStringLiteral("プリンタ「%1」は停止しています。").arg(queue), message);
+}
+
+// The PPD name of the paper (where B5 is the JIS size), as the queues know them.
+QByteArray mediaOf(const QPageSize &paper)
+{
+    if (paper.id() == QPageSize::Custom) {
+        const QSizeF points = paper.size(QPageSize::Point);
+        return QStringLiteral("Custom.%1x%2").arg(qRound(points.width())).arg(qRound(points.height())).toUtf8();
+    }
+    return paper.key().toUtf8();
+}
+
+// What became of the job just after the scheduler took it: empty while it
+// waits or prints, the reason once it is stopped, cancelled or aborted.
+QString jobProblem(const QString &queue, const QByteArray &printer, int job)
+{
+    ipp_t *request = newRequest(
+        IPP_OP_GET_JOB_ATTRIBUTES, printer, { "job-state", "job-state-reasons", "job-printer-state-message" });
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    // A job the scheduler took and cannot tell about now is still its job.
+    if (!response || isFailure(cupsLastError()))
+        return {};
+    ipp_attribute_t *stateAttribute = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    const int state = stateAttribute ? ippGetInteger(stateAttribute, 0) : IPP_JSTATE_PENDING;
+    if (state < IPP_JSTATE_STOPPED || state == IPP_JSTATE_COMPLETED)
+        return {};
+    const QString sentence = state == IPP_JSTATE_STOPPED
+        ? QStringLiteral("プリンタ「%1」の印刷ジョブ %2 は止められました。")
+        : (state == IPP_JSTATE_CANCELED ? QStringLiteral("プリンタ「%1」の印刷ジョブ %2 は取り消されました。")
+                                        : QStringLiteral("プリンタ「%1」の印刷ジョブ %2 は中止されました。"));
+    QStringList details = keywordsOf(response.get(), "job-state-reasons");
+    const QString message = textOf(response.get(), "job-printer-state-message");
+    if (!message.isEmpty())
+        details << message;
+    return withDetail(sentence.arg(queue).arg(job), details.join(QLatin1Char('\n')));
+}
+} // namespace
+
+QList<Queue> queues(QString *problem)
+{
+    problem->clear();
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    // A scheduler without queues answers "not found"; that is no failure.
+    if (count == 0 && isFailure(cupsLastError()) && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        *problem = withDetail(QStringLiteral("CUPS にプリンタの一覧を問い合わせられません。"), lastError());
+    QList<Queue> list;
+    for (int i = 0; i < count; ++i) {
+        const cups_dest_t &dest = dests[i];
+        Queue queue;
+        queue.name = QString::fromUtf8(dest.name);
+        if (dest.instance)
+            queue.name += QLatin1Char('/') + QString::fromUtf8(dest.instance);
+        queue.description = QString::fromUtf8(cupsGetOption("printer-info", dest.num_options, dest.options));
+        if (queue.description.isEmpty())
+            queue.description = queue.name;
+        queue.isDefault = dest.is_default != 0;
+        list << queue;
+    }
+    cupsFreeDests(count, dests);
+    return list;
+}
+
+State stateOf(const QString &queue)
+{
+    State state;
+    const QByteArray printer = printerPart(queue);
+    ipp_t *request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer,
+        { "printer-info", "printer-state", "printer-state-message", "printer-is-accepting-jobs" });
+    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    const ipp_status_t status = cupsLastError();
+    if (printer.isEmpty() || status == IPP_STATUS_ERROR_NOT_FOUND) {
+        state.problem = QStringLiteral("プリンタ「%1」がありません。").arg(queue);
+        return state;
+    }
+    if (!response || isFailure(status)) {
+        state.problem = withDetail(
+            QStringLiteral("プリンタ「%1」の状態を CUPS に問い合わせられません。").arg(queue), lastError());
+        return state;
+    }
+    state.exists = true;
+    state.description = textOf(response.get(), "printer-info");
+    if (state.description.isEmpty())
+        state.description = queue;
+    ipp_attribute_t *printerState = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+    state.stopped = printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
+    ipp_attribute_t *accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    state.acceptingJobs = accepting && ippGetBoolean(accepting, 0);
+    state.message = textOf(response.get(), "printer-state-message");
+    return state;
+}
+
+Submission submitPdf(const QString &queue, const QString &pdfFile, const QString &title, const QPageSize &paper)
+{
+    Submission result;
+    const QByteArray printer = printerPart(queue);
+    cups_option_t *options = nullptr;
+    int optionCount = cupsAddOption("media", mediaOf(paper).constData(), 0, &options);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.constData(), QFile::encodeName(pdfFile).constData(),
+        title.toUtf8().constData(), optionCount, options);
+    cupsFreeOptions(optionCount, options);
+    if (job == 0) {
+        const QString reason = lastError();
+        // What the administrator gave as the reason for refusing, if anything.
+        const State after = stateOf(queue);
+        QStringList details { reason };
+        if (!after.message.isEmpty() && after.message != reason)
+            details << after.message;
+        result.reason = withDetail(
+            QStringLiteral("プリンタ「%1」が印刷を受け付けませんでした。").arg(queue), details.join(QLatin1Char('\n')));
+        return result;
+    }
+    result.jobId = job;
+
+    result.reason = jobProblem(queue, printer, job);
+    if (result.reason.isEmpty()) {
+        // A stopped printer takes jobs and keeps them until someone starts it.
+        const State after = stateOf(queue);
+        if (after.stopped) {
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+            result.reason = stoppedReason(queue, after.message);
+        }
+    }
+    result.accepted = result.reason.isEmpty();
+    return result;
+}
+
+} // namespace CupsQueue
