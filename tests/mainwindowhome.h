@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "boxmessenger.h"
 #include "calendarmodel.h"
-#include "fakemessenger.h"
 #include "mainwindow.h"
 #include "settingkeys.h"
 #include "settingsstore.h"
@@ -21,7 +21,7 @@ struct MainWindowHome
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     CalendarModel m_model;
-    FakeMessenger m_messenger;
+    BoxMessenger m_messenger;
 
     bool createHome()
     {
@@ -29,7 +29,7 @@ struct MainWindowHome
         m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
         m_settings->save(Keys::Start, QStringLiteral("2026年1月"));
         m_model = CalendarModel();
-        m_messenger = FakeMessenger();
+        m_messenger = BoxMessenger();
         return QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
             m_dir->filePath(QStringLiteral("Holiday.ini")));
     }

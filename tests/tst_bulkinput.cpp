@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "boxmessenger.h"
 #include "bulkinput.h"
 #include "bulkinputdialog.h"
 #include "calendarmodel.h"
-#include "fakemessenger.h"
 #include "fontmapping.h"
 #include "twips.h"
 
@@ -56,7 +56,7 @@ private:
 
     CalendarModel m_model;
     CalendarModel m_before;
-    FakeMessenger m_messenger;
+    BoxMessenger m_messenger;
     int m_refreshes = 0;
     int m_busyDuringRefresh = 0;
     QList<int> m_helpContexts;
@@ -80,7 +80,7 @@ void TestBulkInput::init()
     m_model.fixPeriod(QDate(2000, 4, 1));
     m_model.setFirstCellDate(m_model.computeFirstCellDate());
     QCOMPARE(m_model.firstCellDate(), QDate(2000, 3, 26));
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
     m_refreshes = 0;
     m_busyDuringRefresh = 0;
     m_helpContexts.clear();

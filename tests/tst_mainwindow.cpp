@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "aboutdialog.h"
+#include "boxmessenger.h"
 #include "calendarmodel.h"
 #include "daydatafile.h"
-#include "fakemessenger.h"
 #include "helpwindow.h"
 #include "mainwindow.h"
 #include "monthview.h"
@@ -59,7 +59,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     CalendarModel m_model;
-    FakeMessenger m_messenger;
+    BoxMessenger m_messenger;
 };
 
 void TestMainWindow::init()
@@ -67,7 +67,7 @@ void TestMainWindow::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
     m_model = CalendarModel();
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
     QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/PIKO.hlp"),
         m_dir->filePath(QStringLiteral("PIKO.hlp")));
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "boxmessenger.h"
 #include "calendarmodel.h"
-#include "fakemessenger.h"
 #include "hostilepictures.h"
 #include "monthpicturedialog.h"
 
@@ -39,14 +39,14 @@ private:
     QString writePicture(const QString &name, const QSize &size, const char *format = "PNG");
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    FakeMessenger m_messenger;
+    BoxMessenger m_messenger;
     MonthRecord m_record;
 };
 
 void TestMonthPictureDialog::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
     m_record = MonthRecord();
 }
 
@@ -123,7 +123,7 @@ void TestMonthPictureDialog::hostilePictureIsReported()
         QCOMPARE(m_messenger.informations, QStringList { hostile + QStringLiteral("を表示できません。") });
         QCOMPARE(dialog.previewTwips(), QSizeF(2300, 2300));
     }
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
     m_record.pictureFile = writePicture(QStringLiteral("tall.png"), QSize(100, 200));
     MonthPictureDialog dialog(m_record, QDate(2027, 4, 1), m_messenger, {});
     QCOMPARE(dialog.previewTwips(), QSizeF(1150, 2300));

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
+#include "boxmessenger.h"
 #include "calendarmodel.h"
 #include "colourswatch.h"
 #include "colourvalue.h"
 #include "daycellpanel.h"
-#include "fakemessenger.h"
 #include "fontchooser.h"
 #include "fontmapping.h"
 #include "fonttext.h"
@@ -112,7 +112,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     CalendarModel m_model;
-    FakeMessenger m_messenger;
+    BoxMessenger m_messenger;
 };
 
 void TestOptionsDialog::initTestCase()
@@ -128,7 +128,7 @@ void TestOptionsDialog::init()
     m_model = CalendarModel();
     m_model.fixPeriod(QDate(2027, 1, 1));
     m_model.setWeekStart(0);
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
 }
 
 void TestOptionsDialog::cleanup()

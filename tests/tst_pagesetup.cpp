@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "boxmessenger.h"
 #include "calendarmodel.h"
-#include "fakemessenger.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
 #include "mainwindow.h"
@@ -64,6 +64,8 @@ private slots:
     void pictureAreaRange_data();
     void pictureAreaRange();
     void enterOnOkChecksThePictureArea();
+    void everyLeaveAfterARefusalIsChecked_data();
+    void everyLeaveAfterARefusalIsChecked();
     void layoutClickRelaysOut();
     void minimumOuterSize_data();
     void minimumOuterSize();
@@ -102,7 +104,7 @@ private:
     std::unique_ptr<PrinterSetup> m_printer;
     std::unique_ptr<PageSetupDialog> m_dialog;
     CalendarModel m_model;
-    FakeMessenger m_messenger;
+    BoxMessenger m_messenger;
     QList<int> m_helpContexts;
 };
 
@@ -120,7 +122,7 @@ void TestPageSetup::init()
     m_settings->writeFirstRunDefaults(100, 100);
     QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
         m_dir->filePath(QStringLiteral("Holiday.ini"))));
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
     m_holidays = std::make_unique<HolidayClass>(m_dir->path(), m_messenger);
     m_model = CalendarModel();
     m_model.setWeekStart(0);
@@ -537,7 +539,7 @@ void TestPageSetup::pictureAreaRange()
         QCOMPARE(m_messenger.captions.last(), QStringLiteral("確認"));
         QCOMPARE(m_messenger.beeps, beeps + 1);
         QCOMPARE(area->text(), QStringLiteral("50"));
-        QCOMPARE(QApplication::focusWidget(), area);
+        QTRY_COMPARE(QApplication::focusWidget(), area);
         QCOMPARE(box(QStringLiteral("Yohaku(0)"))->text(), QStringLiteral("20mm"));
     }
 }
@@ -558,6 +560,40 @@ void TestPageSetup::enterOnOkChecksThePictureArea()
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     QCOMPARE(m_settings->getSetting(QStringLiteral("Print"), QStringLiteral("PicArea")), QStringLiteral("30"));
+}
+
+void TestPageSetup::everyLeaveAfterARefusalIsChecked_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::newRow("200") << "200";
+    QTest::newRow("-1") << "-1";
+}
+
+void TestPageSetup::everyLeaveAfterARefusalIsChecked()
+{
+    QFETCH(QString, second);
+    openDialog();
+    activate();
+    QLineEdit *area = box(QStringLiteral("PicArea"));
+    area->setFocus(Qt::TabFocusReason);
+    area->setText(QStringLiteral("101"));
+    box(QStringLiteral("Yohaku(0)"))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_messenger.informations.size(), 1);
+    // The focus comes back with the window's activation, after the message.
+    QTRY_COMPARE(QApplication::focusWidget(), area);
+    QCOMPARE(area->text(), QStringLiteral("50"));
+    area->setText(second);
+    box(QStringLiteral("Yohaku(0)"))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_messenger.informations.size(), 2);
+    QTRY_COMPARE(QApplication::focusWidget(), area);
+    QCOMPARE(area->text(), QStringLiteral("50"));
+    area->setText(QStringLiteral("40"));
+    box(QStringLiteral("Yohaku(0)"))->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_messenger.informations.size(), 2);
+    QCOMPARE(area->text(), QStringLiteral("40%"));
+    QCOMPARE(box(QStringLiteral("Yohaku(0)"))->text(), QStringLiteral("20"));
+    QTest::mouseClick(button(QStringLiteral("Command2")), Qt::LeftButton);
+    QCOMPARE(m_settings->getSetting(QStringLiteral("Print"), QStringLiteral("PicArea")), QStringLiteral("40"));
 }
 
 void TestPageSetup::layoutClickRelaysOut()
@@ -798,12 +834,12 @@ void TestPageSetup::menuOpensTheWindowOnTheSelectedMonth()
 namespace {
 // Answers a message of the renderer by trying to close the window, as a
 // close request arriving mid-drawing would.
-class ClosingMessenger : public FakeMessenger
+class ClosingMessenger : public BoxMessenger
 {
 public:
     void showInformation(const QString &text, const QString &caption = {}) override
     {
-        FakeMessenger::showInformation(text, caption);
+        BoxMessenger::showInformation(text, caption);
         if (onInformation)
             onInformation();
     }

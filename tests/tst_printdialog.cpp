@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "boxmessenger.h"
 #include "calendarmodel.h"
-#include "fakemessenger.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
 #include "pdftools.h"
@@ -77,7 +77,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<HolidayClass> m_holidays;
     CalendarModel m_model;
-    FakeMessenger m_messenger;
+    BoxMessenger m_messenger;
     PrinterSetup m_printerSetup;
     std::unique_ptr<QWidget> m_mainWindow;
     std::unique_ptr<PrintDialog> m_dialog;
@@ -105,7 +105,7 @@ void TestPrintDialog::init()
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
     m_settings->writeFirstRunDefaults(100, 100);
     m_settings->save(Keys::MonthBlng, QStringLiteral("False"));
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
     m_holidays = std::make_unique<HolidayClass>(
         HolidayClass::forRuleFile(writeRuleFile(*m_dir, QStringLiteral("[Holiday]\r\n")), m_messenger));
     // April 1999 to March 2000: the calendar crosses a year end.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The recovery copy of the day data: written within a second of a change,
 // offered at the next start after a crash, removed by a normal close.
+#include "boxmessenger.h"
 #include "calendarhistory.h"
 #include "calendarmodel.h"
 #include "daydatafile.h"
-#include "fakemessenger.h"
 #include "mainwindow.h"
 #include "mainwindowhome.h"
 #include "monthview.h"
@@ -205,7 +205,7 @@ void TestRecoveryCopy::startAsksAndNoSetsTheCopyAside()
     QCOMPARE(readFile(QDir(recoveryDir()).filePath(aside[0])), writeDayData(unsaved));
     QVERIFY(window->close());
     // The next start asks nothing: the copy set aside is not offered again.
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
     auto again = start();
     QVERIFY(m_messenger.questions.isEmpty());
     QVERIFY(again->close());

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include "boxmessenger.h"
 #include "calendarhistory.h"
 #include "calendarmodel.h"
 #include "datafolder.h"
 #include "daycellpanel.h"
 #include "daydatafile.h"
-#include "fakemessenger.h"
 #include "mainwindow.h"
 #include "monthview.h"
 #include "settingsstore.h"
@@ -61,7 +61,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     CalendarModel m_model;
-    FakeMessenger m_messenger;
+    BoxMessenger m_messenger;
     std::unique_ptr<MainWindow> m_window;
 };
 
@@ -72,7 +72,7 @@ void TestUndoMenu::init()
     m_settings->writeFirstRunDefaults(100, 100);
     m_settings->save(Keys::Start, QStringLiteral("2027年4月"));
     m_model = CalendarModel();
-    m_messenger = FakeMessenger();
+    m_messenger = BoxMessenger();
     QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
         m_dir->filePath(QStringLiteral("Holiday.ini"))));
     m_window = start();

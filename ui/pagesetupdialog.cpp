@@ -317,31 +317,43 @@ int PageSetupDialog::chosenLayout() const
 
 bool PageSetupDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+    if ((event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) || m_closing)
         return QDialog::eventFilter(watched, event);
-    if (m_closing || !isUserFocusChange(static_cast<QFocusEvent *>(event)))
-        return QDialog::eventFilter(watched, event);
-    const bool in = event->type() == QEvent::FocusIn;
-    // A box leaves only after it was entered: when the picture area takes the
-    // focus back, the box that was about to get it sees a focus-out alone.
-    if (in == (watched == m_focusedBox))
-        return QDialog::eventFilter(watched, event);
-    m_focusedBox = in ? watched : nullptr;
-    if (watched == m_pictureArea) {
-        if (in)
-            pictureAreaGotFocus();
-        else
-            pictureAreaLostFocus();
-    }
-    for (int i = 0; i < PageSetup::marginCount; ++i) {
-        if (watched == m_margins[static_cast<size_t>(i)]) {
-            if (in)
-                marginGotFocus(i);
-            else
-                marginLostFocus(i);
+    if (event->type() == QEvent::FocusIn) {
+        // However the focus came: focus given while the window was inactive
+        // (after a message) arrives with the window's activation.
+        if (watched != m_focusedBox) {
+            if (m_focusedBox && !boxLeft(m_focusedBox))
+                return QDialog::eventFilter(watched, event);
+            m_focusedBox = watched;
+            boxEntered(watched);
         }
+    } else if (watched == m_focusedBox && isUserFocusChange(static_cast<QFocusEvent *>(event))) {
+        // A box leaves only after it was entered: when the picture area takes
+        // the focus back, the box that was about to get it sees a focus-out alone.
+        m_focusedBox = nullptr;
+        boxLeft(watched);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void PageSetupDialog::boxEntered(QObject *box)
+{
+    if (box == m_pictureArea)
+        pictureAreaGotFocus();
+    for (int i = 0; i < PageSetup::marginCount; ++i)
+        if (box == m_margins[static_cast<size_t>(i)])
+            marginGotFocus(i);
+}
+
+bool PageSetupDialog::boxLeft(QObject *box)
+{
+    if (box == m_pictureArea)
+        return pictureAreaLostFocus();
+    for (int i = 0; i < PageSetup::marginCount; ++i)
+        if (box == m_margins[static_cast<size_t>(i)])
+            marginLostFocus(i);
+    return true;
 }
 
 void PageSetupDialog::marginGotFocus(int index)

@@ -78,6 +78,9 @@ private:
 
     void marginGotFocus(int index);
     void marginLostFocus(int index);
+    void boxEntered(QObject *box);
+    // False when the picture area refused its value and took the focus back.
+    bool boxLeft(QObject *box);
     void pictureAreaGotFocus();
     // False when the number was refused and the box keeps the focus.
     bool pictureAreaLostFocus();
