@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "boxmessenger.h"
 #include "calendarmodel.h"
+#include "calendarnames.h"
 #include "colourswatch.h"
 #include "colourvalue.h"
 #include "daycellpanel.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
@@ -104,6 +106,7 @@ private slots:
     void monthListClickRule();
     void pictureWindowStoresIntoRecordAndRow();
     void mainWindowRefreshAndRestart();
+    void refusedRestartKeepsTheHeaderWithTheGrid();
 
 private:
     std::unique_ptr<OptionsDialog> open(HookLog &log);
@@ -943,6 +946,38 @@ void TestOptionsDialog::mainWindowRefreshAndRestart()
     QVERIFY(!window.isVisible());
     QCOMPARE(m_settings->text(Keys::WeekStart), QStringLiteral("1"));
     QVERIFY(readFile(m_dir->filePath(QStringLiteral("PIKO.CSV"))).contains("\x8e\x6c\x8c\x8e")); // 四月 in CP932
+}
+
+void TestOptionsDialog::refusedRestartKeepsTheHeaderWithTheGrid()
+{
+    QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+        m_dir->filePath(QStringLiteral("Holiday.ini")));
+    m_settings->save(Keys::Start, QStringLiteral("2027年1月"));
+    m_settings->save(Keys::WeekStart, QStringLiteral("1"));
+    CalendarModel model;
+    MainWindow window(*m_settings, model, m_messenger, m_dir->path());
+    window.startUp();
+    window.show();
+    // The day data cannot be saved: a folder stands where the file goes.
+    QFile::remove(m_dir->filePath(QStringLiteral("PIKO.CSV")));
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("PIKO.CSV")));
+    QTimer::singleShot(0, this, [] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal && modal->objectName() == "PIKOOPT");
+        QTest::mouseClick(modal->findChild<QRadioButton *>(QStringLiteral("Yobi(0)")), Qt::LeftButton);
+        QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("BtnOK")), Qt::LeftButton);
+    });
+    // Yes to the restart, then No to ending without the data saved.
+    m_messenger.answers = { true, false };
+    window.findChild<QAction *>(QStringLiteral("m_MENU_OPT"))->trigger();
+    QCOMPARE(m_messenger.errorQuestions.size(), 1);
+    QVERIFY(!window.hasClosed());
+    QCOMPARE(m_settings->text(Keys::WeekStart), QStringLiteral("0"));
+    const QStringList names = weekdayNames(false);
+    for (int column = 0; column < 7; ++column)
+        QCOMPARE(window.monthView()->weekdayBox(column)->text(),
+            names[weekdayNumber(model.gridStartDate.addDays(column)) - 1]);
+    QCOMPARE(weekdayNumber(model.gridStartDate), 2);
 }
 
 QTEST_MAIN(TestOptionsDialog)

@@ -561,6 +561,7 @@ void MainWindow::openOptions()
     };
     // The restart ends the program the way every close does, saving the data.
     hooks.endProgram = [this] { return close(); };
+    hooks.showRunningWeekdayHeader = [this] { m_monthView->showWeekdayHeader(); };
     hooks.openHelp = [this] { openHelpTopic(QStringLiteral("options")); };
     hooks.storeMonthRecord
         = [this](int index, const MonthRecord &record) { setMonthRecord(*m_history, m_model, index, record); };

@@ -241,15 +241,20 @@ void MonthView::setUpMonthTabs()
 
 void MonthView::setUpWeekdayHeader()
 {
+    int weekStart = m_settings.wholeNumber(Keys::WeekStart);
+    if (weekStart > 6)
+        weekStart = 0;
+    m_model.setWeekStart(weekStart);
+    showWeekdayHeader();
+}
+
+void MonthView::showWeekdayHeader()
+{
     const QStringList names = weekdayNames(m_settings.boolean(Keys::WDBlng));
     const QString font = m_settings.text(Keys::WDFont);
     const qint32 saturday = m_settings.colour(Keys::SatColor);
     const qint32 sunday = m_settings.colour(Keys::SunColor);
     const qint32 weekday = m_settings.colour(Keys::DayColor);
-    int weekStart = m_settings.wholeNumber(Keys::WeekStart);
-    if (weekStart > 6)
-        weekStart = 0;
-    m_model.setWeekStart(weekStart);
     for (int k = 0; k < 7; ++k) {
         const int w = (m_model.weekStart() + k) % 7;
         QLineEdit *box = m_weekdays[static_cast<size_t>(k)];

@@ -42,7 +42,10 @@ public:
     void setDayMenu(QMenu *menu, QAction *toggleAction, QAction *memoAction);
 
     void setUpMonthTabs();
+    // Fixes the model's week start from the settings and shows the header.
     void setUpWeekdayHeader();
+    // The header for the week start the model already has.
+    void showWeekdayHeader();
     void refreshMonthView(int tabIndex);
     void toggleDay(int cellIndex);
     // Brings the cells that show these dates up to date with the model.

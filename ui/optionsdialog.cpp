@@ -559,6 +559,8 @@ void OptionsDialog::okClicked()
         // The program stays (its data could not be saved and the user chose to
         // stay): the day table keeps the week start it was laid out with.
         m_model.setWeekStart(runningWeekStart);
+        if (m_hooks.showRunningWeekdayHeader)
+            m_hooks.showRunningWeekdayHeader();
     }
     if (m_hooks.showFirstMonth)
         m_hooks.showFirstMonth();

@@ -35,6 +35,9 @@ struct OptionsDialogHooks
     std::function<void()> showFirstMonth;
     // Close the main window by its closing sequence; false when it stays open.
     std::function<bool()> endProgram;
+    // The weekday header again for the week start the calendar runs with,
+    // when the program stays after a new week start was stored.
+    std::function<void()> showRunningWeekdayHeader;
     std::function<void()> openHelp;
     // Nothing when the user cancels; the defaults are the program's choosers.
     std::function<std::optional<FontSpec>(const FontSpec &initial, QWidget *parent)> chooseFont;
