@@ -4,7 +4,11 @@
 #include "hostilepictures.h"
 #include "monthpicturedialog.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class TestMonthPictureDialog : public QObject
 {
@@ -32,6 +37,8 @@ private slots:
     void formatsLoad_data();
     void formatsLoad();
     void fileRequest();
+    void fileDialogShowsTheFilterNamesAndHelp_data();
+    void fileDialogShowsTheFilterNamesAndHelp();
     void browseChoiceAndCancel();
     void okStoresCancelDoesNot();
 
@@ -271,6 +278,43 @@ void TestMonthPictureDialog::okStoresCancelDoesNot()
     QCOMPARE(m_record.monthMemo, QStringLiteral("一行目\n二行目"));
     QCOMPARE(m_record.pictureFile, QStringLiteral("/typed/no/check.bmp"));
     QVERIFY(m_messenger.informations.isEmpty());
+}
+
+void TestMonthPictureDialog::fileDialogShowsTheFilterNamesAndHelp_data()
+{
+    QTest::addColumn<bool>("withHelp");
+    QTest::newRow("help") << true;
+    QTest::newRow("no help to open") << false;
+}
+
+void TestMonthPictureDialog::fileDialogShowsTheFilterNamesAndHelp()
+{
+    QFETCH(bool, withHelp);
+    MonthPictureDialog owner(m_record, QDate(2027, 4, 1), m_messenger, {});
+    QStringList shown;
+    bool helpShown = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(types);
+        for (int i = 0; i < types->count(); ++i)
+            shown << types->itemText(i);
+        QPushButton *help = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Help);
+        helpShown = help != nullptr;
+        if (help) {
+            QCOMPARE(help->text(), QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+            QTest::mouseClick(help, Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+        }
+        dialog->reject();
+    });
+    int helps = 0;
+    const auto openHelp = [&helps] { ++helps; };
+    QCOMPARE(choosePictureFile(owner.fileRequest(), &owner, withHelp ? openHelp : std::function<void()>()), QString());
+    QCOMPARE(shown, QStringList({ QStringLiteral("ピクチャファイル"), QStringLiteral("すべてのファイル(*.*)") }));
+    QCOMPARE(helpShown, withHelp);
+    QCOMPARE(helps, withHelp ? 1 : 0);
 }
 
 QTEST_MAIN(TestMonthPictureDialog)

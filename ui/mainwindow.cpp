@@ -563,6 +563,7 @@ void MainWindow::openOptions()
     hooks.endProgram = [this] { return close(); };
     hooks.showRunningWeekdayHeader = [this] { m_monthView->showWeekdayHeader(); };
     hooks.openHelp = [this] { openHelpTopic(QStringLiteral("options")); };
+    hooks.openPictureHelp = [this] { openHelpTopic(QStringLiteral("pictures")); };
     hooks.storeMonthRecord
         = [this](int index, const MonthRecord &record) { setMonthRecord(*m_history, m_model, index, record); };
     OptionsDialog dialog(m_model, m_settings, m_messenger, std::move(hooks), this);

@@ -7,6 +7,7 @@
 #include "settingsstore.h"
 #include "twips.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,15 +22,24 @@ constexpr Qt::WindowFlags fixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHin
     | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 } // namespace
 
-QString choosePictureFile(const PictureFileRequest &request, QWidget *parent)
+QString choosePictureFile(const PictureFileRequest &request, QWidget *parent, const std::function<void()> &openHelp)
 {
     QFileDialog dialog(parent, request.title, request.initialFolder);
     dialog.setObjectName(QStringLiteral("CommonDialog1"));
+    // Only Qt's own dialog can take a Help button.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(request.nameFilters);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    if (openHelp && buttons) {
+        QPushButton *help = buttons->addButton(QDialogButtonBox::Help);
+        help->setText(QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+        QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog, [&openHelp] { openHelp(); });
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());

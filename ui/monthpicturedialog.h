@@ -25,7 +25,10 @@ struct PictureFileRequest
 
 // Returns the chosen file's full path, or an empty text when cancelled.
 using PictureFileChooser = std::function<QString(const PictureFileRequest &request, QWidget *parent)>;
-QString choosePictureFile(const PictureFileRequest &request, QWidget *parent);
+// Qt's own file dialog, its filters shown by their names alone, with a Help
+// button when there is help to open.
+QString choosePictureFile(
+    const PictureFileRequest &request, QWidget *parent, const std::function<void()> &openHelp = {});
 
 // The preview box after fitting a picture into it: a wide picture keeps the
 // box's width, any other keeps its height; the proportions are the picture's.

@@ -110,7 +110,8 @@ OptionsDialog::OptionsDialog(
             return ::chooseColour(initial, help, owner);
         };
     if (!m_hooks.choosePictureFile)
-        m_hooks.choosePictureFile = ::choosePictureFile;
+        m_hooks.choosePictureFile = [help = m_hooks.openPictureHelp](const PictureFileRequest &request,
+                                        QWidget *owner) { return ::choosePictureFile(request, owner, help); };
 
     m_tabStrip = new QTabWidget(this);
     m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));

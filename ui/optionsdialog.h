@@ -39,6 +39,8 @@ struct OptionsDialogHooks
     // when the program stays after a new week start was stored.
     std::function<void()> showRunningWeekdayHeader;
     std::function<void()> openHelp;
+    // The help on month pictures, for the picture file dialog.
+    std::function<void()> openPictureHelp;
     // Nothing when the user cancels; the defaults are the program's choosers.
     std::function<std::optional<FontSpec>(const FontSpec &initial, QWidget *parent)> chooseFont;
     std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)> chooseColour;
