@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fontconfig
+  fonts-urw-base35
   libbenchmark-dev xvfb xauth
   poppler-utils
   clang libclang-rt-14-dev

@@ -530,8 +530,17 @@ void TestOptionsDialog::fontChooserDialog()
     QVERIFY(offered.contains(QStringLiteral("IPAGothic")));
     for (const QString &family : offered) {
         QVERIFY2(QFontDatabase::isScalable(family), qPrintable(family));
-        QVERIFY2(QFontDatabase::writingSystems(family) != QList { QFontDatabase::Symbol }, qPrintable(family));
+        QVERIFY2(!QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol), qPrintable(family));
+        QVERIFY2(!family.contains(QLatin1Char('[')), qPrintable(family));
+        QCOMPARE(offered.count(family), 1);
     }
+    // Two foundries make Nimbus Sans; Standard Symbols PS and D050000L hold symbols only.
+    QVERIFY(QFontDatabase::families().contains(QStringLiteral("Nimbus Sans [urw]")));
+    QVERIFY(offered.contains(QStringLiteral("Nimbus Sans")));
+    for (const QString &family : QFontDatabase::families())
+        if (family.startsWith(QLatin1String("Standard Symbols PS")) || family.startsWith(QLatin1String("D050000L")))
+            QVERIFY2(!offered.contains(family) && !offered.contains(family.section(QLatin1String(" ["), 0, 0)),
+                qPrintable(family));
     QCOMPARE(FontChooser::shownFamily(QStringLiteral("ＭＳ ゴシック"), offered), QStringLiteral("IPAGothic"));
     QCOMPARE(FontChooser::shownFamily(QStringLiteral("Times New Roman"), offered), QStringLiteral("Liberation Serif"));
 

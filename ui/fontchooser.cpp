@@ -13,6 +13,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 constexpr Qt::WindowFlags fixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -37,14 +41,26 @@ void selectText(QListWidget *list, const QString &text)
 
 QStringList FontChooser::offeredFamilies()
 {
+    // Qt tells a family that several foundries make by its foundry: "Nimbus Sans [urw]".
+    static const QRegularExpression foundryTag(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
     QStringList families;
+    QSet<QString> seen;
     for (const QString &family : QFontDatabase::families()) {
         if (QFontDatabase::isPrivateFamily(family) || !QFontDatabase::isScalable(family))
             continue;
+        // A symbol font is said to cover Latin as well, having no language of its own.
         const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
-        if (systems.size() == 1 && systems.first() == QFontDatabase::Symbol)
+        const bool symbolsOnly = systems.contains(QFontDatabase::Symbol)
+            && std::all_of(systems.cbegin(), systems.cend(), [](QFontDatabase::WritingSystem system) {
+                   return system == QFontDatabase::Symbol || system == QFontDatabase::Latin;
+               });
+        if (symbolsOnly)
             continue;
-        families << family;
+        const QString name = QString(family).remove(foundryTag);
+        if (seen.contains(name.toCaseFolded()))
+            continue;
+        seen.insert(name.toCaseFolded());
+        families << name;
     }
     return families;
 }

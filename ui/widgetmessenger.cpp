@@ -5,12 +5,30 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+#include <QStyle>
+
+int captionRoomWidth(const QWidget *window)
+{
+    // The window manager draws the caption in a font of its own, often bold,
+    // between the window's icon and its buttons.
+    QFont font = window->font();
+    font.setBold(true);
+    const int buttonWidth = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 6 * buttonWidth;
+}
 
 namespace {
 // A box is answered with the normal pointer, even during a busy command.
 int execWithNormalPointer(QMessageBox &box)
 {
+    // A short text would leave the box too narrow for its caption, which the
+    // window manager then shortens.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(captionRoomWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
     const bool busy = QApplication::overrideCursor() != nullptr;
     if (busy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);

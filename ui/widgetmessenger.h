@@ -5,6 +5,9 @@
 
 class QWidget;
 
+// The width a window needs for its caption beside the title bar's icon and buttons.
+int captionRoomWidth(const QWidget *window);
+
 // The program's message boxes, beep and busy pointer on the desktop.
 class WidgetMessenger : public Messenger
 {
