@@ -1,13 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "printersetup.h"
+#include "printersetupdialog.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,17 +29,36 @@ private slots:
     void noPrinterMeansA4PortraitToPdf();
     void paperSizeInTwips_data();
     void paperSizeInTwips();
-    void configureSetsPdfPaperAndFullPage();
-    void takeFromKeepsPaperAndOrientation();
-    void choiceHoldsForTheNextPrinter();
-    void setupDialogOffersNoPageRange();
+    void setupOffersPrinterPaperAndOrientationOnly();
+    void choiceHoldsForTheNextSetupAndPrint();
     void cancelledSetupChangesNothing();
     void setupAsksNothingAboutAnExistingPdf();
+    void paperCaptions_data();
+    void paperCaptions();
 
 private:
     // Runs action on the first modal dialog that opens.
     void onNextDialog(std::function<void(QDialog *)> action);
 };
+
+namespace {
+void choosePaper(QDialog *dialog, QPageSize::PageSizeId id)
+{
+    auto *papers = dialog->findChild<QComboBox *>(QStringLiteral("PaperBox"));
+    QVERIFY(papers);
+    const int index = papers->findText(PrinterSetupDialog::paperCaption(QPageSize(id)));
+    QVERIFY(index >= 0);
+    papers->setCurrentIndex(index);
+}
+
+QStringList items(const QComboBox *box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts;
+}
+} // namespace
 
 void TestPrinterSetup::onNextDialog(std::function<void(QDialog *)> action)
 {
@@ -86,97 +112,106 @@ void TestPrinterSetup::paperSizeInTwips()
     QCOMPARE(setup.paperSizeTwips(), twips);
 }
 
-void TestPrinterSetup::configureSetsPdfPaperAndFullPage()
+// The printer, its paper and the orientation, in Japanese; no page range,
+// copies, order or options that the print would ignore.
+void TestPrinterSetup::setupOffersPrinterPaperAndOrientationOnly()
 {
-    const PrinterSetup setup({}, QPageLayout(QPageSize(QPageSize::B5), QPageLayout::Landscape, QMarginsF()));
-    QPrinter printer(QPrinter::HighResolution);
-    setup.configure(printer);
-    QCOMPARE(printer.outputFormat(), QPrinter::PdfFormat);
-    QCOMPARE(printer.pageLayout().pageSize().id(), QPageSize::B5);
-    QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Landscape);
-    QVERIFY(printer.fullPage());
-    // Width and Height of the printer are the whole paper, in twips.
-    const QRectF paper = printer.paperRect(QPrinter::Point);
-    QCOMPARE(paper.size() * 20, setup.paperSizeTwips());
+    PrinterSetup setup({}, QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    QString title;
+    QString name;
+    QStringList captions;
+    QStringList printers;
+    QStringList papers;
+    QString paper;
+    int combos = 0;
+    int options = 0;
+    int others = 0;
+    bool landscape = false;
+    onNextDialog([&](QDialog *dialog) {
+        title = dialog->windowTitle();
+        name = dialog->objectName();
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            captions << label->text();
+        for (const QGroupBox *group : dialog->findChildren<QGroupBox *>())
+            captions << group->title();
+        for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+            captions << button->text();
+        combos = static_cast<int>(dialog->findChildren<QComboBox *>().size());
+        options = static_cast<int>(dialog->findChildren<QRadioButton *>().size());
+        // Copies, a page range, reverse order, an options tab.
+        others = static_cast<int>(dialog->findChildren<QAbstractSpinBox *>().size()
+            + dialog->findChildren<QLineEdit *>().size() + dialog->findChildren<QCheckBox *>().size()
+            + dialog->findChildren<QTabWidget *>().size());
+        if (auto *box = dialog->findChild<QComboBox *>(QStringLiteral("PrinterBox")))
+            printers = items(box);
+        if (auto *box = dialog->findChild<QComboBox *>(QStringLiteral("PaperBox"))) {
+            papers = items(box);
+            paper = box->currentText();
+        }
+        if (auto *option = dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption")))
+            landscape = option->isChecked();
+        dialog->reject();
+    });
+    QVERIFY(!setup.runSetupDialog(nullptr));
+    QCOMPARE(title, QStringLiteral("プリンタの設定"));
+    QCOMPARE(name, QStringLiteral("CommonDialog1"));
+    captions.sort();
+    QStringList expected { QStringLiteral("プリンタ(&N):"), QStringLiteral("用紙サイズ(&Z):"),
+        QStringLiteral("印刷の向き"), QStringLiteral("縦(&P)"), QStringLiteral("横(&L)"), QStringLiteral("OK"),
+        QStringLiteral("ｷｬﾝｾﾙ") };
+    expected.sort();
+    QCOMPARE(captions, expected);
+    QCOMPARE(combos, 2);
+    QCOMPARE(options, 2);
+    QCOMPARE(others, 0);
+    // No scheduler answers: the PDF file is the one printer.
+    QCOMPARE(printers, QStringList { QStringLiteral("PDF ファイル") });
+    QVERIFY(papers.contains(QStringLiteral("A4 (210 × 297 mm)")));
+    QVERIFY(papers.contains(PrinterSetupDialog::paperCaption(QPageSize(QPageSize::JisB5))));
+    QCOMPARE(paper, PrinterSetupDialog::paperCaption(QPageSize(QPageSize::A5)));
+    QVERIFY(landscape);
 }
 
-void TestPrinterSetup::takeFromKeepsPaperAndOrientation()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QStringLiteral("/tmp/calendar.pdf"));
-    printer.setPageSize(QPageSize(QPageSize::A3));
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-
-    PrinterSetup setup;
-    setup.takeFrom(printer);
-    QVERIFY(setup.printsToFile());
-    QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::A3);
-    QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Landscape);
-    QCOMPARE(setup.pageLayout().margins(), QMarginsF());
-    QCOMPARE(setup.lastPdfFile(), QStringLiteral("/tmp/calendar.pdf"));
-}
-
-void TestPrinterSetup::choiceHoldsForTheNextPrinter()
-{
-    QPrinter chosen(QPrinter::HighResolution);
-    chosen.setOutputFormat(QPrinter::PdfFormat);
-    chosen.setPageSize(QPageSize(QPageSize::Letter));
-    chosen.setPageOrientation(QPageLayout::Landscape);
-    PrinterSetup setup;
-    setup.takeFrom(chosen);
-
-    for (int job = 0; job < 2; ++job) {
-        QPrinter next(QPrinter::HighResolution);
-        setup.configure(next);
-        QCOMPARE(next.pageLayout().pageSize().id(), QPageSize::Letter);
-        QCOMPARE(next.pageLayout().orientation(), QPageLayout::Landscape);
-    }
-}
-
-void TestPrinterSetup::setupDialogOffersNoPageRange()
+void TestPrinterSetup::choiceHoldsForTheNextSetupAndPrint()
 {
     QTemporaryDir dir;
-    PrinterSetup setup({}, QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF()));
+    PrinterSetup setup;
     setup.setLastPdfFile(dir.filePath(QStringLiteral("kept.pdf")));
-    QString title;
-    QString okText;
-    bool rangeOffered = true;
-    bool paperOffered = false;
+    onNextDialog([](QDialog *dialog) {
+        choosePaper(dialog, QPageSize::JisB5);
+        dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QVERIFY(setup.runSetupDialog(nullptr));
+    QVERIFY(setup.printsToFile());
+    QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::JisB5);
+    QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(setup.pageLayout().margins(), QMarginsF());
+    // JIS B5 is 182 × 257 mm, turned.
+    QCOMPARE(setup.paperSizeTwips().toSize(), QSize(729 * 20, 516 * 20));
+    QCOMPARE(setup.lastPdfFile(), dir.filePath(QStringLiteral("kept.pdf")));
+
+    // The next set-up opens on that choice; OK keeps it.
+    QString paper;
+    bool landscape = false;
     onNextDialog([&](QDialog *dialog) {
-        auto *printDialog = qobject_cast<QPrintDialog *>(dialog);
-        QVERIFY(printDialog);
-        title = dialog->windowTitle();
-        rangeOffered = printDialog->testOption(QAbstractPrintDialog::PrintPageRange);
-        // Paper and orientation sit behind the printer's properties, shown only with this option.
-        paperOffered = printDialog->testOption(QAbstractPrintDialog::PrintShowPageSize);
-        if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
-            okText = buttons->button(QDialogButtonBox::Ok)->text();
+        paper = dialog->findChild<QComboBox *>(QStringLiteral("PaperBox"))->currentText();
+        landscape = dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->isChecked();
         dialog->accept();
     });
     QVERIFY(setup.runSetupDialog(nullptr));
-    QCOMPARE(title, QStringLiteral("プリンタの設定"));
-    QCOMPARE(okText, QStringLiteral("OK"));
-    QVERIFY(!rangeOffered);
-    QVERIFY(paperOffered);
-    QVERIFY(setup.printsToFile());
-    QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::A5);
-    QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Landscape);
-    QCOMPARE(setup.lastPdfFile(), dir.filePath(QStringLiteral("kept.pdf")));
+    QCOMPARE(paper, PrinterSetupDialog::paperCaption(QPageSize(QPageSize::JisB5)));
+    QVERIFY(landscape);
+    QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::JisB5);
 }
 
 void TestPrinterSetup::cancelledSetupChangesNothing()
 {
     PrinterSetup setup({}, QPageLayout(QPageSize(QPageSize::B5), QPageLayout::Portrait, QMarginsF()));
     onNextDialog([](QDialog *dialog) {
-        if (auto *printDialog = qobject_cast<QPrintDialog *>(dialog)) {
-            if (QPrinter *printer = printDialog->printer()) {
-                printer->setPageSize(QPageSize(QPageSize::A3));
-                printer->setPageOrientation(QPageLayout::Landscape);
-            }
-        }
-        dialog->reject();
+        choosePaper(dialog, QPageSize::A3);
+        dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     });
     QVERIFY(!setup.runSetupDialog(nullptr));
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::B5);
@@ -215,6 +250,23 @@ void TestPrinterSetup::setupAsksNothingAboutAnExistingPdf()
     QCOMPARE(setup.lastPdfFile(), kept);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("%PDF-1.4 printed before"));
+}
+
+void TestPrinterSetup::paperCaptions_data()
+{
+    QTest::addColumn<QPageSize::PageSizeId>("paper");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("A4") << QPageSize::A4 << "A4 (210 × 297 mm)";
+    QTest::newRow("JIS B5") << QPageSize::JisB5 << "JIS B5 (182 × 257 mm)";
+    QTest::newRow("ISO B5") << QPageSize::B5 << "ISO B5 (176 × 250 mm)";
+    QTest::newRow("ISO B4") << QPageSize::B4 << "ISO B4 (250 × 353 mm)";
+}
+
+void TestPrinterSetup::paperCaptions()
+{
+    QFETCH(QPageSize::PageSizeId, paper);
+    QFETCH(QString, caption);
+    QCOMPARE(PrinterSetupDialog::paperCaption(QPageSize(paper)), caption);
 }
 
 int main(int argc, char **argv)

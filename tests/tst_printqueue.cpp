@@ -12,6 +12,7 @@
 #include "printcommandhome.h"
 #include "printdialog.h"
 #include "printersetup.h"
+#include "printersetupdialog.h"
 #include "printtopdf.h"
 #include "printtoprinter.h"
 #include "queuesurface.h"
@@ -19,15 +20,19 @@
 #include "settingsstore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <tuple>
@@ -113,6 +118,7 @@ private slots:
     void commandReportsWhatCupsSaid();
     void commandRunsWithoutADisplay();
     void listsTheQueues();
+    void setupOffersTheQueuesAndTheirPaper();
 
 private:
     QString startScheduler();
@@ -550,6 +556,45 @@ void TestPrintQueue::listsTheQueues()
     QVERIFY2(errText.isEmpty(), qPrintable(errText));
 
     QCOMPARE(runListPrinters({ QStringLiteral("--all") }, out, err), 2);
+}
+
+// The set-up lists the scheduler's queues, the default first chosen with its
+// own paper; another queue keeps the paper where it has it.
+void TestPrintQueue::setupOffersTheQueuesAndTheirPaper()
+{
+    PrinterSetup setup = PrinterSetup::fromSystem();
+    QStringList printers;
+    QString chosenPrinter;
+    QString paperAtOpen;
+    QString paperOfTheOther;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *queues = dialog->findChild<QComboBox *>(QStringLiteral("PrinterBox"));
+        auto *papers = dialog->findChild<QComboBox *>(QStringLiteral("PaperBox"));
+        for (int i = 0; i < queues->count(); ++i)
+            printers << queues->itemText(i);
+        chosenPrinter = queues->currentText();
+        paperAtOpen = papers->currentText();
+        papers->setCurrentIndex(papers->findText(PrinterSetupDialog::paperCaption(QPageSize(QPageSize::A4))));
+        queues->setCurrentIndex(queues->findData(stoppedQueue));
+        paperOfTheOther = papers->currentText();
+        dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QVERIFY(setup.runSetupDialog(nullptr));
+    QVERIFY2(
+        printers.contains(queueDescription + QStringLiteral(" (") + queueName + QStringLiteral(") - 既定のプリンタ")),
+        qPrintable(printers.join(QLatin1Char('|'))));
+    QVERIFY(printers.contains(refusingQueue));
+    QVERIFY(printers.contains(stoppedQueue));
+    QCOMPARE(printers.last(), QStringLiteral("PDF ファイル"));
+    QCOMPARE(chosenPrinter, queueDescription + QStringLiteral(" (") + queueName + QStringLiteral(") - 既定のプリンタ"));
+    QCOMPARE(paperAtOpen, PrinterSetupDialog::paperCaption(QPageSize(QPageSize::A5)));
+    QCOMPARE(paperOfTheOther, PrinterSetupDialog::paperCaption(QPageSize(QPageSize::A4)));
+    QCOMPARE(setup.printerName(), stoppedQueue);
+    QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::A4);
+    QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Landscape);
 }
 
 QTEST_MAIN(TestPrintQueue)

@@ -5,7 +5,6 @@
 #include <QSizeF>
 #include <QString>
 
-class QPrinter;
 class QWidget;
 
 // The printer and paper of this run: what the print dialog prints on, the page
@@ -41,13 +40,8 @@ public:
     QString lastPdfFile() const { return m_lastPdfFile; }
     void setLastPdfFile(const QString &path) { m_lastPdfFile = path; }
 
-    // Points the printer at the kept printer (or PDF output) and paper.
-    void configure(QPrinter &printer) const;
-    // Keeps the printer and paper that a set-up dialog left on the printer.
-    void takeFrom(const QPrinter &printer);
-
-    // The printer set-up dialog: Qt's print dialog offering printer, paper and
-    // orientation but no page range. True when the user chose OK.
+    // The printer set-up dialog (printer, paper, orientation). True when the
+    // user chose OK; the choice then holds for the rest of the run.
     bool runSetupDialog(QWidget *parent);
 
 private:
