@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 
+#include "koyomi.h"
 #include "listholidays.h"
+#include "listkoyomi.h"
 #include "printtopdf.h"
 #include "printtopng.h"
 #include "printtoprinter.h"
@@ -26,6 +28,12 @@ int runListHolidaysMode(const ModeContext &context)
 {
     return runListHolidays(
         context.arguments, context.programFolder + QStringLiteral("/Holiday.ini"), context.out, context.err);
+}
+
+int runListKoyomiMode(const ModeContext &context)
+{
+    const KoyomiCalendar calendar;
+    return runListKoyomi(context.arguments, calendar, context.out, context.err);
 }
 
 int runPrintToPdfMode(const ModeContext &context)
@@ -63,6 +71,10 @@ const QList<CommandMode> &commandModes()
             QStringLiteral("FROM から TO まで (yyyy-mm-dd) の祝日を\n"
                            "Holiday.ini (または FILE) の規則で一覧にします"),
             runListHolidaysMode },
+        { QStringLiteral("--list-koyomi"), QString(), CommandMode::Needs::Nothing, QStringLiteral("FROM TO"),
+            QStringLiteral("FROM から TO まで (yyyy-mm-dd) の毎日の旧暦、六曜、\n"
+                           "二十四節気を一覧にします (日本時間、1900 年から 2199 年まで)"),
+            runListKoyomiMode },
         { QStringLiteral("--print-to-pdf"), QString(), CommandMode::Needs::Drawing,
             QStringLiteral("FILE [--pages P1-P2] [--paper NAME] [--landscape]"),
             QStringLiteral("保存されている設定と PIKO.CSV のカレンダーを\n"

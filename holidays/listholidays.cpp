@@ -3,25 +3,13 @@
 
 #include "holidayclass.h"
 #include "holidaylookup.h"
+#include "isodate.h"
 #include "streammessenger.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
-// The dates the holiday rules can hold.
-const QDate earliestDate(100, 1, 1);
-
-QDate parseIsoDate(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    if (!shape.match(text).hasMatch())
-        return {};
-    const QDate date = QDate::fromString(text, u"yyyy-MM-dd");
-    return date >= earliestDate ? date : QDate();
-}
-
 // Why the rule file cannot be used, or nothing when it can be read.
 QString ruleFileProblem(const QString &path)
 {
@@ -69,8 +57,8 @@ ListArguments parseArguments(const QStringList &arguments, const QString &defaul
     }
     if (dates.size() != 2)
         return parsed;
-    parsed.from = parseIsoDate(dates[0]);
-    parsed.to = parseIsoDate(dates[1]);
+    parsed.from = parseCommandLineDate(dates[0]);
+    parsed.to = parseCommandLineDate(dates[1]);
     parsed.valid
         = parsed.from.isValid() && parsed.to.isValid() && parsed.from <= parsed.to && !parsed.rulesFile.isEmpty();
     return parsed;

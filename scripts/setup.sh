@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-liberation2 fontconfig
   fonts-urw-base35
   libbenchmark-dev xvfb xauth
+  libnova-dev
   poppler-utils
   clang libclang-rt-14-dev
   cups-daemon cups-client printer-driver-cups-pdf libcups2-dev
