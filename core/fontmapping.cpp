@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "fontmapping.h"
 
+#include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -51,10 +55,62 @@ QStringList familiesFor(const QString &faceName)
     return families;
 }
 
+namespace {
+// What the font database holds does not change while the program runs.
+struct InstalledFamilies
+{
+    QMutex mutex;
+    QSet<QString> installed;
+    QHash<QString, QStringList> byFaceName;
+
+    void load()
+    {
+        if (installed.isEmpty())
+            for (const QString &family : QFontDatabase::families())
+                installed.insert(family.toCaseFolded());
+    }
+};
+
+InstalledFamilies &installedFamilies()
+{
+    static InstalledFamilies families;
+    return families;
+}
+} // namespace
+
+bool isInstalledFamily(const QString &family)
+{
+    InstalledFamilies &families = installedFamilies();
+    const QMutexLocker lock(&families.mutex);
+    families.load();
+    return families.installed.contains(family.toCaseFolded());
+}
+
+QStringList installedFamiliesFor(const QString &faceName)
+{
+    InstalledFamilies &families = installedFamilies();
+    const QMutexLocker lock(&families.mutex);
+    auto found = families.byFaceName.constFind(faceName);
+    if (found != families.byFaceName.constEnd())
+        return found.value();
+    families.load();
+    QStringList installed;
+    QSet<QString> seen;
+    const QStringList all = familiesFor(faceName);
+    for (const QString &family : all) {
+        const QString key = family.toCaseFolded();
+        if (families.installed.contains(key) && !seen.contains(key)) {
+            installed << family;
+            seen.insert(key);
+        }
+    }
+    return families.byFaceName.insert(faceName, installed.isEmpty() ? all : installed).value();
+}
+
 QFont fontFor(const QString &faceName, double pointSize, bool bold, bool italic)
 {
     QFont font(faceName);
-    font.setFamilies(familiesFor(faceName));
+    font.setFamilies(installedFamiliesFor(faceName));
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setItalic(italic);

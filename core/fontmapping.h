@@ -12,5 +12,12 @@ void installFontSubstitutions();
 // The stored face name, its installed twin and the Japanese fallbacks, in that order.
 QStringList familiesFor(const QString &faceName);
 
-// A QFont for a stored face name and size in points.
+// The families of familiesFor() that are installed, in that order, or all of
+// them when none is. A family that is not installed sends the font database
+// to fontconfig's fallback search, the costly part of resolving a font;
+// leaving it out gives the same faces directly.
+QStringList installedFamiliesFor(const QString &faceName);
+bool isInstalledFamily(const QString &family);
+
+// A QFont for a stored face name and size in points, in its installed families.
 QFont fontFor(const QString &faceName, double pointSize, bool bold = false, bool italic = false);

@@ -109,9 +109,8 @@ QPainterSurface::FontEntry &QPainterSurface::currentFont()
     auto found = m_fonts.find(m_font);
     if (found == m_fonts.end()) {
         auto entry = std::make_shared<FontEntry>();
-        const QStringList families = installedFamilies(m_font.name);
         entry->merged = fontFor(m_font.name, std::max(m_font.size, 0.01), m_font.bold, m_font.italic);
-        entry->merged.setFamilies(families);
+        const QStringList families = entry->merged.families();
         // The first installed family alone: text it covers whole is drawn in
         // it either way, without fontconfig's fallback search for a merged font.
         // Not for bold or italic: a face without such a style of its own gets
@@ -120,7 +119,7 @@ QPainterSurface::FontEntry &QPainterSurface::currentFont()
         entry->single.setFamilies({ families.value(0) });
         entry->single.setStyleStrategy(QFont::NoFontMerging);
         entry->singleMetrics.emplace(metricsOf(entry->single));
-        entry->hasSingle = !m_font.bold && !m_font.italic && m_installed.contains(families.value(0).toCaseFolded());
+        entry->hasSingle = !m_font.bold && !m_font.italic && isInstalledFamily(families.value(0));
         found = m_fonts.insert(m_font, entry);
     }
     m_currentEntry = found.value().get();
@@ -149,29 +148,6 @@ const QFont &QPainterSurface::fontForText(FontEntry &entry, QStringView text, co
         entry.mergedMetrics.emplace(metricsOf(entry.merged));
     *metrics = &*entry.mergedMetrics;
     return entry.merged;
-}
-
-const QStringList &QPainterSurface::installedFamilies(const QString &faceName)
-{
-    // A family that is not installed sends the font database to fontconfig's
-    // fallback search; leaving it out of the list gives the same faces directly.
-    auto found = m_families.find(faceName);
-    if (found == m_families.end()) {
-        if (m_installed.isEmpty())
-            for (const QString &family : QFontDatabase::families())
-                m_installed.insert(family.toCaseFolded());
-        QStringList installed;
-        QSet<QString> seen;
-        for (const QString &family : familiesFor(faceName)) {
-            const QString key = family.toCaseFolded();
-            if (m_installed.contains(key) && !seen.contains(key)) {
-                installed << family;
-                seen.insert(key);
-            }
-        }
-        found = m_families.insert(faceName, installed.isEmpty() ? familiesFor(faceName) : installed);
-    }
-    return found.value();
 }
 
 void QPainterSurface::openPendingPage()

@@ -7,7 +7,6 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -113,7 +112,6 @@ private:
     FontEntry &currentFont();
     QFontMetricsF metricsOf(const QFont &font) const;
     const QFont &fontForText(FontEntry &entry, QStringView text, const QFontMetricsF **metrics);
-    const QStringList &installedFamilies(const QString &faceName);
     void openPendingPage();
     QPointF toDevice(double x, double y) const;
     double toDeviceLength(double twips) const { return twips * m_devicePerTwip; }
@@ -126,8 +124,6 @@ private:
     FontKey m_font;
     FontEntry *m_currentEntry = nullptr;
     QHash<FontKey, std::shared_ptr<FontEntry>> m_fonts;
-    QHash<QString, QStringList> m_families;
-    QSet<QString> m_installed;
     const QFont *m_painterFont = nullptr;
     QColor m_foreColour = Qt::black;
     double m_currentX = 0;

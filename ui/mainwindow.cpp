@@ -86,7 +86,6 @@ MainWindow::MainWindow(
       m_history(std::make_unique<CalendarHistory>(model))
 {
     setObjectName(QStringLiteral("PIKO"));
-    setWindowIcon(appIcon());
     m_monthView = new MonthView(m_model, *m_history, m_settings, m_messenger, this);
     m_monthView->setFixedSize(Twips::toPixels(QSize(clientWidthTwips, clientHeightTwips - statusBarHeightTwips), this));
     setCentralWidget(m_monthView);
@@ -261,6 +260,17 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (m_placement)
         m_placement->watch();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    // The icon is drawn at seven sizes; the window manager can have it once
+    // the first frame is on the screen.
+    if (!m_iconSet) {
+        m_iconSet = true;
+        QTimer::singleShot(0, this, [this] { setWindowIcon(appIcon()); });
+    }
 }
 
 void MainWindow::storeWindowPosition()

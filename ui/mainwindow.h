@@ -79,6 +79,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     // The window manager's frame around the window, once it is known.
     virtual std::optional<QMargins> knownFrameMargins() const;
 
@@ -125,6 +126,7 @@ private:
     QPoint m_placedClient;
     FramePlacement *m_placement = nullptr;
     bool m_closed = false;
+    bool m_iconSet = false;
     bool m_fillRunning = false;
     bool m_closeRequested = false;
     bool m_nobodyToAnswer = false;

@@ -225,7 +225,7 @@ void MonthView::setUpMonthTabs()
 {
     const QStringList names = monthNames(m_settings.boolean(Keys::MonthBlng));
     QFont tabFont = m_tabStrip->tabBar()->font();
-    tabFont.setFamilies(familiesFor(m_settings.text(Keys::MonthFont)));
+    tabFont.setFamilies(installedFamiliesFor(m_settings.text(Keys::MonthFont)));
     m_tabStrip->tabBar()->setFont(tabFont);
     for (int k = 1; k <= 12; ++k) {
         const QDate m = m_model.tabMonth(k);
@@ -259,7 +259,7 @@ void MonthView::showWeekdayHeader()
         const int w = (m_model.weekStart() + k) % 7;
         QLineEdit *box = m_weekdays[static_cast<size_t>(k)];
         QFont boxFont = box->font();
-        boxFont.setFamilies(familiesFor(font));
+        boxFont.setFamilies(installedFamiliesFor(font));
         box->setFont(boxFont);
         box->setText(names[w]);
         setTextColour(box, ColourValue::toColor(w == 0 ? sunday : w == 6 ? saturday : weekday));
