@@ -1,27 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
 #include "commandline.h"
 #include "datafolder.h"
 #include "fontmapping.h"
-#include "mainwindow.h"
-#include "settingsstore.h"
-#include "singleinstance.h"
-#include "terminationsignals.h"
-#include "version.h"
-#include "widgetmessenger.h"
 
-#include <QApplication>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QMessageBox>
-#include <QSessionManager>
 #include <QTextStream>
-#include <QTranslator>
 
-#include <csignal>
+#include <dlfcn.h>
+
 #include <cstdio>
-#include <optional>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 QStringList rawArguments(int argc, char *argv[])
@@ -59,13 +48,25 @@ int runMode(const CommandMode &mode, const QStringList &arguments, int argc, cha
     return 2;
 }
 
-void installJapaneseTranslations(QApplication &app)
+// The window lives in a module beside the program, loaded only to open it.
+int runWindow(int argc, char *argv[])
 {
-    // The program speaks Japanese whatever the locale, Qt's own buttons included.
-    auto *translator = new QTranslator(&app);
-    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path module
+        = (error ? std::filesystem::path(argv[0]) : program).parent_path() / "libpiko_window.so";
+    void *handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        std::fprintf(stderr, "piko: %s\n", dlerror());
+        return 1;
+    }
+    using WindowMain = int (*)(int, char **);
+    const auto windowMain = reinterpret_cast<WindowMain>(dlsym(handle, "pikoWindowMain"));
+    if (!windowMain) {
+        std::fprintf(stderr, "piko: %s\n", dlerror());
+        return 1;
+    }
+    return windowMain(argc, argv);
 }
 } // namespace
 
@@ -82,53 +83,5 @@ int main(int argc, char *argv[])
     if (line.action == CommandLine::Action::RunMode)
         return runMode(*line.mode, line.modeArguments, argc, argv);
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(SettingsStore::appName);
-    QApplication::setApplicationVersion(QStringLiteral(PIKO_VERSION_STRING));
-    QApplication::setDesktopFileName(QStringLiteral("piko"));
-
-    installFontSubstitutions();
-    QApplication::setFont(fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9));
-    installJapaneseTranslations(app);
-
-    SettingsStore settings;
-    WidgetMessenger messenger;
-    // Two locks: one per user, and one per PIKO.CSV, which users with their
-    // own settings may share through System/Path.
-    SingleInstance userLock(SingleInstance::defaultLockFilePath(settings.fileName()));
-    std::optional<SingleInstance> folderLock;
-    if (userLock.acquire() != SingleInstance::Result::HeldByAnother) {
-        folderLock.emplace(SingleInstance::dataFolderLockFilePath(resolveDataFolder(settings, programFolder())));
-    }
-    if (!folderLock || folderLock->acquire() == SingleInstance::Result::HeldByAnother) {
-        QTextStream err(stderr);
-        err.setEncoding(QStringConverter::Utf8);
-        err << QStringLiteral("piko: 複数起動できません。") << Qt::endl;
-        messenger.showError(QStringLiteral("複数起動できません。"), SettingsStore::appName);
-        return 1;
-    }
-
-    CalendarModel model;
-    MainWindow window(settings, model, messenger, programFolder());
-    messenger.setParentWidget(&window);
-    window.startUp();
-    window.show();
-
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window](int signalNumber) {
-        // Ctrl+C comes from someone at the terminal; SIGTERM and SIGHUP from a
-        // system that waits for the end, where nobody answers a box.
-        if (signalNumber != SIGINT)
-            window.setNobodyToAnswer();
-        QApplication::closeAllWindows();
-        if (window.hasClosed())
-            QApplication::exit(window.lastSaveFailed() ? 1 : 0);
-    });
-    QObject::connect(
-        &app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &) { window.saveForSession(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
-        window.setNobodyToAnswer();
-        window.runClosingSequence();
-    });
-    return app.exec();
+    return runWindow(argc, argv);
 }

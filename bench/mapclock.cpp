@@ -131,8 +131,7 @@ Times timeToMap(Display *display, int damageEvent, const std::string &command, d
     if (!ended) {
         kill(pid, SIGTERM);
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }
     // The windows are gone with the program, and their damage objects with them.
     XSync(display, False);

@@ -47,7 +47,7 @@ QStringList familiesFor(const QString &faceName)
 {
     // Qt takes the first installed family of a list without looking at the
     // substitutes of the ones before it, so the twin goes into the list itself.
-    QStringList families{faceName};
+    QStringList families { faceName };
     families += QFont::substitutes(faceName);
     for (const QString &fallback : japaneseFallbacks)
         if (!families.contains(fallback))

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// The calendar window, loaded by main() only when the program opens it: the
+// command-line modes then never load the widget and print libraries.
+#include "calendarmodel.h"
+#include "datafolder.h"
+#include "fontmapping.h"
+#include "mainwindow.h"
+#include "settingsstore.h"
+#include "singleinstance.h"
+#include "terminationsignals.h"
+#include "version.h"
+#include "widgetmessenger.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSessionManager>
+#include <QTextStream>
+#include <QTranslator>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+void installJapaneseTranslations(QApplication &app)
+{
+    // The program speaks Japanese whatever the locale, Qt's own buttons included.
+    auto *translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+} // namespace
+
+extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(SettingsStore::appName);
+    QApplication::setApplicationVersion(QStringLiteral(PIKO_VERSION_STRING));
+    QApplication::setDesktopFileName(QStringLiteral("piko"));
+
+    installFontSubstitutions();
+    QApplication::setFont(fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    installJapaneseTranslations(app);
+
+    SettingsStore settings;
+    WidgetMessenger messenger;
+    // Two locks: one per user, and one per PIKO.CSV, which users with their
+    // own settings may share through System/Path.
+    SingleInstance userLock(SingleInstance::defaultLockFilePath(settings.fileName()));
+    std::optional<SingleInstance> folderLock;
+    if (userLock.acquire() != SingleInstance::Result::HeldByAnother) {
+        folderLock.emplace(SingleInstance::dataFolderLockFilePath(resolveDataFolder(settings, programFolder())));
+    }
+    if (!folderLock || folderLock->acquire() == SingleInstance::Result::HeldByAnother) {
+        QTextStream err(stderr);
+        err.setEncoding(QStringConverter::Utf8);
+        err << QStringLiteral("piko: 複数起動できません。") << Qt::endl;
+        messenger.showError(QStringLiteral("複数起動できません。"), SettingsStore::appName);
+        return 1;
+    }
+
+    CalendarModel model;
+    MainWindow window(settings, model, messenger, programFolder());
+    messenger.setParentWidget(&window);
+    window.startUp();
+    window.show();
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window](int signalNumber) {
+        // Ctrl+C comes from someone at the terminal; SIGTERM and SIGHUP from a
+        // system that waits for the end, where nobody answers a box.
+        if (signalNumber != SIGINT)
+            window.setNobodyToAnswer();
+        QApplication::closeAllWindows();
+        if (window.hasClosed())
+            QApplication::exit(window.lastSaveFailed() ? 1 : 0);
+    });
+    QObject::connect(
+        &app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &) { window.saveForSession(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
+        window.setNobodyToAnswer();
+        window.runClosingSequence();
+    });
+    return app.exec();
+}
