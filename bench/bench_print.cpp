@@ -13,6 +13,7 @@
 #include "settingsstore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -27,8 +28,10 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 extern char **environ;
 
@@ -229,6 +232,63 @@ void WholeJobByTheCommandLine(benchmark::State &state)
     state.counters["bytes"] = double(QFileInfo(file).size());
 }
 BENCHMARK(WholeJobByTheCommandLine)->Arg(0)->Arg(1)->ArgName("photos")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The twelve-page job without pictures and its yardstick, bench/barepdf (a
+// bare Qt program writing twelve such pages with the same faces), run in
+// turn in every iteration so both meet the same load; medians of each.
+void PdfJobAgainstBareProgram(benchmark::State &state)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/time"))) {
+        state.SkipWithError("GNU time (/usr/bin/time) is not installed");
+        return;
+    }
+    DemoCalendar calendar(0, false);
+    const QString binaries = qEnvironmentVariable("PIKO_BINARY_DIR", QStringLiteral(PIKO_BINARY_DIR));
+    const QString file = calendar.home.filePath(QStringLiteral("calendar.pdf"));
+    const QString bareFile = calendar.home.filePath(QStringLiteral("bare.pdf"));
+    const QByteArrayList environment = environmentWith({ "XDG_CONFIG_HOME=" + calendar.configFolder.toLocal8Bit() });
+    std::vector<double> times[2];
+    std::vector<double> peaks[2];
+    const QStringList commands[2] = { { binaries + QStringLiteral("/piko"), QStringLiteral("--print-to-pdf"), file },
+        { binaries + QStringLiteral("/bench/barepdf"), bareFile } };
+    int round = 0;
+    for (auto _ : state) {
+        double pikoSeconds = 0;
+        // Every other round the other way round, so neither always runs first.
+        const bool swapped = round++ % 2;
+        for (int k = 0; k < 2; ++k) {
+            const int side = swapped ? 1 - k : k;
+            QElapsedTimer clock;
+            clock.start();
+            const double used = runCommand(commands[side], environment, calendar.home.path());
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            if (used < 0) {
+                state.SkipWithError(qPrintable(commands[side].join(u' ') + QStringLiteral(" failed")));
+                return;
+            }
+            times[side].push_back(seconds * 1e3);
+            peaks[side].push_back(used);
+            if (side == 0)
+                pikoSeconds = seconds;
+        }
+        state.SetIterationTime(pikoSeconds);
+    }
+    if (times[0].empty() || times[1].empty())
+        return;
+    state.counters["piko_ms"] = median(times[0]);
+    state.counters["bare_ms"] = median(times[1]);
+    state.counters["time_ratio"] = median(times[0]) / median(times[1]);
+    state.counters["piko_peak_MB"] = median(peaks[0]);
+    state.counters["bare_peak_MB"] = median(peaks[1]);
+}
+BENCHMARK(PdfJobAgainstBareProgram)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same twelve months through the command-line calendar printers of Debian, for comparison.
 QString reminders(const DemoCalendar &calendar)

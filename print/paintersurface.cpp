@@ -126,6 +126,17 @@ QPainterSurface::FontEntry &QPainterSurface::currentFont()
     return *m_currentEntry;
 }
 
+const QFontMetricsF &QPainterSurface::lineMetrics(FontEntry &entry)
+{
+    // The metrics of the font that draws most text, so that measuring a line
+    // loads no face that drawing it does not.
+    if (entry.hasSingle)
+        return *entry.singleMetrics;
+    if (!entry.mergedMetrics)
+        entry.mergedMetrics.emplace(metricsOf(entry.merged));
+    return *entry.mergedMetrics;
+}
+
 QFontMetricsF QPainterSurface::metricsOf(const QFont &font) const
 {
     return m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
@@ -192,7 +203,8 @@ void QPainterSurface::print(const QString &text)
     const QPointF corner = toDevice(m_currentX, m_currentY);
     const QStringList lines = text.split(QLatin1Char('\n'));
     // Both fonts of an entry have the metrics of its first face.
-    double y = corner.y() + entry.singleMetrics->ascent();
+    const QFontMetricsF &lineSpacing = lineMetrics(entry);
+    double y = corner.y() + lineSpacing.ascent();
     for (const QString &line : lines) {
         const QFontMetricsF *metrics = nullptr;
         const QFont &font = fontForText(entry, line, &metrics);
@@ -201,7 +213,7 @@ void QPainterSurface::print(const QString &text)
             m_painterFont = &font;
         }
         m_painter.drawText(QPointF(corner.x(), y), line);
-        y += entry.singleMetrics->height();
+        y += lineSpacing.height();
     }
 }
 
@@ -221,8 +233,7 @@ double QPainterSurface::textWidth(const QString &text)
 
 double QPainterSurface::textHeight(const QString &text)
 {
-    const FontEntry &entry = currentFont();
-    return entry.singleMetrics->height() * (text.count(QLatin1Char('\n')) + 1) / m_devicePerTwip;
+    return lineMetrics(currentFont()).height() * (text.count(QLatin1Char('\n')) + 1) / m_devicePerTwip;
 }
 
 void QPainterSurface::line(double x1, double y1, double x2, double y2, const QColor &colour)

@@ -111,6 +111,7 @@ private:
 
     FontEntry &currentFont();
     QFontMetricsF metricsOf(const QFont &font) const;
+    const QFontMetricsF &lineMetrics(FontEntry &entry);
     const QFont &fontForText(FontEntry &entry, QStringView text, const QFontMetricsF **metrics);
     void openPendingPage();
     QPointF toDevice(double x, double y) const;
