@@ -3,8 +3,9 @@
 // top-level window, caught as the MapNotify event on the root window, and to
 // the first drawing into that window (its first frame), caught as a
 // DamageNotify event; runs them in turn so that each is measured under the
-// same load as the others. Meant for a display without a window manager,
-// where a window's map request is its map.
+// same load as the others, and compares each with the last one named. Meant
+// for a display without a window manager, where a window's map request is
+// its map.
 //
 //   mapclock [--runs N] [--warmup N] [--settle MS] PROGRAM [PROGRAM ...]
 //
@@ -208,14 +209,18 @@ int main(int argc, char **argv)
             std::printf("  %-46s median %6.1f ms, fastest %6.1f ms, slowest %6.1f ms\n", programs[p].c_str(),
                 median((*times)[p]), *low, *high);
         }
-        for (size_t p = 1; p < programs.size(); ++p) {
+        // Each program against the last one, the yardstick.
+        const size_t last = programs.size() - 1;
+        for (size_t p = 0; p < last; ++p) {
             std::vector<double> paired;
             for (int r = 0; r < runs; ++r)
-                paired.push_back((*times)[0][r] / (*times)[p][r]);
-            std::printf("  ratio of medians %.2fx, of the fastest %.2fx, median of the %d rounds' ratios %.2fx\n",
-                median((*times)[0]) / median((*times)[p]),
-                *std::min_element((*times)[0].begin(), (*times)[0].end())
-                    / *std::min_element((*times)[p].begin(), (*times)[p].end()),
+                paired.push_back((*times)[p][r] / (*times)[last][r]);
+            std::printf("  %s / %s: ratio of medians %.2fx, of the fastest %.2fx, median of the %d rounds' ratios "
+                        "%.2fx\n",
+                words(programs[p])[0].c_str(), words(programs[last])[0].c_str(),
+                median((*times)[p]) / median((*times)[last]),
+                *std::min_element((*times)[p].begin(), (*times)[p].end())
+                    / *std::min_element((*times)[last].begin(), (*times)[last].end()),
                 runs, median(paired));
         }
     }

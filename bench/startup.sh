@@ -5,13 +5,16 @@
 # under Xvfb without a window manager. The calendar is a user's second start:
 # first-run settings written, a PIKO.CSV with the year's holidays and memos.
 #
-#   bench/startup.sh [BUILD_DIR] [ROUNDS]
+#   bench/startup.sh [BUILD_DIR] [ROUNDS] [OTHER_PIKO]
 #
+# OTHER_PIKO, another build's program (an earlier version), is measured in
+# the same rounds.
 # PIKO_BENCH_DISPLAY names the display to use (:190 unless told).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$here/build}" && pwd)
 rounds=${2:-40}
+other=${3:-}
 display=${PIKO_BENCH_DISPLAY:-:190}
 
 for program in "$build/piko" "$build/bench/barewindow" "$build/bench/mapclock"; do
@@ -62,4 +65,4 @@ sys.stdout.buffer.write(("\r\n".join(out) + "\r\n").encode("cp932"))
 ' >"$home/calendar/PIKO.CSV"
 
 echo "$(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg), $rounds rounds"
-"$build/bench/mapclock" --runs "$rounds" --warmup 3 "$build/piko" "$build/bench/barewindow"
+"$build/bench/mapclock" --runs "$rounds" --warmup 3 "$build/piko" ${other:+"$other"} "$build/bench/barewindow"
