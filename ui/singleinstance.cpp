@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSysInfo>
 #include <QThread>
 
@@ -13,6 +12,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -64,13 +66,92 @@ std::optional<QString> processName(qint64 pid)
         return QString::fromLocal8Bit(comm.readAll().trimmed());
     return QString();
 }
+// Whether the file lies on a file system that other machines share.
+bool onNetworkFileSystem(int fd)
+{
+    struct statfs info = {};
+    if (::fstatfs(fd, &info) != 0)
+        return true;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969: // NFS
+    case 0x517b: // SMB
+    case 0xff534d42: // CIFS
+    case 0xfe534d42: // SMB2
+    case 0x65735546: // FUSE (sshfs and the like)
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
-SingleInstance::SingleInstance(const QString &lockFilePath, const QString &programName)
-    : m_lock(std::make_unique<QLockFile>(lockFilePath)), m_path(lockFilePath), m_programName(programName)
+// The lock file names its owner the way QLockFile's does (process number,
+// program, machine, machine id, boot id) and is held with flock() while the
+// owner runs. Unlike QLockFile it is synced to the disk only where another
+// machine reads it: a sync of a busy disk costs the start up to tens of
+// milliseconds, and a lock on a local disk means nothing after a crash.
+class SingleInstance::LockFile
 {
-    // Only a gone owner makes a lock stale, never its age.
-    m_lock->setStaleLockTime(0);
+public:
+    explicit LockFile(const QString &path) : m_path(QFile::encodeName(path)) { }
+    ~LockFile()
+    {
+        if (m_fd >= 0) {
+            ::unlink(m_path.constData());
+            ::close(m_fd);
+        }
+    }
+
+    enum class Outcome { Locked, Held, Failed };
+
+    Outcome tryLock()
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return errno == EEXIST ? Outcome::Held : Outcome::Failed;
+        const QByteArray contents = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+            + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n'
+            + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+            + QSysInfo::bootUniqueId() + '\n';
+        bool written = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        for (qsizetype done = 0; written && done < contents.size();) {
+            const ssize_t n = ::write(fd, contents.constData() + done, size_t(contents.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            written = n > 0;
+            done += n;
+        }
+        if (written && onNetworkFileSystem(fd))
+            written = ::fdatasync(fd) == 0;
+        if (!written) {
+            ::unlink(m_path.constData());
+            ::close(fd);
+            return Outcome::Failed;
+        }
+        m_fd = fd;
+        return Outcome::Locked;
+    }
+
+    // Removes a lock judged stale, unless a live process still holds it.
+    bool removeStale()
+    {
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return errno == ENOENT;
+        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool removed = free && ::unlink(m_path.constData()) == 0;
+        ::close(fd);
+        return removed;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+};
+
+SingleInstance::SingleInstance(const QString &lockFilePath, const QString &programName)
+    : m_lock(std::make_unique<LockFile>(lockFilePath)), m_path(lockFilePath), m_programName(programName)
+{
     if (m_programName.isEmpty())
         m_programName = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
@@ -101,16 +182,18 @@ bool SingleInstance::ownerIsGone() const
 
 SingleInstance::Result SingleInstance::acquire()
 {
-    if (m_lock->tryLock(0))
-        return Result::Acquired;
-    if (m_lock->error() != QLockFile::LockFailedError)
-        return Result::Unavailable;
-    if (!ownerIsGone())
+    // Only a gone owner makes a lock stale, never its age.
+    const auto result = [](LockFile::Outcome outcome) {
+        return outcome == LockFile::Outcome::Locked ? Result::Acquired
+            : outcome == LockFile::Outcome::Held    ? Result::HeldByAnother
+                                                    : Result::Unavailable;
+    };
+    const LockFile::Outcome first = m_lock->tryLock();
+    if (first != LockFile::Outcome::Held)
+        return result(first);
+    if (!ownerIsGone() || !m_lock->removeStale())
         return Result::HeldByAnother;
-    m_lock->removeStaleLockFile();
-    if (m_lock->tryLock(0))
-        return Result::Acquired;
-    return m_lock->error() == QLockFile::LockFailedError ? Result::HeldByAnother : Result::Unavailable;
+    return result(m_lock->tryLock());
 }
 
 QString SingleInstance::defaultLockFilePath(const QString &settingsFileName)

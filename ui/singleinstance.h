@@ -5,8 +5,6 @@
 
 #include <memory>
 
-class QLockFile;
-
 // One running program per lock: one beside the settings (per user) and one in
 // the data folder (per PIKO.CSV). The lock names its owner's process, so a
 // lock that no live instance holds is taken over instead of blocking the next
@@ -37,7 +35,8 @@ public:
 private:
     bool ownerIsGone() const;
 
-    std::unique_ptr<QLockFile> m_lock;
+    class LockFile;
+    std::unique_ptr<LockFile> m_lock;
     QString m_path;
     QString m_programName;
 };
