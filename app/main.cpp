@@ -55,7 +55,7 @@ int runWindow(int argc, char *argv[])
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::filesystem::path module
         = (error ? std::filesystem::path(argv[0]) : program).parent_path() / "libpiko_window.so";
-    void *handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "piko: %s\n", dlerror());
         return 1;
