@@ -6,6 +6,7 @@
 #include "twips.h"
 
 #include <QAccessible>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,18 @@ QLabel *makeLabel(const QString &name, const QRect &geometry, QWidget *parent)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setAutoFillBackground(false);
     return label;
+}
+
+// The circle and the day numbers look the same in every cell, so their ink
+// is measured once per font and text rather than in each cell's paint.
+QRect tightBox(const QFont &font, const QString &text)
+{
+    static QHash<QString, QRect> boxes;
+    const QString key = font.key() + QChar(u'\n') + text;
+    auto found = boxes.constFind(key);
+    if (found == boxes.constEnd())
+        found = boxes.insert(key, QFontMetrics(font).tightBoundingRect(text));
+    return found.value();
 }
 
 // The memo lines are as tall as a small text line; their font fits that height.
@@ -141,11 +154,11 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
         // where it would reach into the first memo line (whose text may start at
         // the line's top).
         const QFontMetrics circle = m_maru->fontMetrics();
-        const QRect glyph = circle.tightBoundingRect(m_maru->text());
+        const QRect glyph = tightBox(m_maru->font(), m_maru->text());
         const int centreX = m_maru->width() - circle.horizontalAdvance(m_maru->text()) + glyph.center().x();
         const int circleCentreY = circle.ascent() + glyph.center().y();
         const QFontMetrics number(m_numberFont);
-        const QRect digits = number.tightBoundingRect(m_caption);
+        const QRect digits = tightBox(m_numberFont, m_caption);
         const int clearOfMemo = m_memo1->geometry().top() - 1 - (digits.bottom() - digits.center().y());
         const int centreY = std::max(digits.height() / 2, std::min(circleCentreY, clearOfMemo));
         const int baseline = centreY - digits.center().y();
