@@ -243,6 +243,8 @@ double median(std::vector<double> values)
 // The twelve-page job without pictures and its yardstick, bench/barepdf (a
 // bare Qt program writing twelve such pages with the same faces), run in
 // turn in every iteration so both meet the same load; medians of each.
+// PIKO_BENCH_BEFORE names another build's piko (an earlier version) to run
+// in the same rounds.
 void PdfJobAgainstBareProgram(benchmark::State &state)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/time"))) {
@@ -251,20 +253,23 @@ void PdfJobAgainstBareProgram(benchmark::State &state)
     }
     DemoCalendar calendar(0, false);
     const QString binaries = qEnvironmentVariable("PIKO_BINARY_DIR", QStringLiteral(PIKO_BINARY_DIR));
+    const QString before = qEnvironmentVariable("PIKO_BENCH_BEFORE");
     const QString file = calendar.home.filePath(QStringLiteral("calendar.pdf"));
-    const QString bareFile = calendar.home.filePath(QStringLiteral("bare.pdf"));
     const QByteArrayList environment = environmentWith({ "XDG_CONFIG_HOME=" + calendar.configFolder.toLocal8Bit() });
-    std::vector<double> times[2];
-    std::vector<double> peaks[2];
-    const QStringList commands[2] = { { binaries + QStringLiteral("/piko"), QStringLiteral("--print-to-pdf"), file },
-        { binaries + QStringLiteral("/bench/barepdf"), bareFile } };
+    std::vector<QStringList> commands { { binaries + QStringLiteral("/piko"), QStringLiteral("--print-to-pdf"), file },
+        { binaries + QStringLiteral("/bench/barepdf"), calendar.home.filePath(QStringLiteral("bare.pdf")) } };
+    if (!before.isEmpty())
+        commands.push_back(
+            { before, QStringLiteral("--print-to-pdf"), calendar.home.filePath(QStringLiteral("before.pdf")) });
+    std::vector<std::vector<double>> times(commands.size());
+    std::vector<std::vector<double>> peaks(commands.size());
     int round = 0;
     for (auto _ : state) {
         double pikoSeconds = 0;
-        // Every other round the other way round, so neither always runs first.
-        const bool swapped = round++ % 2;
-        for (int k = 0; k < 2; ++k) {
-            const int side = swapped ? 1 - k : k;
+        // Every other round the other way round, so no side always runs first.
+        const bool backwards = round++ % 2;
+        for (size_t k = 0; k < commands.size(); ++k) {
+            const size_t side = backwards ? commands.size() - 1 - k : k;
             QElapsedTimer clock;
             clock.start();
             const double used = runCommand(commands[side], environment, calendar.home.path());
@@ -280,13 +285,18 @@ void PdfJobAgainstBareProgram(benchmark::State &state)
         }
         state.SetIterationTime(pikoSeconds);
     }
-    if (times[0].empty() || times[1].empty())
+    if (times[0].empty())
         return;
     state.counters["piko_ms"] = median(times[0]);
     state.counters["bare_ms"] = median(times[1]);
     state.counters["time_ratio"] = median(times[0]) / median(times[1]);
     state.counters["piko_peak_MB"] = median(peaks[0]);
     state.counters["bare_peak_MB"] = median(peaks[1]);
+    if (commands.size() > 2) {
+        state.counters["before_ms"] = median(times[2]);
+        state.counters["before_ratio"] = median(times[2]) / median(times[1]);
+        state.counters["before_peak_MB"] = median(peaks[2]);
+    }
 }
 BENCHMARK(PdfJobAgainstBareProgram)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
