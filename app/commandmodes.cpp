@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
+#include "desktopmoduleloader.h"
 
 #include "koyomi.h"
 #include "listholidays.h"
 #include "listkoyomi.h"
 #include "printtopdf.h"
 #include "printtopng.h"
-#include "printtoprinter.h"
 #include "settingsstore.h"
 
 #include <QTextStream>
@@ -50,16 +50,22 @@ int runPrintToPngMode(const ModeContext &context)
     return runPrintToPng(context.arguments, settings, context.programFolder, context.out, context.err);
 }
 
+// The printer modes are in the desktop module, with CUPS.
+int runInDesktopModule(const char *name, const ModeContext &context)
+{
+    using Mode = int (*)(const ModeContext &);
+    const auto mode = reinterpret_cast<Mode>(desktopModuleFunction(name));
+    return mode ? mode(context) : 1;
+}
+
 int runPrintToPrinterMode(const ModeContext &context)
 {
-    // Only read: the job goes to the queue, nothing is written here.
-    const SettingsStore settings;
-    return runPrintToPrinter(context.arguments, settings, context.programFolder, context.out, context.err);
+    return runInDesktopModule("pikoPrintToPrinter", context);
 }
 
 int runListPrintersMode(const ModeContext &context)
 {
-    return runListPrinters(context.arguments, context.out, context.err);
+    return runInDesktopModule("pikoListPrinters", context);
 }
 } // namespace
 

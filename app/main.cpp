@@ -1,16 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "commandline.h"
 #include "datafolder.h"
+#include "desktopmoduleloader.h"
 #include "fontmapping.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
-
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 QStringList rawArguments(int argc, char *argv[])
@@ -48,25 +43,11 @@ int runMode(const CommandMode &mode, const QStringList &arguments, int argc, cha
     return 2;
 }
 
-// The window lives in a module beside the program, loaded only to open it.
 int runWindow(int argc, char *argv[])
 {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path module
-        = (error ? std::filesystem::path(argv[0]) : program).parent_path() / "libpiko_window.so";
-    void *handle = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-        std::fprintf(stderr, "piko: %s\n", dlerror());
-        return 1;
-    }
     using WindowMain = int (*)(int, char **);
-    const auto windowMain = reinterpret_cast<WindowMain>(dlsym(handle, "pikoWindowMain"));
-    if (!windowMain) {
-        std::fprintf(stderr, "piko: %s\n", dlerror());
-        return 1;
-    }
-    return windowMain(argc, argv);
+    const auto windowMain = reinterpret_cast<WindowMain>(desktopModuleFunction("pikoWindowMain"));
+    return windowMain ? windowMain(argc, argv) : 1;
 }
 } // namespace
 

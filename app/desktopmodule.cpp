@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The calendar window, loaded by main() only when the program opens it: the
-// command-line modes then never load the widget and print libraries.
+// The calendar window and the printer modes, loaded by main() only when they
+// are wanted: the other command-line modes never load the widget, print and
+// CUPS libraries.
 #include "calendarmodel.h"
+#include "commandline.h"
 #include "datafolder.h"
 #include "fontmapping.h"
 #include "mainwindow.h"
+#include "printtoprinter.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
 #include "terminationsignals.h"
@@ -84,4 +87,16 @@ extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
         window.runClosingSequence();
     });
     return app.exec();
+}
+
+extern "C" Q_DECL_EXPORT int pikoPrintToPrinter(const ModeContext &context)
+{
+    // Only read: the job goes to the queue, nothing is written here.
+    const SettingsStore settings;
+    return runPrintToPrinter(context.arguments, settings, context.programFolder, context.out, context.err);
+}
+
+extern "C" Q_DECL_EXPORT int pikoListPrinters(const ModeContext &context)
+{
+    return runListPrinters(context.arguments, context.out, context.err);
 }
