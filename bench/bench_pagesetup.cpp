@@ -9,6 +9,7 @@
 #include "settingsstore.h"
 #include "widgetbenchmarks.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -86,6 +87,35 @@ BENCHMARK(previewDrawing)
     ->ArgNames({ "layout", "picture" })
     ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
     ->Unit(benchmark::kMillisecond);
+
+// Every drawing after the first at another window size, as a border is
+// dragged or the window maximised: the design size and 1600 x 1000 pixels in
+// turn, with and without the 12-megapixel picture.
+void previewRedrawnAtAnotherSize(benchmark::State &state)
+{
+    Fixture fixture;
+    if (state.range(0) != 0) {
+        const QString picture = fixture.writePicture();
+        for (int m = 0; m < CalendarModel::MonthCount; ++m)
+            fixture.model.month(m).pictureFile = picture;
+    }
+    PageSetupDialog dialog(
+        *fixture.settings, fixture.model, *fixture.holidays, fixture.messenger, fixture.printer, QDate(2026, 4, 1), {});
+    dialog.show();
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        state.SkipWithError("window not exposed");
+    const QSize sizes[] = { dialog.size(), QSize(1600, 1000) };
+    dialog.drawPreviewContent();
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog.resize(sizes[++turn % 2]);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        dialog.drawPreviewContent();
+    }
+}
+BENCHMARK(previewRedrawnAtAnotherSize)->ArgName("picture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv)

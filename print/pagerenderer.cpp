@@ -5,6 +5,7 @@
 #include "drawingsurface.h"
 #include "messenger.h"
 #include "monthgrid.h"
+#include "picturecache.h"
 #include "pictureloader.h"
 #include "printsettings.h"
 #include "settingsstore.h"
@@ -125,14 +126,15 @@ bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &param
     double PR = W - mmToTwips(params.marginRight);
     double PB = params.pictureArea * H / 100;
 
-    // 5. The picture, read afresh for every page.
+    // 5. The picture, read afresh for every page unless a cache is given.
     const int pictureIndex = m_model.monthIndex(m);
     const QString pictureFile = pictureIndex >= 0 && pictureIndex < CalendarModel::MonthCount
         ? m_model.month(pictureIndex).pictureFile
         : QString();
     if (!pictureFile.isEmpty()) {
         QString reason;
-        const QSize pixels = readPictureSize(pictureFile, &reason);
+        const QSize pixels
+            = m_pictures ? m_pictures->pictureSize(pictureFile, &reason) : readPictureSize(pictureFile, &reason);
         if (!pixels.isValid() || pixels.isEmpty()) {
             m_messenger.showInformation(
                 QDir::toNativeSeparators(pictureFile) + QStringLiteral("を表示できません。") + reason);
@@ -153,7 +155,9 @@ bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &param
             const double width = toSurfaceX(surface, params, PR - PL);
             const double height = toSurfaceY(surface, params, PB - PT);
             if (width > 0 && height > 0) {
-                const LoadedPicture picture = loadPicture(pictureFile, surface.picturePixelsFor(width, height));
+                const QSize needed = surface.picturePixelsFor(width, height);
+                const LoadedPicture picture
+                    = m_pictures ? m_pictures->picture(pictureFile, needed) : loadPicture(pictureFile, needed);
                 if (picture.isNull())
                     m_messenger.showInformation(QDir::toNativeSeparators(pictureFile)
                         + QStringLiteral("を表示できません。") + picture.errorString);

@@ -45,6 +45,8 @@ PageParameters pageParametersFor(const SettingsStore &settings, const DrawingSur
 // Composes one calendar page: the month's picture fitted into the picture
 // area, the month grids of the layout below it, the year in the middle of a
 // two-month page. Keeps no state between calls.
+class PictureCache;
+
 class PageRenderer
 {
 public:
@@ -57,9 +59,14 @@ public:
     // cannot be loaded is reported and the page goes on without it.
     bool drawPage(DrawingSurface &surface, const PageParameters &params);
 
+    // Pictures from the cache instead of afresh from their files (the
+    // preview, which draws the same page again and again; never the printer).
+    void setPictureCache(PictureCache *cache) { m_pictures = cache; }
+
 private:
     const SettingsStore &m_settings;
     const CalendarModel &m_model;
     HolidayClass &m_holidays;
     Messenger &m_messenger;
+    PictureCache *m_pictures = nullptr;
 };

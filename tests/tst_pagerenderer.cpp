@@ -3,6 +3,7 @@
 #include "pagerenderer.h"
 #include "paintersurface.h"
 #include "pdfsurface.h"
+#include "picturecache.h"
 #include "printfixture.h"
 #include "recordingsurface.h"
 
@@ -182,6 +183,31 @@ private slots:
         QVERIFY2(pictures[0].pictureSize.width() <= 643 * 1.25,
             qPrintable(QString::number(pictures[0].pictureSize.width())));
         QVERIFY(pictures[0].pictureSize.width() >= 600);
+    }
+
+    void previewCacheDrawsTheSamePictureDecodedOnce()
+    {
+        PrintFixture f;
+        f.model.month(0).pictureFile = writePicture(f.dir, QStringLiteral("big.jpg"), 3000, 1500);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        RecordingSurface afresh;
+        QVERIFY(renderer.drawPage(afresh, a4(QDate(2027, 1, 1))));
+        PictureCache cache(QSize(1920, 1080));
+        renderer.setPictureCache(&cache);
+        for (int drawing = 0; drawing < 3; ++drawing) {
+            RecordingSurface surface;
+            QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1))));
+            const auto pictures = surface.of(Kind::Picture);
+            QCOMPARE(pictures.size(), 1);
+            const auto expected = afresh.of(Kind::Picture);
+            QCOMPARE_NEAR(pictures[0].x, expected[0].x);
+            QCOMPARE_NEAR(pictures[0].y, expected[0].y);
+            QCOMPARE_NEAR(pictures[0].x2, expected[0].x2);
+            QCOMPARE_NEAR(pictures[0].y2, expected[0].y2);
+            QVERIFY(pictures[0].pictureSize.width() <= 643);
+        }
+        QCOMPARE(cache.decodes(), 1);
+        QVERIFY(f.messenger.informations.isEmpty());
     }
 
     void pictureThatCannotBeShown_data()

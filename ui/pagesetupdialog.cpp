@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <cmath>
@@ -62,6 +64,17 @@ QImage screenImage(const QSize &logicalSize, const QWidget *window)
 }
 } // namespace
 
+namespace {
+// No preview page is larger than the largest screen.
+QSize largestScreenPixels()
+{
+    QSize largest;
+    for (const QScreen *screen : QGuiApplication::screens())
+        largest = largest.expandedTo(screen->geometry().size() * screen->devicePixelRatio());
+    return largest.isEmpty() ? QSize(4096, 4096) : largest;
+}
+} // namespace
+
 PageSetupDialog::PageSetupDialog(SettingsStore &settings, const CalendarModel &model, HolidayClass &holidays,
     Messenger &messenger, PrinterSetup &printer, const QDate &month, std::function<void(int contextNumber)> openHelp,
     QWidget *parent)
@@ -69,7 +82,7 @@ PageSetupDialog::PageSetupDialog(SettingsStore &settings, const CalendarModel &m
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
             | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_settings(settings), m_model(model), m_holidays(holidays), m_messenger(messenger), m_printer(printer),
-      m_month(month), m_openHelp(std::move(openHelp))
+      m_month(month), m_openHelp(std::move(openHelp)), m_pictures(largestScreenPixels())
 {
     setObjectName(QStringLiteral("PIKOPRE"));
     setWindowTitle(QStringLiteral("ぴこれだのページ設定"));
@@ -293,6 +306,7 @@ void PageSetupDialog::drawPreviewContent()
         {
             QPainterSurface surface(&content);
             PageRenderer renderer(m_settings, m_model, m_holidays, m_messenger);
+            renderer.setPictureCache(&m_pictures);
             renderer.drawPage(surface, m_params);
         }
         QPainter painter(&m_kept);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pagerenderer.h"
+#include "picturecache.h"
 
 #include <QDate>
 #include <QDialog>
@@ -125,4 +126,6 @@ private:
     PageParameters m_params;
     QRectF m_pageTwips;
     QImage m_kept;
+    // The month's picture, decoded once while the window is open.
+    PictureCache m_pictures;
 };
