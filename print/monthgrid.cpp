@@ -28,6 +28,14 @@ void setFont(DrawingSurface &surface, const FontSpec &font, double scale)
     surface.setFontItalic(font.italic);
 }
 
+// The title is placed by the measures of the Mincho face whatever its own font.
+FontSpec titlePlacingFont(const MonthGridSettings &settings)
+{
+    FontSpec font = settings.titleFont;
+    font.name = titleMeasureFont;
+    return font;
+}
+
 void writeAt(DrawingSurface &surface, double x, double y, const QString &text)
 {
     surface.setCurrentX(x);
@@ -73,28 +81,101 @@ QString monthTitle(const QDate &month, bool japanese, int yearLayout)
     return monthText;
 }
 
+namespace {
+// The memo lines that some day of the grid writes: line 1 stands two memo
+// lines above the cell's bottom, line 2 one.
+int memoLinesInUse(const MonthGridContext &context, const QDate &firstDate)
+{
+    const MonthGridSettings &settings = context.settings;
+    int lines = 0;
+    for (int i = 0; i < CalendarModel::GridCellCount && lines < 2; ++i) {
+        const DayCell *cell = context.model.cellAt(firstDate.addDays(i));
+        if (!cell)
+            continue;
+        if (settings.memo1Shown && !cell->memo1.isEmpty())
+            lines = 2;
+        else if (settings.memo2Shown && !cell->memo2.isEmpty())
+            lines = 1;
+    }
+    return lines;
+}
+} // namespace
+
+MonthGridLines measureMonthGridLines(
+    DrawingSurface &surface, const MonthGridContext &context, const QDate &month, int yearLayout, double fontScale)
+{
+    const MonthGridSettings &settings = context.settings;
+    const QString title = monthTitle(month, settings.japaneseMonthNames, yearLayout);
+    MonthGridLines lines;
+    setFont(surface, titlePlacingFont(settings), fontScale);
+    lines.titlePlacing = surface.textHeight(title);
+    setFont(surface, settings.titleFont, fontScale);
+    lines.title = surface.textHeight(title);
+    setFont(surface, settings.weekdayFont, fontScale);
+    lines.weekday = surface.textHeight(weekdayNames(settings.japaneseWeekdayNames)[settings.weekStart]);
+    setFont(surface, settings.dayFont, fontScale);
+    lines.dayNumber = surface.textHeight(QStringLiteral("30"));
+    const int memoLines = memoLinesInUse(context, weekStartOnOrBefore(month, settings.weekStart));
+    if (memoLines > 0) {
+        setFont(surface, settings.memoFont, fontScale);
+        lines.memoLines = memoLines * surface.textHeight(QStringLiteral("30"));
+    }
+    return lines;
+}
+
+MonthGridFit fitMonthGrid(DrawingSurface &surface, const MonthGridContext &context, double top, double bottom,
+    const QDate &month, int yearLayout, double scale)
+{
+    // Decided in the paper's measures, so that the preview does what the paper does.
+    const double height = scale > 0 ? (bottom - top) / scale : bottom - top;
+    const MonthGridLines asSet = measureMonthGridLines(surface, context, month, yearLayout, 1);
+    if (asSet.fitIn(height))
+        return { 1, true, asSet.rowHeight(height) };
+
+    // The printer measures every size it tries. The preview's small fonts are
+    // rounded to its pixels, so it takes the measures at the paper's sizes in
+    // proportion, as the paper's own measures nearly are.
+    const auto at = [&](double factor) {
+        return surface.isPrinter() ? measureMonthGridLines(surface, context, month, yearLayout, factor)
+                                   : asSet.scaled(factor);
+    };
+    const double smallest = std::min(1.0, MinimumDayPoints / context.settings.dayFont.size);
+    const auto need = [](const MonthGridLines &l) { return l.headerHeight() + 6 * l.rowNeed() / 0.9; };
+    double factor = std::clamp(height / need(asSet), smallest, 1.0);
+    MonthGridLines lines = asSet;
+    for (int step = 0; step < 40; ++step) {
+        lines = at(factor);
+        if (lines.fitIn(height))
+            return { factor, true, lines.rowHeight(height) };
+        if (factor <= smallest)
+            break;
+        factor = std::max(smallest, factor * std::min(0.99, height / need(lines)));
+    }
+    return { factor, false, lines.rowHeight(height) };
+}
+
 bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, double left, double top, double right,
     double bottom, const QDate &month, int yearLayout, double scale)
 {
     const MonthGridSettings &settings = context.settings;
     const double colW = (right - left) / 7;
+    const MonthGridFit fit = fitMonthGrid(surface, context, top, bottom, month, yearLayout, scale);
+    // Every font of this grid, the page's scale and the fit together.
+    const double fontScale = scale * fit.fontFactor;
 
     // Title, centred by the measures of the Mincho face whatever the title font.
     const QString title = monthTitle(month, settings.japaneseMonthNames, yearLayout);
-    surface.setFontName(titleMeasureFont);
-    surface.setFontSize(settings.titleFont.size * scale);
-    surface.setFontBold(settings.titleFont.bold);
-    surface.setFontItalic(settings.titleFont.italic);
+    setFont(surface, titlePlacingFont(settings), fontScale);
     const double titleX = centredLeft(left, right, surface.textWidth(title));
     const double titleY = top + surface.textHeight(title);
     writeAt(surface, titleX, titleY, QStringLiteral(" "));
     surface.setForeColor(black);
-    setFont(surface, settings.titleFont, scale);
+    setFont(surface, settings.titleFont, fontScale);
     writeAt(surface, titleX, titleY, title);
     const double headerTop = titleY + surface.textHeight(title);
 
     // Weekday header, one weekday line below the title.
-    setFont(surface, settings.weekdayFont, scale);
+    setFont(surface, settings.weekdayFont, fontScale);
     const QStringList names = weekdayNames(settings.japaneseWeekdayNames);
     const double weekdayLine = surface.textHeight(names[settings.weekStart]);
     const double weekdayY = headerTop + weekdayLine;
@@ -113,12 +194,12 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
     const double gridTop = weekdayY + 2 * weekdayLine;
     const double rowH = 0.9 * (bottom - gridTop) / 6;
     const double memoY = gridTop + 0.9 * (bottom - gridTop);
-    if (rowH < 1) {
+    if (!fit.fits) {
         context.messenger.showError(QStringLiteral("この設定では日付欄が作成できません。(日付欄の大きさ：")
             + QString::number(rowH) + QStringLiteral(")"));
         return false;
     }
-    setFont(surface, settings.dayFont, scale);
+    setFont(surface, settings.dayFont, fontScale);
     const double widest = surface.textWidth(QStringLiteral("30"));
     const double lineHeight = surface.textHeight(QStringLiteral("30"));
     double baseRadius = std::round(widest / 2);
@@ -135,7 +216,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
         const double cellBottom = gridTop + (r + 1) * rowH;
         const bool otherMonth = date.month() != month.month();
 
-        setFont(surface, settings.dayFont, scale);
+        setFont(surface, settings.dayFont, fontScale);
         QString number = QString::number(date.day());
         if (otherMonth) {
             surface.setForeColor(lightGrey);
@@ -148,7 +229,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
             writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(number)), cellTop, number);
 
         const DayCell *cell = context.model.cellAt(date);
-        setFont(surface, settings.memoFont, scale);
+        setFont(surface, settings.memoFont, fontScale);
         surface.setForeColor(otherMonth ? lightGrey : black);
         if (cell && settings.memo1Shown && !cell->memo1.isEmpty()) {
             writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(cell->memo1)),
@@ -187,7 +268,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
             surface.line(left + j * colW, gridTop, left + j * colW, gridTop + 6 * rowH, black);
 
     // Month memo under the grid; each of its lines is cut to the grid's width.
-    setFont(surface, settings.memoFont, scale);
+    setFont(surface, settings.memoFont, fontScale);
     surface.setForeColor(black);
     const int monthIndex = context.model.monthIndex(month);
     if (settings.monthMemoShown && monthIndex >= 0 && monthIndex < CalendarModel::MonthCount) {

@@ -4,6 +4,7 @@
 #include "drawingsurface.h"
 
 #include <QList>
+#include <QLocale>
 
 #include <cmath>
 
@@ -41,6 +42,14 @@ public:
 
     static double widthOf(const QString &text, double points) { return text.size() * points * 10; }
     static double heightOf(double points) { return points * 20; }
+    // A month title in English ("2027 January", "April"), whatever size a grid gave it.
+    static bool isEnglishMonthTitle(const QString &text)
+    {
+        for (int m = 1; m <= 12; ++m)
+            if (text.contains(QLocale(QLocale::English).monthName(m)))
+                return true;
+        return false;
+    }
 
     bool isPrinter() const override { return m_printer; }
     void setFontName(const QString &name) override { m_fontName = name; }

@@ -22,6 +22,10 @@ constexpr double MemoY = GridTop + 0.9 * (Bottom - GridTop);
 
 const QColor lightGrey(192, 192, 192);
 
+#define QCOMPARE_NEAR(actual, expected)                                                                                \
+    QVERIFY2(std::abs(double(actual) - double(expected)) < 0.001,                                                      \
+        qPrintable(QStringLiteral("%1 is not %2").arg(double(actual), 0, 'f', 4).arg(double(expected), 0, 'f', 4)))
+
 bool draw(PrintFixture &f, RecordingSurface &surface, const QDate &month, int yearLayout = 1, double scale = 1,
     double bottom = Bottom)
 {
@@ -380,19 +384,110 @@ private slots:
         QCOMPARE(f.model.month(0).monthMemo, QStringLiteral("家族旅行"));
     }
 
+    void shrinksToFit_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<bool>("memo1Shown");
+        QTest::addColumn<bool>("memo2Shown");
+        QTest::addColumn<int>("memoLines");
+        // As set, the header takes 360 + 360 + 3 × 200 and a row 360 for the
+        // number and 140 for each memo line in use; the rows take 0.9 of the rest.
+        QTest::newRow("numbers only") << 2000.0 << false << false << 0;
+        QTest::newRow("memo line 2 in use") << 2000.0 << false << true << 1;
+        QTest::newRow("memo line 1 stands two lines up") << 2000.0 << true << false << 2;
+        QTest::newRow("both memo lines") << 2000.0 << true << true << 2;
+        QTest::newRow("just above the smallest") << 830.0 << false << false << 0;
+    }
+    void shrinksToFit()
+    {
+        QFETCH(double, height);
+        QFETCH(bool, memo1Shown);
+        QFETCH(bool, memo2Shown);
+        QFETCH(int, memoLines);
+        PrintFixture f;
+        f.settings.saveBoolean(Keys::Memo1Flag, memo1Shown);
+        f.settings.saveBoolean(Keys::Memo2Flag, memo2Shown);
+        // Memo texts on a day of this month and of the month before; a line switched off is not counted.
+        f.cell(QDate(2027, 1, 13)) = DayCell { 0, QStringLiteral("会議"), QString() };
+        f.cell(QDate(2026, 12, 28)) = DayCell { 0, QString(), QStringLiteral("歯医者") };
+        f.model.month(0).monthMemo = QStringLiteral("メモ");
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1), 1, 1, Top + height));
+        QVERIFY(f.messenger.errors.isEmpty());
+
+        // One factor for every font, the largest that fits.
+        const double factor = height / (1320 + 6 * (360 + memoLines * 140) / 0.9);
+        QVERIFY(factor < 1);
+        QCOMPARE_NEAR(surface.fontSizeOf(QStringLiteral("2027 January")), 18 * factor);
+        QCOMPARE_NEAR(surface.fontSizeOf(QStringLiteral("Sun")), 10 * factor);
+        QCOMPARE_NEAR(surface.fontSizeOf(QStringLiteral("メモ")), 7 * factor);
+        const auto numbers = dayNumbers(surface);
+        QCOMPARE(numbers.size(), 42);
+        QCOMPARE_NEAR(numbers[0].fontSize, 18 * factor);
+        // The rows just hold the number and the memo lines in use.
+        const double rowH = numbers[7].y - numbers[0].y;
+        QCOMPARE_NEAR(rowH, 20 * (18 + memoLines * 7) * factor);
+        if (memo1Shown) {
+            const auto memo = surface.texts(QStringLiteral("会議"));
+            QCOMPARE(memo.size(), 1);
+            QCOMPARE_NEAR(memo[0].fontSize, 7 * factor);
+            // 13 January is in row 2: its memo starts where its number ends.
+            QCOMPARE_NEAR(memo[0].y, numbers[17].y + 20 * 18 * factor);
+        }
+    }
+
+    void fittingGridKeepsItsFonts()
+    {
+        PrintFixture f;
+        f.cell(QDate(2027, 1, 13)) = DayCell { 0, QStringLiteral("会議"), QStringLiteral("歯医者") };
+        // Header 1320, rows 6 × (360 + 280) / 0.9: exactly enough.
+        const double height = 1320 + 6 * 640 / 0.9;
+        RecordingSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1), 1, 1, Top + height));
+        QCOMPARE(surface.fontSizeOf(QStringLiteral("2027 January")), 18.0);
+        QCOMPARE(surface.fontSizeOf(QStringLiteral("会議")), 7.0);
+        QCOMPARE(dayNumbers(surface).value(0).fontSize, 18.0);
+    }
+
+    void previewShrinksLikePaper()
+    {
+        PrintFixture f;
+        f.cell(QDate(2027, 1, 13)) = DayCell { 0, QStringLiteral("会議"), QString() };
+        const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+        const MonthGridContext context { f.model, *f.holidays, settings, f.messenger };
+        RecordingSurface paper;
+        QVERIFY(drawMonthGrid(paper, context, Left, Top, Right, Top + 2000, QDate(2027, 1, 1), 1, 1));
+        RecordingSurface preview(false);
+        QVERIFY(drawMonthGrid(
+            preview, context, Left / 4, Top / 4, Right / 4, (Top + 2000) / 4, QDate(2027, 1, 1), 1, 0.25));
+        const auto onPaper = paper.of(Kind::Text);
+        const auto onPreview = preview.of(Kind::Text);
+        QCOMPARE(onPreview.size(), onPaper.size());
+        QVERIFY(dayNumbers(paper).value(0).fontSize < 18);
+        for (qsizetype i = 0; i < onPaper.size(); ++i) {
+            QCOMPARE(onPreview[i].text, onPaper[i].text);
+            QCOMPARE_NEAR(onPreview[i].fontSize, onPaper[i].fontSize / 4);
+            QCOMPARE_NEAR(onPreview[i].x, onPaper[i].x / 4);
+            QCOMPARE_NEAR(onPreview[i].y, onPaper[i].y / 4);
+        }
+    }
+
     void tooLittleRoom_data()
     {
         QTest::addColumn<double>("bottom");
-        QTest::addColumn<QString>("size");
-        // Row height 0.9 × (bottom − gridTop) / 6 with gridTop 3320.
-        QTest::newRow("half a unit") << GridTop + 3.3333333333 << QStringLiteral("0.5");
-        QTest::newRow("nothing") << GridTop << QStringLiteral("0");
-        QTest::newRow("negative") << GridTop - 1000 << QStringLiteral("-150");
+        QTest::addColumn<double>("size");
+        // At the smallest factor, day numbers of 4 pt (4/18 of every font), the
+        // header takes 1320 × 4/18 and the rows would need 2400 × 4/18; the
+        // message gives the row height at that factor.
+        constexpr double header = 1320 * 4 / 18.0;
+        QTest::newRow("too little even at 4 pt") << Top + 800 << 0.9 * (800 - header) / 6;
+        QTest::newRow("nothing") << Top << 0.9 * -header / 6;
+        QTest::newRow("negative") << Top - 1000 << 0.9 * (-1000 - header) / 6;
     }
     void tooLittleRoom()
     {
         QFETCH(double, bottom);
-        QFETCH(QString, size);
+        QFETCH(double, size);
         PrintFixture f;
         f.cell(QDate(2027, 1, 13)).flag = -1;
         RecordingSurface surface;
@@ -401,10 +496,10 @@ private slots:
         QVERIFY2(
             f.messenger.errors[0].startsWith(QStringLiteral("この設定では日付欄が作成できません。(日付欄の大きさ：")),
             qPrintable(f.messenger.errors[0]));
-        QCOMPARE(f.messenger.errors[0].section(u'：', 1).chopped(1).toDouble(), size.toDouble());
+        QCOMPARE_NEAR(f.messenger.errors[0].section(u'：', 1).chopped(1).toDouble(), size);
         QVERIFY(f.messenger.errors[0].endsWith(u')'));
-        // Title and header stay; nothing of the grid is drawn.
-        QCOMPARE(surface.texts(QStringLiteral("2027 January")).size(), 1);
+        // Title and header stay, at the smallest size; nothing of the grid is drawn.
+        QCOMPARE_NEAR(surface.fontSizeOf(QStringLiteral("2027 January")), 4);
         QCOMPARE(surface.texts(QStringLiteral("Sat")).size(), 1);
         QVERIFY(dayNumbers(surface).isEmpty());
         QCOMPARE(surface.count(Kind::Circle), 0);

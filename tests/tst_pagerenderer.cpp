@@ -43,13 +43,12 @@ QString writePicture(const QTemporaryDir &dir, const QString &name, int width, i
     return image.save(path) ? path : QString();
 }
 
-// The titles written in the title font, in drawing order.
+// The titles written in the title font, in drawing order, at whatever size the grid's fit gave them.
 QStringList titles(const RecordingSurface &surface)
 {
     QStringList found;
     for (const Operation &op : surface.of(Kind::Text))
-        if (op.fontName == u"Times New Roman" && op.fontSize == 18 && op.text != u" "
-            && !(op.text.size() == 4 && op.text.toInt() > 0))
+        if (op.fontName == u"Times New Roman" && RecordingSurface::isEnglishMonthTitle(op.text))
             found << op.text;
     return found;
 }
@@ -302,16 +301,20 @@ private slots:
         QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1), 2)));
         const double colW = (W - 2 * Mm20) / 3;
         const double rowH = (H - Mm20 - H / 2) / 4;
+        // At the first-run fonts a grid needs 360 + 360 + 3 × 200 for the
+        // header and 6 × 360 / 0.9 for the rows: 3720, more than its row has.
+        const double size = 18 * rowH / 3720;
         QList<Operation> written;
         for (const Operation &op : surface.of(Kind::Text))
-            if (op.fontName == u"Times New Roman" && op.fontSize == 18 && op.text != u" ")
+            if (op.fontName == u"Times New Roman" && titles(surface).contains(op.text))
                 written << op;
         QCOMPARE(written.size(), 12);
         for (int i = 0; i < 12; ++i) {
             const double left = Mm20 + (i % 3) * colW + 0.04 * colW;
             const double right = Mm20 + (i % 3) * colW + 0.96 * colW;
-            QCOMPARE_NEAR(written[i].x, (left + right - RecordingSurface::widthOf(written[i].text, 18)) / 2);
-            QCOMPARE_NEAR(written[i].y, H / 2 + (i / 3) * rowH + 360);
+            QCOMPARE_NEAR(written[i].fontSize, size);
+            QCOMPARE_NEAR(written[i].x, (left + right - RecordingSurface::widthOf(written[i].text, size)) / 2);
+            QCOMPARE_NEAR(written[i].y, H / 2 + (i / 3) * rowH + 20 * size);
         }
     }
 
@@ -390,6 +393,40 @@ private slots:
         RecordingSurface tiny(false, W / 100, H / 100);
         renderer.drawPage(tiny, params);
         QCOMPARE(tiny.fontSizeOf(QStringLiteral("2027")), 0.5);
+    }
+
+    void yearPageFitsOnPreviewAsOnPaper_data()
+    {
+        QTest::addColumn<int>("previewWidth");
+        // The page setup's preview at its design size, and a larger one.
+        QTest::newRow("design size") << 223;
+        QTest::newRow("maximised") << 560;
+    }
+    void yearPageFitsOnPreviewAsOnPaper()
+    {
+        QFETCH(int, previewWidth);
+        // First-run fonts, memo line 1 in use: the year page's grids must shrink.
+        PrintFixture f;
+        f.cell(QDate(2027, 5, 3)).memo1 = QStringLiteral("憲法記念日");
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        const QString pdf = f.dir.filePath(QStringLiteral("year.pdf"));
+        PdfSurface printer(pdf, QPageSize(QPageSize::A4));
+        QVERIFY(renderer.drawPage(printer, a4(QDate(2027, 1, 1), 2)));
+        QVERIFY(printer.endDoc());
+        QVERIFY(f.messenger.errors.isEmpty());
+
+        // The preview's fonts of a few pixels are rounded to its pixels; it
+        // still decides as the paper does.
+        QImage preview(previewWidth, qRound(previewWidth * H / W), QImage::Format_ARGB32_Premultiplied);
+        preview.fill(Qt::white);
+        {
+            QPainterSurface surface(&preview);
+            PageParameters params = a4(QDate(2027, 1, 1), 2);
+            params.surfaceWidth = float(surface.width());
+            params.surfaceHeight = float(surface.height());
+            QVERIFY(renderer.drawPage(surface, params));
+        }
+        QVERIFY2(f.messenger.errors.isEmpty(), qPrintable(f.messenger.errors.value(0)));
     }
 
     void noRoomStopsThePage()

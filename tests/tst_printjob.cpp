@@ -26,7 +26,8 @@ QList<QStringList> pageTitles(const RecordingSurface &surface)
     for (const auto &op : surface.operations) {
         if (op.kind == Kind::NewPage)
             pages << QStringList {};
-        else if (op.kind == Kind::Text && op.fontName == u"Times New Roman" && op.fontSize == 18)
+        else if (op.kind == Kind::Text && op.fontName == u"Times New Roman"
+            && RecordingSurface::isEnglishMonthTitle(op.text))
             pages.last() << op.text;
     }
     if (pages.last().isEmpty())

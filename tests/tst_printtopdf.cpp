@@ -46,6 +46,9 @@ private slots:
     void printsTheCalendar();
     void refusals_data();
     void refusals();
+    void dayNumberRowsDoNotOverlap_data();
+    void dayNumberRowsDoNotOverlap();
+    void yearPageTooSmallEvenAt4Points();
     void cancelledJobLeavesNoFile();
     void pictureThatCannotBeLoadedDoesNotCancel();
     void writesNothingButTheFile();
@@ -163,6 +166,102 @@ void TestPrintToPdf::refusals()
     QCOMPARE(run(arguments), 2);
     QVERIFY2(m_errText.contains(message), qPrintable(m_errText));
     QCOMPARE(QDir(m_home->out.path()).entryList(QDir::Files | QDir::Hidden), QStringList {});
+}
+
+namespace {
+// The day numbers of a page, 1 to 31, as the words pdftotext finds.
+QList<PdfTools::Word> dayNumbers(const QString &pdf, int page)
+{
+    QList<PdfTools::Word> numbers;
+    for (const PdfTools::Word &word : PdfTools::words(pdf, page)) {
+        bool ok = false;
+        const int day = word.text.toInt(&ok);
+        if (ok && day >= 1 && day <= 31 && word.text.size() <= 2)
+            numbers << word;
+    }
+    return numbers;
+}
+
+void useEmptyCalendar(const PrintCommandHome &home)
+{
+    CalendarModel model;
+    model.fixPeriod(QDate(2026, 10, 1));
+    model.setFirstCellDate(model.computeFirstCellDate());
+    QVERIFY(saveDayData(model, dayDataPath(home.dataFolder)).ok);
+}
+} // namespace
+
+void TestPrintToPdf::dayNumberRowsDoNotOverlap_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<bool>("dayMemos");
+    QTest::addColumn<int>("pages");
+    // 0: the day numbers keep their 18 points; otherwise the grids' fonts shrank.
+    QTest::addColumn<bool>("shrunk");
+    QTest::newRow("single, portrait") << 0 << false << true << 12 << false;
+    QTest::newRow("double, portrait") << 1 << false << true << 6 << false;
+    QTest::newRow("single, landscape, no day memos") << 0 << true << false << 12 << false;
+    QTest::newRow("double, landscape, no day memos") << 1 << true << false << 6 << false;
+    QTest::newRow("year, portrait") << 2 << false << true << 1 << true;
+    QTest::newRow("year, landscape, no day memos") << 2 << true << false << 1 << true;
+}
+
+void TestPrintToPdf::dayNumberRowsDoNotOverlap()
+{
+    if (!PdfTools::available())
+        QSKIP("poppler-utils (pdftotext, pdfinfo) are not installed");
+    QFETCH(int, layout);
+    QFETCH(bool, landscape);
+    QFETCH(bool, dayMemos);
+    QFETCH(int, pages);
+    QFETCH(bool, shrunk);
+    // The first-run fonts: day numbers 18 pt, memos 7 pt, titles 18 pt, weekdays 10 pt.
+    m_home->settings->saveWholeNumber(Keys::Layout, layout);
+    if (!dayMemos)
+        useEmptyCalendar(*m_home);
+    QStringList arguments { pdf() };
+    if (landscape)
+        arguments << QStringLiteral("--landscape");
+    QCOMPARE(run(arguments), 0);
+    QVERIFY2(m_errText.isEmpty(), qPrintable(m_errText));
+    QCOMPARE(PdfTools::pageCount(pdf()), pages);
+    for (int page = 1; page <= pages; ++page) {
+        const QList<PdfTools::Word> numbers = dayNumbers(pdf(), page);
+        QCOMPARE(numbers.size(), 42 * 12 / pages);
+        for (qsizetype i = 0; i < numbers.size(); ++i) {
+            const PdfTools::Word &a = numbers[i];
+            // pdftotext gives a word the height of its font size.
+            const double points = a.yMax - a.yMin;
+            if (shrunk)
+                QVERIFY2(points >= 4 - 0.01 && points < 17, qPrintable(QString::number(points)));
+            else
+                QVERIFY2(std::abs(points - 18) < 0.01, qPrintable(QString::number(points)));
+            for (qsizetype j = i + 1; j < numbers.size(); ++j) {
+                const PdfTools::Word &b = numbers[j];
+                const bool across = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin) > 0.01;
+                const bool down = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin) > 0.01;
+                QVERIFY2(!(across && down),
+                    qPrintable(QStringLiteral("page %1: %2 at %3 overlaps %4 at %5")
+                                   .arg(page)
+                                   .arg(a.text)
+                                   .arg(a.yMin)
+                                   .arg(b.text)
+                                   .arg(b.yMin)));
+            }
+        }
+    }
+}
+
+void TestPrintToPdf::yearPageTooSmallEvenAt4Points()
+{
+    // On A4 landscape the year page's grids are 1205 twips high: with memo
+    // line 1 in use (December's) the December grid does not fit even with
+    // its day numbers at 4 pt, and the job is cancelled.
+    m_home->settings->saveWholeNumber(Keys::Layout, 2);
+    QCOMPARE(run({ pdf(), QStringLiteral("--landscape") }), 1);
+    QVERIFY2(m_errText.contains(QStringLiteral("この設定では日付欄が作成できません。")), qPrintable(m_errText));
+    QVERIFY(!QFile::exists(pdf()));
 }
 
 void TestPrintToPdf::cancelledJobLeavesNoFile()
