@@ -71,7 +71,10 @@ private slots:
     void minimumOuterSize();
     void controlColumnFollowsTheRightEdge();
     void landscapePaperFollowsTheWidth();
+    void landscapeInAWideShortWindowStaysInside();
+    void controlColumnKeepsItsBackground();
     void aRunOfRelayoutsDrawsOnce();
+    void refusalIsShownOnceForTheSameSettings();
     void closingWithinTheWaitDrawsNothing_data();
     void closingWithinTheWaitDrawsNothing();
     void okStoresTheSixKeysAsTyped();
@@ -249,6 +252,9 @@ void TestPageSetup::previewPageSize_data()
         << QSizeF(20000, 5610) << 300.0 << a4Portrait << QSizeF(4830 * 11906.0 / 16838, 4830);
     QTest::newRow("landscape by width") << QSizeF(5835, 5610) << 300.0 << QSizeF(16838, 11906)
                                         << QSizeF(3540, 3540 * 11906.0 / 16838);
+    // 1200 × 360 pixels at 15 twips a pixel: the width would give a page 8826 high.
+    QTest::newRow("landscape in a wide, short window fits the height")
+        << QSizeF(18000, 5400) << 300.0 << QSizeF(16838, 11906) << QSizeF(4620 * 16838.0 / 11906, 4620);
     QTest::newRow("square paper counts as portrait")
         << QSizeF(5835, 5610) << 0.0 << QSizeF(10000, 10000) << QSizeF(5130, 5130);
     QTest::newRow("no paper") << QSizeF(5835, 5610) << 300.0 << QSizeF() << QSizeF();
@@ -658,6 +664,74 @@ void TestPageSetup::landscapePaperFollowsTheWidth()
     m_dialog->resize(m_dialog->width(), m_dialog->height() + 150);
     QApplication::processEvents();
     QCOMPARE(m_dialog->previewPageTwips(), page);
+}
+
+void TestPageSetup::landscapeInAWideShortWindowStaysInside()
+{
+    m_printer = std::make_unique<PrinterSetup>(QString(), a4(QPageLayout::Landscape));
+    openDialog();
+    m_dialog->resize(1200, 360);
+    QApplication::processEvents();
+    const QRectF page = m_dialog->previewPageTwips();
+    const QSize client = m_dialog->size();
+    QVERIFY(page.width() > page.height());
+    QVERIFY2(page.bottom() <= client.height() * Twips::perPixelY(m_dialog.get()) + 0.01,
+        qPrintable(QStringLiteral("%1 below %2").arg(page.bottom()).arg(client.height())));
+    QVERIFY(page.right() < button(QStringLiteral("Command1"))->x() * Twips::perPixelX(m_dialog.get()));
+    const QSizeF paper = m_printer->paperSizeTwips();
+    QVERIFY(qAbs(page.width() / page.height() - paper.width() / paper.height()) < 0.001);
+}
+
+void TestPageSetup::controlColumnKeepsItsBackground()
+{
+    // At the smallest width the portrait page reaches under the control column.
+    openDialog();
+    m_dialog->resize(1, m_dialog->height());
+    QApplication::processEvents();
+    const int column = button(QStringLiteral("Command1"))->x();
+    QVERIFY(m_dialog->previewPagePixels().right() > column);
+    waitForDrawing(1);
+    const QImage kept = m_dialog->keptImage();
+    const QRgb background = m_dialog->palette().color(QPalette::Window).rgb();
+    const int from = qCeil(column * kept.devicePixelRatio());
+    for (int y = 0; y < kept.height(); ++y)
+        for (int x = from; x < kept.width(); ++x)
+            if (kept.pixel(x, y) != background)
+                QFAIL(qPrintable(QStringLiteral("the preview shows under the column at %1,%2").arg(x).arg(y)));
+}
+
+void TestPageSetup::refusalIsShownOnceForTheSameSettings()
+{
+    // A bottom margin that leaves the grid no room.
+    m_settings->save(Keys::MGBottom, QStringLiteral("140"));
+    openDialog();
+    waitForDrawing(1);
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QVERIFY(m_messenger.errors[0].startsWith(QStringLiteral("この設定では日付欄が作成できません。")));
+    // Re-layouts without a change of setting draw again, silently.
+    m_dialog->resize(m_dialog->width() + 40, m_dialog->height() + 20);
+    waitForDrawing(2);
+    layout(0)->click();
+    waitForDrawing(3);
+    QCOMPARE(m_messenger.errors.size(), 1);
+    // Another setting that is refused too is told again.
+    activate();
+    QLineEdit *bottom = box(QStringLiteral("Yohaku(1)"));
+    bottom->setFocus(Qt::TabFocusReason);
+    bottom->setText(QStringLiteral("150"));
+    button(QStringLiteral("Command2"))->setFocus(Qt::TabFocusReason);
+    waitForDrawing(4);
+    QCOMPARE(m_messenger.errors.size(), 2);
+    // Back to one that draws, then to the first refused one: told once more.
+    bottom->setFocus(Qt::TabFocusReason);
+    bottom->setText(QStringLiteral("20"));
+    button(QStringLiteral("Command2"))->setFocus(Qt::TabFocusReason);
+    waitForDrawing(5);
+    bottom->setFocus(Qt::TabFocusReason);
+    bottom->setText(QStringLiteral("140"));
+    button(QStringLiteral("Command2"))->setFocus(Qt::TabFocusReason);
+    waitForDrawing(6);
+    QCOMPARE(m_messenger.errors.size(), 3);
 }
 
 void TestPageSetup::aRunOfRelayoutsDrawsOnce()

@@ -74,11 +74,15 @@ QSizeF previewPageSize(const QSizeF &outerTwips, double captionTwips, const QSiz
     const double paperHeight = paperTwips.height();
     if (paperWidth <= 0 || paperHeight <= 0)
         return {};
+    const double height = std::max(0.0, outerTwips.height() - 480 - captionTwips);
     if (paperWidth > paperHeight) {
+        // Landscape follows the width, but in a wide, short window the
+        // height it would take is not there: the page then fits that height.
         const double width = std::max(0.0, outerTwips.width() - 2295);
+        if (width * paperHeight / paperWidth > height)
+            return QSizeF(height * paperWidth / paperHeight, height);
         return QSizeF(width, width * paperHeight / paperWidth);
     }
-    const double height = std::max(0.0, outerTwips.height() - 480 - captionTwips);
     return QSizeF(height * paperWidth / paperHeight, height);
 }
 

@@ -43,6 +43,7 @@ Values load(const SettingsStore &settings);
 void save(SettingsStore &settings, const Values &values);
 
 // The preview page's size in twips for the window's outer size and caption
-// height: landscape paper follows the window's width, portrait its height.
+// height: landscape paper follows the window's width, as far as the height
+// allows; portrait paper follows the height.
 QSizeF previewPageSize(const QSizeF &outerTwips, double captionTwips, const QSizeF &paperTwips);
 } // namespace PageSetup

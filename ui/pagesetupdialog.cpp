@@ -62,6 +62,51 @@ QImage screenImage(const QSize &logicalSize, const QWidget *window)
     image.setDotsPerMeterY(qRound(1440.0 / Twips::perPixelY(window) / 0.0254));
     return image;
 }
+// What the preview shows apart from its size on the window.
+QString pageSettingsKey(const PageParameters &params)
+{
+    return QStringList { params.month.toString(Qt::ISODate), QString::number(params.marginTop),
+        QString::number(params.marginBottom), QString::number(params.marginLeft), QString::number(params.marginRight),
+        QString::number(params.pictureArea), QString::number(params.layout), QString::number(params.paperWidth),
+        QString::number(params.paperHeight) }
+        .join(QLatin1Char(' '));
+}
+
+// Passes the preview's boxes on, but a stop box only once for the same page
+// settings: the preview is drawn again after every re-layout, and a refusal
+// coming back each time would catch the keys being typed.
+class PreviewMessenger : public Messenger
+{
+public:
+    PreviewMessenger(Messenger &messenger, QString &errorShownFor, const QString &settings)
+        : m_messenger(messenger), m_errorShownFor(errorShownFor), m_settings(settings)
+    {
+        if (m_errorShownFor != m_settings)
+            m_errorShownFor.clear();
+    }
+    void beep() override { m_messenger.beep(); }
+    void showError(const QString &text, const QString &caption) override
+    {
+        if (m_errorShownFor == m_settings)
+            return;
+        m_errorShownFor = m_settings;
+        m_messenger.showError(text, caption);
+    }
+    void showInformation(const QString &text, const QString &caption) override
+    {
+        m_messenger.showInformation(text, caption);
+    }
+    bool confirm(const QString &text) override { return m_messenger.confirm(text); }
+    bool confirmAfterError(const QString &text) override { return m_messenger.confirmAfterError(text); }
+    void showPlain(const QString &text) override { m_messenger.showPlain(text); }
+    void setBusy(bool busy) override { m_messenger.setBusy(busy); }
+    void processPendingEvents() override { m_messenger.processPendingEvents(); }
+
+private:
+    Messenger &m_messenger;
+    QString &m_errorShownFor;
+    const QString m_settings;
+};
 } // namespace
 
 namespace {
@@ -250,6 +295,13 @@ QRect PageSetupDialog::previewPagePixels() const
         QPoint(Twips::toPixelsX(m_pageTwips.right(), this) - 1, Twips::toPixelsY(m_pageTwips.bottom(), this) - 1));
 }
 
+QRect PageSetupDialog::previewAreaPixels() const
+{
+    // A portrait page in a narrow window reaches under the control column;
+    // the column keeps its plain background, so its captions stay readable.
+    return QRect(0, 0, std::max(0, m_printerButton->x()), height());
+}
+
 void PageSetupDialog::clearAndDrawBlankPage()
 {
     m_kept = screenImage(size(), this);
@@ -257,6 +309,7 @@ void PageSetupDialog::clearAndDrawBlankPage()
     const QRect page = previewPagePixels();
     if (page.width() > 0 && page.height() > 0) {
         QPainter painter(&m_kept);
+        painter.setClipRect(previewAreaPixels());
         painter.fillRect(page, Qt::white);
         painter.setPen(QPen(Qt::black, 0));
         painter.setBrush(Qt::NoBrush);
@@ -305,11 +358,13 @@ void PageSetupDialog::drawPreviewContent()
         content.fill(Qt::transparent);
         {
             QPainterSurface surface(&content);
-            PageRenderer renderer(m_settings, m_model, m_holidays, m_messenger);
+            PreviewMessenger messenger(m_messenger, m_errorShownFor, pageSettingsKey(m_params));
+            PageRenderer renderer(m_settings, m_model, m_holidays, messenger);
             renderer.setPictureCache(&m_pictures);
             renderer.drawPage(surface, m_params);
         }
         QPainter painter(&m_kept);
+        painter.setClipRect(previewAreaPixels());
         painter.drawImage(page.topLeft(), content);
         m_drawing = false;
     }

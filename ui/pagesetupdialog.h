@@ -74,6 +74,8 @@ private:
     QSizeF outerSizeTwips() const;
     void setOuterSizeTwips(const QSizeF &twips);
     void moveControlColumn(int left);
+    // Where the preview may draw: the client area left of the control column.
+    QRect previewAreaPixels() const;
     void clearAndDrawBlankPage();
     void fillPageParameters();
 
@@ -123,6 +125,8 @@ private:
     QMargins m_frameMargins;
     bool m_framed = false;
 
+    // The page settings whose preview has shown its stop box already.
+    QString m_errorShownFor;
     PageParameters m_params;
     QRectF m_pageTwips;
     QImage m_kept;
