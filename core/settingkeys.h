@@ -33,6 +33,11 @@ inline constexpr SettingKey MemoFontIc { "Day", "MemoFontIc", "False", nullptr }
 inline constexpr SettingKey SunColor { "Day", "SunColor", "255", nullptr };
 inline constexpr SettingKey SatColor { "Day", "SatColor", "16711680", nullptr };
 inline constexpr SettingKey DayColor { "Day", "DayColor", "-2147483640", nullptr };
+// The old calendar in the day cells; not written by the first run, so a
+// calendar looks as before until they are turned on.
+inline constexpr SettingKey Rokuyo { "Day", "Rokuyo", nullptr, "False" };
+inline constexpr SettingKey Kyureki { "Day", "Kyureki", nullptr, "False" };
+inline constexpr SettingKey Sekki { "Day", "Sekki", nullptr, "False" };
 // Holiday
 inline constexpr SettingKey Holiday1 { "Holiday", "Holiday1", "True", nullptr };
 inline constexpr SettingKey Holiday2 { "Holiday", "Holiday2", "True", nullptr };

@@ -21,6 +21,8 @@ struct KoyomiDay
     int day = 0; // 1 to 30
     int rokuyo = -1; // 0 大安, 1 赤口, 2 先勝, 3 友引, 4 先負, 5 仏滅
     int solarTerm = -1; // 0 春分 to 23 啓蟄, -1 when no term falls on the day
+
+    bool operator==(const KoyomiDay &other) const = default;
 };
 
 // New moons and solar terms in seconds of Universal Time since 1970, in

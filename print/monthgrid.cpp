@@ -6,6 +6,8 @@
 #include "colourvalue.h"
 #include "drawingsurface.h"
 #include "holidaylookup.h"
+#include "koyomi.h"
+#include "koyomicell.h"
 #include "messenger.h"
 #include "printsettings.h"
 
@@ -18,6 +20,7 @@ namespace {
 const QColor black(0, 0, 0);
 const QColor lightGrey(192, 192, 192);
 const QColor red(255, 0, 0);
+const QColor koyomiGrey(96, 96, 96);
 const QString titleMeasureFont = QStringLiteral("ＭＳ 明朝");
 
 void setFont(DrawingSurface &surface, const FontSpec &font, double scale)
@@ -205,6 +208,12 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
     double baseRadius = std::round(widest / 2);
     if (baseRadius < lineHeight / 2)
         baseRadius = std::round(lineHeight / 2);
+    // The old calendar keeps clear of the widest number and of the day's memo lines.
+    double memoLine = 0;
+    if (context.koyomi) {
+        setFont(surface, settings.memoFont, scale);
+        memoLine = surface.textHeight(QStringLiteral("あ"));
+    }
 
     // Day cells: number, memo lines, circle.
     for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
@@ -238,6 +247,20 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
         if (cell && settings.memo2Shown && !cell->memo2.isEmpty()) {
             writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(cell->memo2)),
                 cellBottom - surface.textHeight(cell->memo2), cell->memo2);
+        }
+
+        if (context.koyomi && (!otherMonth || settings.noCurrent == 1)) {
+            const double cellRight = cellLeft + colW;
+            double memoReserve = 0;
+            if (cell && settings.memo1Shown && !cell->memo1.isEmpty())
+                memoReserve = 2 * memoLine;
+            else if (cell && settings.memo2Shown && !cell->memo2.isEmpty())
+                memoReserve = memoLine;
+            const KoyomiCellArea area { cellLeft + 0.03 * colW, cellRight - 0.03 * colW, cellTop,
+                centredLeft(cellLeft, cellRight, widest) + widest + 0.03 * colW, cellTop + lineHeight,
+                cellBottom - memoReserve };
+            drawKoyomiLines(surface, context.koyomi->dayOf(date), settings.koyomi, settings.memoFont, scale,
+                otherMonth ? lightGrey : koyomiGrey, area);
         }
 
         if (!otherMonth && cell && cell->isHoliday() && settings.holidayCircles) {

@@ -6,6 +6,7 @@
 class CalendarModel;
 class DrawingSurface;
 class HolidayClass;
+class KoyomiCalendar;
 class Messenger;
 struct MonthGridSettings;
 
@@ -19,6 +20,8 @@ struct MonthGridContext
     HolidayClass &holidays;
     const MonthGridSettings &settings;
     Messenger &messenger;
+    // Asked only while an old-calendar item is turned on.
+    const KoyomiCalendar *koyomi = nullptr;
 };
 
 // The heights of the text lines a month grid stacks from its top down, in

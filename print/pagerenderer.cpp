@@ -3,6 +3,7 @@
 
 #include "calendarmodel.h"
 #include "drawingsurface.h"
+#include "koyomi.h"
 #include "messenger.h"
 #include "monthgrid.h"
 #include "picturecache.h"
@@ -87,6 +88,8 @@ PageRenderer::PageRenderer(
     : m_settings(settings), m_model(model), m_holidays(holidays), m_messenger(messenger)
 {
 }
+
+PageRenderer::~PageRenderer() = default;
 
 bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &params)
 {
@@ -187,7 +190,10 @@ bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &param
         yearLayout = 1;
 
     // 9. The rows and their grids.
-    const MonthGridContext context { m_model, m_holidays, gridSettings, m_messenger };
+    if (gridSettings.koyomi.any() && !m_koyomi)
+        m_koyomi = std::make_unique<KoyomiCalendar>();
+    const MonthGridContext context { m_model, m_holidays, gridSettings, m_messenger,
+        gridSettings.koyomi.any() ? m_koyomi.get() : nullptr };
     QDate gridMonth = m;
     for (int row = 0; row < shape.rows; ++row) {
         const double y = GT + row * rowH;

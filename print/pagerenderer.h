@@ -4,9 +4,12 @@
 #include <QDate>
 #include <QtGlobal>
 
+#include <memory>
+
 class CalendarModel;
 class DrawingSurface;
 class HolidayClass;
+class KoyomiCalendar;
 class Messenger;
 class SettingsStore;
 
@@ -44,7 +47,8 @@ PageParameters pageParametersFor(const SettingsStore &settings, const DrawingSur
 
 // Composes one calendar page: the month's picture fitted into the picture
 // area, the month grids of the layout below it, the year in the middle of a
-// two-month page. Keeps no state between calls.
+// two-month page. Keeps no state between calls that would change a page
+// (the old calendar it makes is only a store of worked-out days).
 class PictureCache;
 
 class PageRenderer
@@ -52,6 +56,7 @@ class PageRenderer
 public:
     PageRenderer(
         const SettingsStore &settings, const CalendarModel &model, HolidayClass &holidays, Messenger &messenger);
+    ~PageRenderer();
 
     // Draws one page and, on the printer, ends it (NewPage). False when the
     // job must stop: a grid had no room, or the printer failed ("プリンターエラー"
@@ -69,4 +74,6 @@ private:
     HolidayClass &m_holidays;
     Messenger &m_messenger;
     PictureCache *m_pictures = nullptr;
+    // Made at the first page that shows the old calendar.
+    std::unique_ptr<KoyomiCalendar> m_koyomi;
 };

@@ -66,6 +66,7 @@ MonthGridSettings MonthGridSettings::read(const SettingsStore &settings)
     grid.monthMemoShown = settings.boolean(Keys::MonthMemo);
     grid.holidayCircles = settings.boolean(Keys::Holiday2);
     grid.circleFitsNumber = settings.boolean(Keys::MaruFit);
+    grid.koyomi = KoyomiShown::read(settings);
     return grid;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "calendarmodel.h"
+#include "koyomishown.h"
 
 #include <QtGlobal>
 
@@ -46,6 +47,7 @@ struct MonthGridSettings
     bool monthMemoShown = true;
     bool holidayCircles = true;
     bool circleFitsNumber = false;
+    KoyomiShown koyomi;
 
     static MonthGridSettings read(const SettingsStore &settings);
 };

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "koyomi.h"
 #include "monthgrid.h"
 #include "printfixture.h"
 #include "printsettings.h"
@@ -32,6 +33,42 @@ bool draw(PrintFixture &f, RecordingSurface &surface, const QDate &month, int ye
     const MonthGridSettings settings = MonthGridSettings::read(f.settings);
     const MonthGridContext context { f.model, *f.holidays, settings, f.messenger };
     return drawMonthGrid(surface, context, Left, Top, Right, bottom, month, yearLayout, scale);
+}
+
+// A grid with the old calendar; columns 1400 wide so that "仏滅 11/30" fits beside "30".
+constexpr double KoyomiRight = Left + 7 * 1400;
+constexpr double KoyomiSize = 7 * 0.75;
+
+bool drawWithKoyomi(PrintFixture &f, RecordingSurface &surface, const QDate &month, const KoyomiCalendar *koyomi,
+    double bottom = Bottom)
+{
+    const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+    const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, koyomi };
+    return drawMonthGrid(surface, context, Left, Top, KoyomiRight, bottom, month, 1, 1);
+}
+
+QStringList described(const RecordingSurface &surface)
+{
+    QStringList lines;
+    for (const auto &op : surface.operations)
+        lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                     .arg(int(op.kind))
+                     .arg(op.text)
+                     .arg(op.x)
+                     .arg(op.y)
+                     .arg(op.fontName)
+                     .arg(op.fontSize)
+                     .arg(op.colour.name());
+    return lines;
+}
+
+QList<RecordingSurface::Operation> koyomiTexts(const RecordingSurface &surface)
+{
+    QList<RecordingSurface::Operation> texts;
+    for (const auto &op : surface.of(Kind::Text))
+        if (op.fontSize == KoyomiSize)
+            texts << op;
+    return texts;
 }
 
 // The day numbers in drawing order, with the font of the day numbers.
@@ -517,6 +554,123 @@ private slots:
         QCOMPARE(surface.fontSizeOf(QStringLiteral("13")), 4.5);
         QCOMPARE(surface.fontSizeOf(QStringLiteral("会議")), 1.75);
         QCOMPARE(surface.fontSizeOf(QStringLiteral("メモ")), 1.75);
+    }
+
+    void koyomiOffChangesNothing()
+    {
+        PrintFixture f(QDate(2033, 12, 1));
+        f.cell(QDate(2033, 12, 21)) = DayCell { -1, QStringLiteral("会議"), QStringLiteral("二行目") };
+        const KoyomiCalendar koyomi;
+        RecordingSurface plain;
+        QVERIFY(drawWithKoyomi(f, plain, QDate(2033, 12, 1), nullptr));
+        // The settings off, the calendar at hand: the same page.
+        RecordingSurface off;
+        QVERIFY(drawWithKoyomi(f, off, QDate(2033, 12, 1), &koyomi));
+        QCOMPARE(described(off), described(plain));
+        // Damaged keys count as off.
+        f.settings.save(Keys::Rokuyo, QStringLiteral("ja"));
+        f.settings.save(Keys::Sekki, QString());
+        RecordingSurface damaged;
+        QVERIFY(drawWithKoyomi(f, damaged, QDate(2033, 12, 1), &koyomi));
+        QCOMPARE(described(damaged), described(plain));
+    }
+
+    void koyomiLinesAtTheTopRight()
+    {
+        PrintFixture f(QDate(2033, 12, 1));
+        f.settings.saveBoolean(Keys::Rokuyo, true);
+        f.settings.saveBoolean(Keys::Kyureki, true);
+        f.settings.saveBoolean(Keys::Sekki, true);
+        const KoyomiCalendar koyomi;
+        RecordingSurface surface;
+        QVERIFY(drawWithKoyomi(f, surface, QDate(2033, 12, 1), &koyomi));
+
+        // 2033-12-21 is cell 23 (the grid starts on Sunday 2033-11-27): row 3, column 3.
+        const double cellLeft = Left + 3 * 1400;
+        const double cellRight = cellLeft + 1400;
+        const double cellTop = GridTop + 3 * RowH;
+        const double numberRight = centredLeft(cellLeft, cellRight, 360) + 360;
+        const auto line = surface.texts(QStringLiteral("仏滅 11/30"));
+        QCOMPARE(line.size(), 1);
+        QCOMPARE(line[0].x, cellRight - 0.03 * 1400 - RecordingSurface::widthOf(line[0].text, KoyomiSize));
+        QVERIFY(line[0].x >= numberRight);
+        QCOMPARE(line[0].y, cellTop);
+        QCOMPARE(line[0].fontName, QStringLiteral("ＭＳ Ｐ明朝"));
+        QVERIFY(!line[0].bold);
+        QCOMPARE(line[0].colour, QColor(96, 96, 96));
+        const auto term = surface.texts(QStringLiteral("冬至"));
+        QCOMPARE(term.size(), 1);
+        QCOMPARE(term[0].y, cellTop + RecordingSurface::heightOf(KoyomiSize));
+        QCOMPARE(term[0].x, cellRight - 0.03 * 1400 - RecordingSurface::widthOf(term[0].text, KoyomiSize));
+
+        // Too wide for one line beside the number: the two parts one under the other.
+        QCOMPARE(surface.texts(QStringLiteral("大安 閏11/1")).size(), 1);
+        const auto leapDay = surface.texts(QStringLiteral("閏11/10"));
+        QCOMPARE(leapDay.size(), 1);
+        const auto rokuyo = surface.texts(QStringLiteral("友引"));
+        QVERIFY(!rokuyo.isEmpty());
+        QVERIFY(std::any_of(rokuyo.begin(), rokuyo.end(),
+            [&](const auto &op) { return op.y + RecordingSurface::heightOf(KoyomiSize) == leapDay[0].y; }));
+        // The neighbouring months' days (11 of them) get theirs in light grey.
+        int greyLines = 0;
+        for (const auto &op : koyomiTexts(surface))
+            if (op.colour == lightGrey)
+                ++greyLines;
+        QVERIFY(greyLines >= 11);
+
+        // Without the neighbours' numbers, their lines go too.
+        f.settings.saveWholeNumber(Keys::NoCurrent, 0);
+        RecordingSurface noNeighbours;
+        QVERIFY(drawWithKoyomi(f, noNeighbours, QDate(2033, 12, 1), &koyomi));
+        for (const auto &op : koyomiTexts(noNeighbours))
+            QVERIFY(op.colour != lightGrey);
+    }
+
+    void koyomiKeepsAboveTheMemoLines()
+    {
+        PrintFixture f(QDate(2033, 12, 1));
+        f.settings.saveBoolean(Keys::Rokuyo, true);
+        f.settings.saveBoolean(Keys::Kyureki, true);
+        f.settings.saveBoolean(Keys::Sekki, true);
+        const KoyomiCalendar koyomi;
+        // Rows 400 high: the first small line (105) and the two memo lines
+        // (2 × 140) fit, a second small line does not.
+        const double bottom = GridTop + 400 * 6 / 0.9;
+        f.cell(QDate(2033, 12, 21)) = DayCell { 0, QStringLiteral("会議"), QStringLiteral("二行目") };
+        RecordingSurface surface;
+        QVERIFY(drawWithKoyomi(f, surface, QDate(2033, 12, 1), &koyomi, bottom));
+        QCOMPARE(surface.texts(QStringLiteral("仏滅 11/30")).size(), 1);
+        QCOMPARE(surface.texts(QStringLiteral("冬至")).size(), 0);
+        // Only the second line: one memo line kept clear, room for the term.
+        f.cell(QDate(2033, 12, 21)).memo1.clear();
+        RecordingSurface secondOnly;
+        QVERIFY(drawWithKoyomi(f, secondOnly, QDate(2033, 12, 1), &koyomi, bottom));
+        QCOMPARE(secondOnly.texts(QStringLiteral("冬至")).size(), 1);
+        // The memo lines turned off: their texts do not count.
+        f.cell(QDate(2033, 12, 21)).memo1 = QStringLiteral("会議");
+        f.settings.saveBoolean(Keys::Memo1Flag, false);
+        f.settings.saveBoolean(Keys::Memo2Flag, false);
+        RecordingSurface noMemo;
+        QVERIFY(drawWithKoyomi(f, noMemo, QDate(2033, 12, 1), &koyomi, bottom));
+        QCOMPARE(noMemo.texts(QStringLiteral("冬至")).size(), 1);
+        // Columns too narrow for anything beside the number: the lines go
+        // under it, still above the memo lines.
+        f.settings.saveBoolean(Keys::Memo1Flag, true);
+        for (QDate day(2033, 11, 27); day <= QDate(2034, 1, 7); day = day.addDays(1))
+            if (DayCell *cell = f.model.cellAt(day))
+                cell->memo1 = QStringLiteral("会議");
+        RecordingSurface narrow;
+        const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+        const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, &koyomi };
+        QVERIFY(drawMonthGrid(narrow, context, Left, Top, Left + 7 * 400, Bottom, QDate(2033, 12, 1), 1, 1));
+        const auto lines = koyomiTexts(narrow);
+        QVERIFY(!lines.isEmpty());
+        for (const auto &op : lines) {
+            const double cellTop = GridTop + std::floor((op.y - GridTop) / RowH) * RowH;
+            QVERIFY(op.y >= cellTop + 360);
+            QVERIFY(op.y + RecordingSurface::heightOf(KoyomiSize) <= cellTop + RowH - 2 * 140);
+            QVERIFY(RecordingSurface::widthOf(op.text, KoyomiSize) <= 400);
+        }
     }
 
     void printerFailureStopsTheGrid()

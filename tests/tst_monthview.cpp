@@ -70,6 +70,8 @@ private slots:
     void headerTextNeverSelected();
     void dayMenuCaption();
     void clientAreaAndStatusBar();
+    void koyomiInTheCells_data();
+    void koyomiInTheCells();
 
 private:
     void start();
@@ -579,6 +581,64 @@ void TestMonthView::clientAreaAndStatusBar()
             qPrintable(QStringLiteral("panel %1: %2 > %3").arg(panel).arg(metrics.height()).arg(label->height())));
         QVERIFY(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width());
     }
+}
+
+void TestMonthView::koyomiInTheCells_data()
+{
+    QTest::addColumn<QString>("rokuyo");
+    QTest::addColumn<QString>("kyureki");
+    QTest::addColumn<QString>("sekki");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("all missing") << QString() << QString() << QString() << QString();
+    QTest::newRow("all False") << "False"
+                               << "False"
+                               << "False" << QString();
+    QTest::newRow("damaged") << "ja"
+                             << "?"
+                             << "" << QString();
+    QTest::newRow("rokuyo") << "True" << QString() << QString() << "先勝";
+    QTest::newRow("kyureki") << QString() << "True" << QString() << "旧暦1月1日";
+    QTest::newRow("sekki") << QString() << QString() << "True" << QString();
+    QTest::newRow("all") << "True"
+                         << "True"
+                         << "True"
+                         << "先勝 旧暦1月1日";
+}
+
+// 2026-02-17 is 旧正月 (先勝); 2026-02-19 is 雨水.
+void TestMonthView::koyomiInTheCells()
+{
+    QFETCH(QString, rokuyo);
+    QFETCH(QString, kyureki);
+    QFETCH(QString, sekki);
+    QFETCH(QString, added);
+    const QList<std::pair<const SettingKey *, QString>> keys { { &Keys::Rokuyo, rokuyo }, { &Keys::Kyureki, kyureki },
+        { &Keys::Sekki, sekki } };
+    for (const auto &[key, text] : keys)
+        if (!text.isNull())
+            m_settings->save(*key, text);
+    start();
+    DayCellPanel *newYear = cellOf(QDate(2026, 2, 17));
+    const QString description = newYear->accessibleDescription();
+    QCOMPARE(description, added.isEmpty() ? QStringLiteral("平日") : QStringLiteral("平日\n") + added);
+    const bool anyShown = !added.isEmpty() || sekki == "True";
+    QCOMPARE(newYear->koyomiDay().known, anyShown);
+    if (anyShown) {
+        QCOMPARE(newYear->koyomiDay().month, 1);
+        QCOMPARE(newYear->koyomiDay().day, 1);
+    }
+    const QString termDescription = cellOf(QDate(2026, 2, 19))->accessibleDescription();
+    QCOMPARE(termDescription.endsWith(QStringLiteral("雨水")), sekki == "True");
+
+    // Something is painted beside the number exactly when an item is shown.
+    const QImage shown = newYear->grab().toImage();
+    m_settings->save(Keys::Rokuyo, QStringLiteral("False"));
+    m_settings->save(Keys::Kyureki, QStringLiteral("False"));
+    m_settings->save(Keys::Sekki, QStringLiteral("False"));
+    m_window->monthView()->refreshMonthView(1);
+    QVERIFY(!newYear->koyomiDay().known);
+    QCOMPARE(newYear->accessibleDescription(), QStringLiteral("平日"));
+    QCOMPARE(newYear->grab().toImage() != shown, !added.isEmpty());
 }
 
 QTEST_MAIN(TestMonthView)

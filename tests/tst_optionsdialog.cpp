@@ -61,7 +61,8 @@ const SettingKey *keyNamed(const QString &sectionAndKey)
     for (const SettingKey *key : Keys::firstRunOrder)
         if (QString::fromUtf8(key->section) + QLatin1Char('/') + QString::fromUtf8(key->key) == sectionAndKey)
             return key;
-    static const SettingKey *others[] = { &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV };
+    static const SettingKey *others[]
+        = { &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV, &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki };
     for (const SettingKey *key : others)
         if (QString::fromUtf8(key->section) + QLatin1Char('/') + QString::fromUtf8(key->key) == sectionAndKey)
             return key;
@@ -209,6 +210,9 @@ void TestOptionsDialog::controlsAndCaptions_data()
         { "BtnFontMM", "変更(&M)" },
         { "Check1", "メモ１行目を祭日名称" },
         { "Check2", "メモ２行目を使用" },
+        { "Rokuyo", "六曜を表示(&R)" },
+        { "Kyureki", "旧暦を表示(&K)" },
+        { "Sekki", "二十四節気を表示(&T)" },
         { "OPTCL(0)", "土曜日色" },
         { "OPTCL(1)", "日曜日色" },
         { "OPTCL(2)", "休日色" },
@@ -306,6 +310,12 @@ void TestOptionsDialog::loadAndSave_data()
     row("Holiday1 False", "Holiday/Holiday1", "False", "KyuBLG(0)", "0", "False");
     row("Holiday2 number", "Holiday/Holiday2", "1", "KyuBLG(1)", "1", "True");
     row("MaruFit True", "Holiday/MaruFit", "True", "MaruFit", "1", "True");
+    row("Rokuyo missing", "Day/Rokuyo", nullptr, "Rokuyo", "0", "False");
+    row("Rokuyo True", "Day/Rokuyo", "True", "Rokuyo", "1", "True");
+    row("Kyureki damaged", "Day/Kyureki", "ja", "Kyureki", "0", "False");
+    row("Kyureki True", "Day/Kyureki", "True", "Kyureki", "1", "True");
+    row("Sekki missing", "Day/Sekki", nullptr, "Sekki", "0", "False");
+    row("Sekki number", "Day/Sekki", "1", "Sekki", "1", "True");
     row("Memo1Flag first run 1", "Day/Memo1Flag", "1", "Check1", "1", "True");
     row("Memo2Flag first run 2", "Day/Memo2Flag", "2", "Check2", "1", "True");
     row("Memo2Flag 0", "Day/Memo2Flag", "0", "Check2", "0", "False");

@@ -463,6 +463,59 @@ private slots:
         QCOMPARE(f.messenger.errors, QStringList { QStringLiteral("プリンターエラー") });
         QCOMPARE(surface.count(Kind::NewPage), 0);
     }
+
+    // At the first-run fonts, with both memo lines in every day, the old
+    // calendar's lines stand in every day cell of the one- and two-month
+    // pages and touch neither a day number nor a memo line.
+    void koyomiClearOfNumbersAndMemos_data()
+    {
+        QTest::addColumn<int>("layout");
+        QTest::newRow("one month") << 0;
+        QTest::newRow("two months") << 1;
+    }
+    void koyomiClearOfNumbersAndMemos()
+    {
+        QFETCH(int, layout);
+        PrintFixture f;
+        f.settings.saveBoolean(Keys::Rokuyo, true);
+        f.settings.saveBoolean(Keys::Kyureki, true);
+        f.settings.saveBoolean(Keys::Sekki, true);
+        for (QDate day(2026, 12, 1); day < QDate(2027, 4, 1); day = day.addDays(1))
+            if (DayCell *cell = f.model.cellAt(day))
+                *cell = DayCell { 0, QStringLiteral("建国記念の日"), QStringLiteral("二行目") };
+        RecordingSurface surface;
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1), qint16(layout))));
+
+        const auto box = [](const Operation &op) {
+            return QRectF(
+                op.x, op.y, RecordingSurface::widthOf(op.text, op.fontSize), RecordingSurface::heightOf(op.fontSize));
+        };
+        QList<QRectF> others;
+        QList<QRectF> koyomi;
+        QStringList koyomiTexts;
+        for (const Operation &op : surface.of(Kind::Text)) {
+            if (op.fontName == u"ＭＳ ゴシック" || (op.fontName == u"ＭＳ Ｐ明朝" && op.bold))
+                others << box(op);
+            else if (op.fontName == u"ＭＳ Ｐ明朝" && op.fontSize == 7 * 0.75) {
+                koyomi << box(op);
+                koyomiTexts << op.text;
+            }
+        }
+        // 42 cells a month, each with at least its 六曜.
+        QVERIFY2(koyomiTexts.count(QStringLiteral("大安")) + koyomiTexts.filter(QStringLiteral("大安 ")).size()
+                >= 6 * (layout + 1),
+            qPrintable(koyomiTexts.join(u',')));
+        QVERIFY(koyomiTexts.contains(QStringLiteral("大寒")));
+        for (const QRectF &line : koyomi)
+            for (const QRectF &other : others)
+                QVERIFY2(!line.intersects(other),
+                    qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                   .arg(line.x())
+                                   .arg(line.y())
+                                   .arg(line.width())
+                                   .arg(line.height())));
+    }
 };
 
 QTEST_MAIN(TestPageRenderer)

@@ -17,12 +17,12 @@ QString dayCellAccessibleName(const QDate &date)
         .arg(weekdayNames(true).at(weekdayNumber(date) - 1));
 }
 
-QString dayCellAccessibleDescription(bool holiday, const QString &memo1, const QString &memo2)
+QString dayCellAccessibleDescription(bool holiday, const QString &memo1, const QString &memo2, const QString &koyomi)
 {
     QStringList lines { holiday ? QStringLiteral("休日") : QStringLiteral("平日") };
-    for (const QString &memo : { memo1, memo2 })
-        if (!memo.isEmpty())
-            lines << memo;
+    for (const QString &line : { memo1, memo2, koyomi })
+        if (!line.isEmpty())
+            lines << line;
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -7,9 +7,11 @@
 class DayCellPanel;
 
 // What a screen reader says for a day cell: the date as "2027年5月3日（月）",
-// then 休日 or 平日 and the memo lines the cell shows, one per line.
+// then 休日 or 平日, the memo lines the cell shows and the old calendar's items
+// it shows, one per line.
 QString dayCellAccessibleName(const QDate &date);
-QString dayCellAccessibleDescription(bool holiday, const QString &memo1, const QString &memo2);
+QString dayCellAccessibleDescription(
+    bool holiday, const QString &memo1, const QString &memo2, const QString &koyomi = QString());
 
 // Gives the day cells their accessible interface: a toggle button, checked
 // for a holiday, whose press action toggles the day as a click does.

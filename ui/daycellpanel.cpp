@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "daycellpanel.h"
 
+#include "calendarmodel.h"
 #include "daycellaccessible.h"
 #include "fontmapping.h"
+#include "koyomicell.h"
+#include "paintersurface.h"
 #include "twips.h"
 
 #include <QAccessible>
@@ -135,8 +138,19 @@ void DayCellPanel::focusOutEvent(QFocusEvent *event)
     QFrame::focusOutEvent(event);
 }
 
+void DayCellPanel::setKoyomi(const KoyomiDay &day, const KoyomiShown &shown)
+{
+    const bool same = day == m_koyomiDay && shown == m_koyomiShown;
+    m_koyomiDay = day;
+    m_koyomiShown = shown;
+    if (!same)
+        update();
+}
+
 void DayCellPanel::paintEvent(QPaintEvent *event)
 {
+    int numberRight = 0;
+    int numberBottom = 0;
     {
         QPainter painter(this);
         painter.fillRect(rect(), m_background);
@@ -164,6 +178,19 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
         const int baseline = centreY - digits.center().y();
         const int left = centreX - number.horizontalAdvance(m_caption) / 2;
         painter.drawText(QPoint(left, baseline), m_caption);
+        numberRight = left + number.horizontalAdvance(m_caption);
+        numberBottom = baseline + digits.bottom() + 1;
+    }
+    if (m_koyomiShown.any() && m_koyomiDay.known) {
+        // Through the drawing surface, as on paper; in the memo lines' face.
+        const QLabel *firstMemo = !m_memo1->text().isEmpty() ? m_memo1 : !m_memo2->text().isEmpty() ? m_memo2 : nullptr;
+        const int bottom = firstMemo ? firstMemo->geometry().top() : height() - lineWidth();
+        const double pixel = 1440.0 / logicalDpiX(); // twips
+        const KoyomiCellArea area { (lineWidth() + 1) * pixel, (width() - lineWidth() - 1) * pixel, lineWidth() * pixel,
+            (numberRight + 2) * pixel, numberBottom * pixel, bottom * pixel };
+        QPainterSurface surface(this);
+        drawKoyomiLines(surface, m_koyomiDay, m_koyomiShown, FontSpec { QStringLiteral("ＭＳ Ｐゴシック"), 7.5 }, 1.0,
+            m_numberColour, area);
     }
     QFrame::paintEvent(event);
 }

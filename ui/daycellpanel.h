@@ -5,6 +5,9 @@
 #include <QFont>
 #include <QFrame>
 
+#include "koyomi.h"
+#include "koyomishown.h"
+
 class QLabel;
 
 // One day cell of the month view: a raised panel whose caption is the day
@@ -26,6 +29,9 @@ public:
     void setNumberFont(const QFont &font);
     void setNumberColour(const QColor &colour);
     void setBackground(const QColor &colour);
+    // The old calendar's small lines at the top right; nothing while none is shown.
+    void setKoyomi(const KoyomiDay &day, const KoyomiShown &shown);
+    KoyomiDay koyomiDay() const { return m_koyomiDay; }
 
     // The day as a screen reader tells it; holiday is the day's mark.
     void setAccessibleDay(const QString &name, const QString &description, bool holiday);
@@ -61,6 +67,8 @@ private:
     QColor m_background;
     bool m_leftPressed = false;
     bool m_holiday = false;
+    KoyomiDay m_koyomiDay;
+    KoyomiShown m_koyomiShown;
     QLabel *m_maru;
     QLabel *m_memo1;
     QLabel *m_memo2;

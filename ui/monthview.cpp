@@ -10,6 +10,7 @@
 #include "fontmapping.h"
 #include "holidayclass.h"
 #include "holidaylookup.h"
+#include "koyomi.h"
 #include "messenger.h"
 #include "printsettings.h"
 #include "settingsstore.h"
@@ -169,6 +170,8 @@ MonthView::MonthView(CalendarModel &model, CalendarHistory &history, const Setti
     addAction(nextMonth);
 }
 
+MonthView::~MonthView() = default;
+
 int focusCellAfterKey(int cell, int key, Qt::KeyboardModifiers modifiers)
 {
     constexpr int columns = 7;
@@ -281,6 +284,9 @@ void MonthView::refreshMonthView(int tabIndex)
     m_model.dayColours = dayColoursFrom(m_settings);
     const bool memo1Shown = m_settings.boolean(Keys::Memo1Flag);
     const bool memo2Shown = m_settings.boolean(Keys::Memo2Flag);
+    m_koyomiShown = KoyomiShown::read(m_settings);
+    if (m_koyomiShown.any() && !m_koyomi)
+        m_koyomi = std::make_unique<KoyomiCalendar>();
     if (tabIndex == 1)
         m_model.setFirstCellDate(m_model.gridStartDate);
 
@@ -342,8 +348,12 @@ void MonthView::showCell(int cellIndex)
     panel->maru()->setVisible(m_settings.boolean(Keys::Holiday2) && flagged);
     panel->memo1()->setText(m_settings.boolean(Keys::Memo1Flag) && cell ? cell->memo1 : QString());
     panel->memo2()->setText(m_settings.boolean(Keys::Memo2Flag) && cell ? cell->memo2 : QString());
+    const KoyomiDay koyomi = m_koyomiShown.any() ? m_koyomi->dayOf(d) : KoyomiDay();
+    panel->setKoyomi(koyomi, m_koyomiShown);
     panel->setAccessibleDay(dayCellAccessibleName(d),
-        dayCellAccessibleDescription(flagged, panel->memo1()->text(), panel->memo2()->text()), flagged);
+        dayCellAccessibleDescription(
+            flagged, panel->memo1()->text(), panel->memo2()->text(), koyomiSpokenText(koyomi, m_koyomiShown)),
+        flagged);
 }
 
 void MonthView::setFocusCell(int cellIndex, bool takeFocus)

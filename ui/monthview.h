@@ -4,8 +4,12 @@
 #include <QDate>
 #include <QWidget>
 
-#include <array>
+#include "koyomishown.h"
 
+#include <array>
+#include <memory>
+
+class KoyomiCalendar;
 class CalendarHistory;
 class CalendarModel;
 class DayCellPanel;
@@ -32,6 +36,7 @@ class MonthView : public QWidget
 public:
     MonthView(CalendarModel &model, CalendarHistory &history, const SettingsStore &settings, Messenger &messenger,
         QWidget *parent = nullptr);
+    ~MonthView() override;
 
     // The holiday engine behind the day colours; the view shows no colours without it.
     void setHolidayEngine(HolidayClass *holidays) { m_holidays = holidays; }
@@ -94,4 +99,8 @@ private:
     // The first day of the month the grid shows.
     QDate m_shownMonth;
     int m_focusCell = -1;
+    // The old calendar's items of the last refresh, and the calendar, made
+    // when one of them is first turned on.
+    KoyomiShown m_koyomiShown;
+    std::unique_ptr<KoyomiCalendar> m_koyomi;
 };

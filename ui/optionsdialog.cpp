@@ -115,7 +115,7 @@ OptionsDialog::OptionsDialog(
 
     m_tabStrip = new QTabWidget(this);
     m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
-    m_tabStrip->setGeometry(Twips::toPixels(60, 60, 6015, 3675, this));
+    m_tabStrip->setGeometry(Twips::toPixels(60, 60, 6015, 3975, this));
     for (const char *caption : { "年", "月", "週", "日", "画像" })
         m_tabStrip->addTab(new QWidget, QString::fromUtf8(caption));
 
@@ -273,7 +273,7 @@ void OptionsDialog::createWeekTab()
 
 void OptionsDialog::createDayTab()
 {
-    QWidget *panel = createPanel(4, 240, 540, 5595, 3015);
+    QWidget *panel = createPanel(4, 240, 540, 5595, 3315);
 
     createFontBox(DayFont, "DFont", panel, 0, 60);
     auto *change = new QPushButton(QStringLiteral("変更(&F)"), panel);
@@ -310,6 +310,24 @@ void OptionsDialog::createDayTab()
     m_memo2 = new QCheckBox(QStringLiteral("メモ２行目を使用"), memoFrame);
     m_memo2->setObjectName(QStringLiteral("Check2"));
     m_memo2->setGeometry(Twips::toPixels(2460, 780, 1755, OptionHeight, this));
+
+    const struct
+    {
+        const char *caption;
+        const char *name;
+        int left;
+        int width;
+    } koyomiBoxes[] = {
+        { "六曜を表示(&R)", "Rokuyo", 0, 1740 },
+        { "旧暦を表示(&K)", "Kyureki", 1800, 1740 },
+        { "二十四節気を表示(&T)", "Sekki", 3600, 1995 },
+    };
+    for (std::size_t i = 0; i < m_koyomiBoxes.size(); ++i) {
+        auto *box = new QCheckBox(QString::fromUtf8(koyomiBoxes[i].caption), panel);
+        box->setObjectName(QString::fromUtf8(koyomiBoxes[i].name));
+        box->setGeometry(Twips::toPixels(koyomiBoxes[i].left, 3030, koyomiBoxes[i].width, OptionHeight, this));
+        m_koyomiBoxes[i] = box;
+    }
 
     const char *colours[] = { "土曜日色", "日曜日色", "休日色", "日付色" };
     for (int i = 0; i < 4; ++i) {
@@ -351,14 +369,14 @@ void OptionsDialog::createButtons()
 {
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("BtnOK"));
-    ok->setGeometry(Twips::toPixels(3780, 3840, 1095, 315, this));
+    ok->setGeometry(Twips::toPixels(3780, 4140, 1095, 315, this));
     ok->setDefault(true);
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &OptionsDialog::okClicked);
 
     auto *cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     cancel->setObjectName(QStringLiteral("BtnCancel"));
-    cancel->setGeometry(Twips::toPixels(4980, 3840, 1095, 315, this));
+    cancel->setGeometry(Twips::toPixels(4980, 4140, 1095, 315, this));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -417,6 +435,9 @@ void OptionsDialog::loadDayTab()
     m_holidayMarks[0]->setChecked(m_settings.boolean(Keys::Holiday1));
     m_holidayMarks[1]->setChecked(m_settings.boolean(Keys::Holiday2));
     m_maruFit->setChecked(m_settings.boolean(Keys::MaruFit));
+    m_koyomiBoxes[0]->setChecked(m_settings.boolean(Keys::Rokuyo));
+    m_koyomiBoxes[1]->setChecked(m_settings.boolean(Keys::Kyureki));
+    m_koyomiBoxes[2]->setChecked(m_settings.boolean(Keys::Sekki));
     updateHolidayMarkEnabling();
     m_fontSpecs[MemoFont] = loadFontSpec(m_settings, FontKeyGroups::memo);
     m_fontBoxes[MemoFont]->setText(fontSpecText(m_fontSpecs[MemoFont], FontSizeForm::Rounded));
@@ -526,6 +547,9 @@ void OptionsDialog::saveDayTab()
     m_settings.saveBoolean(Keys::Holiday1, m_holidayMarks[0]->isChecked());
     m_settings.saveBoolean(Keys::Holiday2, m_holidayMarks[1]->isChecked());
     m_settings.saveBoolean(Keys::MaruFit, m_maruFit->isChecked());
+    m_settings.saveBoolean(Keys::Rokuyo, m_koyomiBoxes[0]->isChecked());
+    m_settings.saveBoolean(Keys::Kyureki, m_koyomiBoxes[1]->isChecked());
+    m_settings.saveBoolean(Keys::Sekki, m_koyomiBoxes[2]->isChecked());
     saveFontSpec(m_settings, FontKeyGroups::memo, m_fontSpecs[MemoFont]);
     m_settings.saveBoolean(Keys::Memo1Flag, m_memo1->isChecked());
     m_settings.saveBoolean(Keys::Memo2Flag, m_memo2->isChecked());

@@ -89,7 +89,8 @@ public:
     void monthListReleased(const QPoint &at);
     void okClicked();
 
-    static QSize sizeTwips() { return QSize(6180, 4230); }
+    // One row taller than the original window, for the old calendar's boxes.
+    static QSize sizeTwips() { return QSize(6180, 4530); }
 
     enum FontBox { DayFont, MemoFont, MonthFont, WeekdayFont };
 
@@ -149,6 +150,8 @@ private:
     QCheckBox *m_maruFit = nullptr;
     QCheckBox *m_memo1 = nullptr;
     QCheckBox *m_memo2 = nullptr;
+    // 六曜, 旧暦 and 二十四節気 in the day cells.
+    std::array<QCheckBox *, 3> m_koyomiBoxes {};
     std::array<QGroupBox *, 4> m_colourFrames {};
     std::array<ColourSwatch *, 4> m_swatches {};
     QTreeWidget *m_monthList = nullptr;
