@@ -66,8 +66,8 @@ void drawKoyomiLines(DrawingSurface &surface, const KoyomiDay &day, const Koyomi
     if (!line.isEmpty()) {
         const QStringList whole { line };
         const QStringList parts = line.split(u' ');
-        for (const auto &[texts, besideOnly] :
-            { std::pair { whole, true }, std::pair { parts, true }, std::pair { whole, false } }) {
+        for (const auto &[texts, besideOnly] : { std::pair { whole, true }, std::pair { parts, true },
+                 std::pair { whole, false }, std::pair { parts, false } }) {
             const qsizetype first = fitFrom(texts, besideOnly);
             if (first >= 0) {
                 write(texts, first);

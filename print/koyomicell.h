@@ -26,7 +26,7 @@ inline constexpr double koyomiFontShare = 0.75;
 
 // Writes the old calendar's small lines right-aligned into the cell: the 六曜
 // and old date at the top right beside the number (on two lines where one is
-// too wide), else under the number, then the solar term on the next free
+// too wide), else under the number (split likewise), then the solar term on the next free
 // line. A line that has no room is left out, so nothing covers the number or
 // the memo lines. `font` is the memo font; its size is multiplied by `scale`
 // and koyomiFontShare.

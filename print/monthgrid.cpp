@@ -211,7 +211,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
     // The old calendar keeps clear of the widest number and of the day's memo lines.
     double memoLine = 0;
     if (context.koyomi) {
-        setFont(surface, settings.memoFont, scale);
+        setFont(surface, settings.memoFont, fontScale);
         memoLine = surface.textHeight(QStringLiteral("あ"));
     }
 
@@ -259,7 +259,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
             const KoyomiCellArea area { cellLeft + 0.03 * colW, cellRight - 0.03 * colW, cellTop,
                 centredLeft(cellLeft, cellRight, widest) + widest + 0.03 * colW, cellTop + lineHeight,
                 cellBottom - memoReserve };
-            drawKoyomiLines(surface, context.koyomi->dayOf(date), settings.koyomi, settings.memoFont, scale,
+            drawKoyomiLines(surface, context.koyomi->dayOf(date), settings.koyomi, settings.memoFont, fontScale,
                 otherMonth ? lightGrey : koyomiGrey, area);
         }
 

@@ -626,6 +626,9 @@ private slots:
             QVERIFY(op.colour != lightGrey);
     }
 
+    // Columns 400 wide leave no room beside an 18 pt number: the lines go
+    // under it, split where they are too wide, and stop above the day's memo
+    // lines. Rows 700 high hold the number (360) and two memo lines (2 × 140).
     void koyomiKeepsAboveTheMemoLines()
     {
         PrintFixture f(QDate(2033, 12, 1));
@@ -633,44 +636,44 @@ private slots:
         f.settings.saveBoolean(Keys::Kyureki, true);
         f.settings.saveBoolean(Keys::Sekki, true);
         const KoyomiCalendar koyomi;
-        // Rows 400 high: the first small line (105) and the two memo lines
-        // (2 × 140) fit, a second small line does not.
-        const double bottom = GridTop + 400 * 6 / 0.9;
-        f.cell(QDate(2033, 12, 21)) = DayCell { 0, QStringLiteral("会議"), QStringLiteral("二行目") };
-        RecordingSurface surface;
-        QVERIFY(drawWithKoyomi(f, surface, QDate(2033, 12, 1), &koyomi, bottom));
-        QCOMPARE(surface.texts(QStringLiteral("仏滅 11/30")).size(), 1);
-        QCOMPARE(surface.texts(QStringLiteral("冬至")).size(), 0);
-        // Only the second line: one memo line kept clear, room for the term.
-        f.cell(QDate(2033, 12, 21)).memo1.clear();
-        RecordingSurface secondOnly;
-        QVERIFY(drawWithKoyomi(f, secondOnly, QDate(2033, 12, 1), &koyomi, bottom));
-        QCOMPARE(secondOnly.texts(QStringLiteral("冬至")).size(), 1);
-        // The memo lines turned off: their texts do not count.
+        const double right = Left + 7 * 400;
+        const double bottom = GridTop + 700 * 6 / 0.9;
+        const auto drawNarrow = [&](RecordingSurface &surface) {
+            const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+            const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, &koyomi };
+            return drawMonthGrid(surface, context, Left, Top, right, bottom, QDate(2033, 12, 1), 1, 1);
+        };
+        // 2033-12-21, cell 23: 仏滅 11/30, 冬至.
+        const double cellTop = GridTop + 3 * 700;
+        const auto linesOfTheDay = [&](const RecordingSurface &surface) {
+            QStringList texts;
+            for (const auto &op : koyomiTexts(surface))
+                if (op.y >= cellTop && op.y < cellTop + 700 && op.x >= Left + 3 * 400 && op.x < Left + 4 * 400)
+                    texts << QStringLiteral("%1@%2").arg(op.text).arg(op.y - cellTop);
+            return texts;
+        };
+
+        RecordingSurface noMemo;
+        QVERIFY(drawNarrow(noMemo));
+        QCOMPARE(linesOfTheDay(noMemo), (QStringList { "仏滅@360", "11/30@465", "冬至@570" }));
+
+        f.cell(QDate(2033, 12, 21)) = DayCell { 0, QString(), QStringLiteral("二行目") };
+        RecordingSurface secondLine;
+        QVERIFY(drawNarrow(secondLine));
+        // One line of room under the number: the old date needs two, the term takes it.
+        QCOMPARE(linesOfTheDay(secondLine), QStringList { "冬至@360" });
+
         f.cell(QDate(2033, 12, 21)).memo1 = QStringLiteral("会議");
+        RecordingSurface bothLines;
+        QVERIFY(drawNarrow(bothLines));
+        QCOMPARE(linesOfTheDay(bothLines), QStringList());
+
+        // Memo lines turned off do not count.
         f.settings.saveBoolean(Keys::Memo1Flag, false);
         f.settings.saveBoolean(Keys::Memo2Flag, false);
-        RecordingSurface noMemo;
-        QVERIFY(drawWithKoyomi(f, noMemo, QDate(2033, 12, 1), &koyomi, bottom));
-        QCOMPARE(noMemo.texts(QStringLiteral("冬至")).size(), 1);
-        // Columns too narrow for anything beside the number: the lines go
-        // under it, still above the memo lines.
-        f.settings.saveBoolean(Keys::Memo1Flag, true);
-        for (QDate day(2033, 11, 27); day <= QDate(2034, 1, 7); day = day.addDays(1))
-            if (DayCell *cell = f.model.cellAt(day))
-                cell->memo1 = QStringLiteral("会議");
-        RecordingSurface narrow;
-        const MonthGridSettings settings = MonthGridSettings::read(f.settings);
-        const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, &koyomi };
-        QVERIFY(drawMonthGrid(narrow, context, Left, Top, Left + 7 * 400, Bottom, QDate(2033, 12, 1), 1, 1));
-        const auto lines = koyomiTexts(narrow);
-        QVERIFY(!lines.isEmpty());
-        for (const auto &op : lines) {
-            const double cellTop = GridTop + std::floor((op.y - GridTop) / RowH) * RowH;
-            QVERIFY(op.y >= cellTop + 360);
-            QVERIFY(op.y + RecordingSurface::heightOf(KoyomiSize) <= cellTop + RowH - 2 * 140);
-            QVERIFY(RecordingSurface::widthOf(op.text, KoyomiSize) <= 400);
-        }
+        RecordingSurface memoOff;
+        QVERIFY(drawNarrow(memoOff));
+        QCOMPARE(linesOfTheDay(memoOff), linesOfTheDay(noMemo));
     }
 
     void printerFailureStopsTheGrid()
