@@ -1,18 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "pdfsurface.h"
 
+#include "replacingfile.h"
 #include "settingsstore.h"
 
+#include <QDir>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 PdfSurface::PdfSurface(const QString &filePath, const QPageSize &pageSize, QPageLayout::Orientation orientation)
-    : m_filePath(filePath), m_file(std::make_unique<QSaveFile>(filePath))
+    : m_filePath(filePath), m_file(std::make_unique<ReplacingFile>(filePath))
 {
     setPort(filePath);
     setDeviceName(QStringLiteral("PDF"));
     if (!m_file->open(QIODevice::WriteOnly)) {
-        reportFailure(QStringLiteral("%1 に書き込めません。%2").arg(filePath, m_file->errorString()));
+        reportFailure(
+            QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(filePath), m_file->errorString()));
         return;
     }
     m_writer = std::make_unique<QPdfWriter>(m_file.get());
@@ -40,9 +42,11 @@ bool PdfSurface::endDoc()
         m_file->cancelWriting();
         return false;
     }
-    // The writer has put the whole file out; the file is whole only once committed.
-    if (m_file->error() != QFileDevice::NoError || !m_file->commit()) {
-        reportFailure(QStringLiteral("%1 に書き込めません。%2").arg(m_filePath, m_file->errorString()));
+    // The writer has put the whole file out, but does not look whether the
+    // device took it: the file tells, and is put in place only when it did.
+    if (!m_file->commit()) {
+        reportFailure(
+            QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(m_filePath), m_file->errorString()));
         return false;
     }
     return true;

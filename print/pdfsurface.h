@@ -9,11 +9,12 @@
 #include <memory>
 
 class QPdfWriter;
-class QSaveFile;
+class ReplacingFile;
 
 // A print job into a PDF file, laid out from the paper's corner (no margins).
-// The file appears only when endDoc() has written it to its end; killDoc() or
-// a failure leaves no file, nor the earlier one touched.
+// The file appears only when endDoc() has written it to its end, every byte
+// checked; killDoc() or a failure (a full disk) leaves no file, nor the
+// earlier one touched. A link at the path is replaced, not written through.
 class PdfSurface : public QPainterSurface
 {
 public:
@@ -30,7 +31,7 @@ public:
 
 private:
     QString m_filePath;
-    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<ReplacingFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     bool m_finished = false;
 };

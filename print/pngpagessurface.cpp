@@ -3,14 +3,14 @@
 
 #include "calendarmodel.h"
 
-#include <QBuffer>
+#include "replacingfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
-#include <memory>
-#include <vector>
+#include <sys/stat.h>
 
 namespace {
 constexpr double MetresPerInch = 0.0254;
@@ -53,18 +53,25 @@ QString PngPagesSurface::pageFileName(int page)
 
 bool PngPagesSurface::keepPage()
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
+    // Straight into its own file, so that no more than one page is ever held.
+    const QString path = QDir(m_folder).filePath(pageFileName(static_cast<int>(m_pages.size()) + 1));
+    auto file = std::make_unique<ReplacingFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        reportFailure(
+            QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(path), file->errorString()));
+        return false;
+    }
+    QImageWriter writer(file.get(), "png");
     // zlib's fastest level: a third less time per page than its default, for
     // files a third larger that are still small for a page of mostly paper.
     writer.setQuality(80);
-    if (!writer.write(m_sheet)) {
-        reportFailure(QStringLiteral("ページを PNG にできません。%1").arg(writer.errorString()));
+    if (!writer.write(m_sheet) || !file->finish()) {
+        reportFailure(
+            QStringLiteral("%1 に書き込めません。%2")
+                .arg(QDir::toNativeSeparators(path), file->writeFailed() ? file->errorString() : writer.errorString()));
         return false;
     }
-    m_pages << png;
+    m_pages.push_back(std::move(file));
     return true;
 }
 
@@ -83,61 +90,107 @@ bool PngPagesSurface::endDoc()
     if (m_finished)
         return !failed();
     m_finished = true;
-    if (!QPainterSurface::endDoc() || !keepPage()) {
-        m_pages.clear();
-        return false;
-    }
-    const bool written = writeFiles();
-    m_pages.clear();
+    const bool written = QPainterSurface::endDoc() && keepPage() && putPagesInPlace();
+    dropPages();
     return written;
 }
 
-bool PngPagesSurface::writeFiles()
+namespace {
+// A page file of an earlier job, moved to a hidden name until the new pages
+// are all in place, so that it can come back if one of them cannot be.
+struct SetAside
 {
-    // Every page is written to its end before any replaces a file, so a
-    // failure leaves the folder as it was.
-    const QDir folder(m_folder);
-    std::vector<std::unique_ptr<QSaveFile>> files;
-    for (qsizetype i = 0; i < m_pages.size(); ++i) {
-        auto file = std::make_unique<QSaveFile>(folder.filePath(pageFileName(static_cast<int>(i) + 1)));
-        if (!file->open(QIODevice::WriteOnly) || file->write(m_pages[i]) != m_pages[i].size() || !file->flush()) {
-            reportFailure(QStringLiteral("%1 に書き込めません。%2")
-                              .arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
-            for (auto &written : files)
-                written->cancelWriting();
-            file->cancelWriting();
-            return false;
-        }
-        files.push_back(std::move(file));
-    }
-    for (auto &file : files) {
-        if (!file->commit()) {
-            reportFailure(QStringLiteral("%1 に書き込めません。%2")
-                              .arg(QDir::toNativeSeparators(file->fileName()), file->errorString()));
-            return false;
-        }
-        m_written << file->fileName();
-    }
-    removeEarlierPagesFrom(static_cast<int>(m_pages.size()) + 1);
+    QString name;
+    QString hiddenPath;
+};
+
+bool isEntry(const QString &path, bool *isDirectory)
+{
+    struct stat info = {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    *isDirectory = !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode);
     return true;
 }
 
-void PngPagesSurface::removeEarlierPagesFrom(int firstPage)
+QString hiddenNameBeside(const QDir &folder, const QString &name)
 {
-    // An earlier, longer job's last pages would pass for pages of this one.
+    QTemporaryFile placeholder(folder.filePath(QStringLiteral(".") + name + QStringLiteral(".old-XXXXXX")));
+    placeholder.setAutoRemove(false);
+    return placeholder.open() ? placeholder.fileName() : QString();
+}
+} // namespace
+
+bool PngPagesSurface::putPagesInPlace()
+{
+    const QDir folder(m_folder);
+    const int pages = static_cast<int>(m_pages.size());
+    std::vector<SetAside> setAside;
+    const auto bringBack = [&] {
+        for (const SetAside &earlier : setAside)
+            renameOnto(earlier.hiddenPath, folder.filePath(earlier.name));
+    };
+    const auto refuse = [&](const QString &name, const QString &reason) {
+        reportFailure(
+            QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(folder.filePath(name)), reason));
+        return false;
+    };
+
+    // Every earlier page moves aside first: one that cannot (another user's
+    // file in a shared folder) stops the job before any page has changed.
     // No job has more pages than the calendar has months, so a higher number
-    // is the user's own file.
-    QDir folder(m_folder);
-    for (int page = firstPage; page <= CalendarModel::MonthCount; ++page) {
+    // is the user's own file; an earlier, longer job's last pages go too, or
+    // they would pass for pages of this one. A folder of a page's name stays.
+    for (int page = 1; page <= CalendarModel::MonthCount; ++page) {
         const QString name = pageFileName(page);
-        if (QFileInfo(folder.filePath(name)).isFile())
-            folder.remove(name);
+        bool notAFile = false;
+        if (!isEntry(folder.filePath(name), &notAFile))
+            continue;
+        if (notAFile) {
+            if (page > pages)
+                continue;
+            bringBack();
+            return refuse(name, QStringLiteral("ファイルではありません。"));
+        }
+        QString reason = QStringLiteral("一時ファイルを作れません。");
+        const QString hidden = hiddenNameBeside(folder, name);
+        if (hidden.isEmpty() || !renameOnto(folder.filePath(name), hidden, &reason)) {
+            if (!hidden.isEmpty())
+                QFile::remove(hidden);
+            bringBack();
+            return refuse(name, reason);
+        }
+        setAside.push_back({ name, hidden });
     }
+
+    for (int i = 0; i < pages; ++i) {
+        const QString name = pageFileName(i + 1);
+        QString reason;
+        if (!renameOnto(m_pages[static_cast<size_t>(i)]->temporaryPath(), folder.filePath(name), &reason)) {
+            for (int placed = 0; placed < i; ++placed) {
+                QFile::remove(folder.filePath(pageFileName(placed + 1)));
+                m_written.clear();
+            }
+            bringBack();
+            return refuse(name, reason);
+        }
+        m_pages[static_cast<size_t>(i)]->release();
+        m_written << folder.filePath(name);
+    }
+    for (const SetAside &earlier : setAside)
+        QFile::remove(earlier.hiddenPath);
+    return true;
+}
+
+void PngPagesSurface::dropPages()
+{
+    // Pages not put in place are removed with their files.
+    m_pages.clear();
 }
 
 void PngPagesSurface::killDoc()
 {
     m_finished = true;
     QPainterSurface::killDoc();
-    m_pages.clear();
+    dropPages();
 }

@@ -3,18 +3,24 @@
 
 #include "paintersurface.h"
 
-#include <QByteArray>
 #include <QImage>
-#include <QList>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
+class ReplacingFile;
+
 // A print job into picture files: each page a PNG of the whole paper at the
 // given dots per inch on white, page-01.png, page-02.png ... in one folder
-// (made if missing). The files appear only when endDoc() has written all of
-// them; they replace the page files of an earlier job there, and nothing else
-// in the folder is touched. killDoc() or a failure writes nothing.
+// (made if missing). Each page goes to a new hidden file there as soon as it
+// is drawn; the files take the pages' names only when endDoc() has written
+// all of them, and then all together: they replace the page files of an
+// earlier job (links among them are replaced, never written through), and
+// nothing else in the folder is touched. killDoc() or a failure at any step
+// leaves every earlier page as it was.
 class PngPagesSurface : public QPainterSurface
 {
 public:
@@ -41,13 +47,13 @@ protected:
 
 private:
     bool keepPage();
-    bool writeFiles();
-    void removeEarlierPagesFrom(int firstPage);
+    bool putPagesInPlace();
+    void dropPages();
 
     QString m_folder;
     QSizeF m_paperTwips;
     QImage m_sheet;
-    QList<QByteArray> m_pages;
+    std::vector<std::unique_ptr<ReplacingFile>> m_pages;
     QStringList m_written;
     bool m_finished = false;
 };

@@ -7,9 +7,11 @@
 #include "printcommandhome.h"
 #include "printtopdf.h"
 #include "settingsstore.h"
+#include "smallfilesystem.h"
 
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -29,6 +31,33 @@ QByteArray fingerprint(const QString &folder)
             all += path.toUtf8() + '\n' + file.readAll();
     }
     return all;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every month gets a picture of noise, which no PDF can squeeze.
+bool givePicturesToEveryMonth(const PrintCommandHome &home)
+{
+    CalendarModel model;
+    model.fixPeriod(QDate(2026, 10, 1));
+    model.setFirstCellDate(model.computeFirstCellDate());
+    loadDayData(model, dayDataPath(home.dataFolder));
+    QRandomGenerator noise(15);
+    for (int i = 0; i < CalendarModel::MonthCount; ++i) {
+        QImage image(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, noise.generate() | 0xff000000u);
+        const QString path = home.home.filePath(QStringLiteral("month%1.png").arg(i));
+        if (!image.save(path))
+            return false;
+        model.month(i).pictureFile = path;
+    }
+    return saveDayData(model, dayDataPath(home.dataFolder)).ok;
 }
 } // namespace
 
@@ -50,6 +79,9 @@ private slots:
     void dayNumberRowsDoNotOverlap();
     void yearPageTooSmallEvenAt4Points();
     void cancelledJobLeavesNoFile();
+    void fullDiskKeepsTheEarlierFile();
+    void linkAtTheFileIsReplacedNotWrittenThrough_data();
+    void linkAtTheFileIsReplacedNotWrittenThrough();
     void pictureThatCannotBeLoadedDoesNotCancel();
     void writesNothingButTheFile();
     void runsWithoutADisplay();
@@ -285,6 +317,52 @@ void TestPrintToPdf::cancelledJobLeavesNoFile()
     QCOMPARE(run({ nowhere }), 1);
     QVERIFY2(m_errText.contains(nowhere), qPrintable(m_errText));
     QVERIFY(!QFile::exists(nowhere));
+}
+
+void TestPrintToPdf::fullDiskKeepsTheEarlierFile()
+{
+    SmallFileSystem disk(256 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString file = disk.filePath(QStringLiteral("cal.pdf"));
+    QCOMPARE(run({ file }), 0);
+    const QByteArray earlier = contentsOf(file);
+    QVERIFY(earlier.endsWith("%%EOF\n"));
+    QVERIFY(earlier.size() < 64 * 1024);
+
+    // With a picture on every page the new file needs more than the disk holds.
+    QVERIFY(givePicturesToEveryMonth(*m_home));
+    QCOMPARE(run({ file }), 1);
+    QVERIFY2(m_errText.contains(QStringLiteral("プリンターエラー")), qPrintable(m_errText));
+    QVERIFY2(m_errText.contains(file), qPrintable(m_errText));
+    QCOMPARE(contentsOf(file), earlier);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "cal.pdf" });
+}
+
+void TestPrintToPdf::linkAtTheFileIsReplacedNotWrittenThrough_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("link to a file of the user's") << false;
+    QTest::newRow("link to nowhere") << true;
+}
+
+void TestPrintToPdf::linkAtTheFileIsReplacedNotWrittenThrough()
+{
+    QFETCH(bool, dangling);
+    const QString precious = m_home->home.filePath(QStringLiteral("precious.txt"));
+    if (!dangling) {
+        QFile file(precious);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's own words");
+    }
+    QVERIFY(QFile::link(precious, pdf()));
+    QCOMPARE(run({ pdf() }), 0);
+    QVERIFY(!QFileInfo(pdf()).isSymLink());
+    QVERIFY(contentsOf(pdf()).startsWith("%PDF-"));
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(precious));
+    else
+        QCOMPARE(contentsOf(precious), QByteArray("the user's own words"));
 }
 
 void TestPrintToPdf::pictureThatCannotBeLoadedDoesNotCancel()

@@ -8,6 +8,7 @@
 #include "printtopdf.h"
 #include "printtopng.h"
 #include "settingsstore.h"
+#include "smallfilesystem.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -51,6 +52,8 @@ private slots:
     void refusals();
     void replacesEarlierPagesOnly();
     void cancelledJobWritesNothing();
+    void linksAmongThePagesAreReplaced();
+    void pageThatCannotBeReplacedLeavesEveryEarlierPage();
     void folderThatCannotBeMade();
     void matchesThePdfPages();
     void runsWithoutADisplay();
@@ -220,6 +223,70 @@ void TestPrintToPng::cancelledJobWritesNothing()
     QCOMPARE(files(folder), QStringList { "page-01.png" });
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("last year's page"));
+}
+
+void TestPrintToPng::linksAmongThePagesAreReplaced()
+{
+    const QString folder = out();
+    QVERIFY(QDir().mkpath(folder));
+    const QString precious = m_home->home.filePath(QStringLiteral("precious.txt"));
+    QFile file(precious);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the user's own words");
+    file.close();
+    const QString nowhere = m_home->home.filePath(QStringLiteral("elsewhere/new.png"));
+    QVERIFY(QDir().mkpath(QFileInfo(nowhere).path()));
+    QVERIFY(QFile::link(precious, QDir(folder).filePath(QStringLiteral("page-01.png"))));
+    QVERIFY(QFile::link(nowhere, QDir(folder).filePath(QStringLiteral("page-02.png"))));
+    QVERIFY(QFile::link(precious, QDir(folder).filePath(QStringLiteral("page-05.png"))));
+
+    QCOMPARE(run({ folder, QStringLiteral("--pages"), QStringLiteral("1-3"), QStringLiteral("--dpi"),
+                 QStringLiteral("20") }),
+        0);
+    QCOMPARE(files(folder), QStringList({ "page-01.png", "page-02.png", "page-03.png" }));
+    for (const QString &name : files(folder)) {
+        QVERIFY2(!QFileInfo(QDir(folder).filePath(name)).isSymLink(), qPrintable(name));
+        QVERIFY2(!QImage(QDir(folder).filePath(name)).isNull(), qPrintable(name));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the user's own words"));
+    QVERIFY(!QFileInfo::exists(nowhere));
+}
+
+void TestPrintToPng::pageThatCannotBeReplacedLeavesEveryEarlierPage()
+{
+    // A page that no rename can replace, as another user's page in a shared
+    // folder cannot: a file mounted over it.
+    SmallFileSystem disk(8 * 1024 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString folder = disk.filePath(QStringLiteral("pages"));
+    const QStringList dpi { QStringLiteral("--dpi"), QStringLiteral("20") };
+    QCOMPARE(run(QStringList { folder } + dpi), 0);
+    const QString blocked = QDir(folder).filePath(QStringLiteral("page-03.png"));
+    const QString other = disk.filePath(QStringLiteral("others.png"));
+    QVERIFY(QFile::copy(blocked, other));
+    if (::mount(QFile::encodeName(other).constData(), QFile::encodeName(blocked).constData(), nullptr, MS_BIND, nullptr)
+        != 0)
+        QSKIP("cannot bind-mount a file here");
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(blocked).constData(), MNT_DETACH); });
+    QHash<QString, QByteArray> earlier;
+    for (const QString &name : files(folder)) {
+        QFile page(QDir(folder).filePath(name));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        earlier.insert(name, page.readAll());
+    }
+    QCOMPARE(earlier.size(), 12);
+
+    m_home->settings->saveWholeNumber(Keys::LineH, 1);
+    QCOMPARE(run(QStringList { folder } + dpi), 1);
+    QVERIFY2(m_errText.contains(blocked), qPrintable(m_errText));
+    QCOMPARE(files(folder).size(), 12);
+    for (const QString &name : files(folder)) {
+        QFile page(QDir(folder).filePath(name));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY2(page.readAll() == earlier.value(name), qPrintable(name));
+    }
 }
 
 void TestPrintToPng::folderThatCannotBeMade()
