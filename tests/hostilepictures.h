@@ -11,6 +11,11 @@
 
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 // Picture files a user may pick by mistake or receive from someone else: cut
 // short, no picture at all, a folder, or a small file whose header claims a
 // picture far too large to decode. Each is written by the row's name.
@@ -83,6 +88,28 @@ inline QByteArray jpegClaiming(quint16 width, quint16 height)
     return {};
 }
 
+// A progressive CMYK JPEG claiming width x height with every component at
+// full resolution, cut after its first scan header: the decoder sets aside
+// the coefficients of the whole picture before it reads any of them.
+inline QByteArray progressiveJpegClaiming(quint16 width, quint16 height)
+{
+    QByteArray bytes("\xff\xd8", 2);
+    // Adobe's marker without colour transform: the four components are CMYK.
+    bytes += QByteArray("\xff\xee\x00\x0e"
+                        "Adobe\x00\x64\x00\x00\x00\x00\x00",
+        16);
+    bytes += QByteArray("\xff\xdb\x00\x43\x00", 5) + QByteArray(64, '\x01');
+    QByteArray frame("\xff\xc2\x00\x14\x08\0\0\0\0\x04", 10);
+    qToBigEndian<quint16>(height, frame.data() + 5);
+    qToBigEndian<quint16>(width, frame.data() + 7);
+    for (char id = 1; id <= 4; ++id)
+        frame += QByteArray(1, id) + QByteArray("\x11\x00", 2);
+    bytes += frame;
+    bytes += QByteArray("\xff\xc4\x00\x14\x00\x01", 6) + QByteArray(15, '\0') + QByteArray(1, '\0');
+    bytes += QByteArray("\xff\xda\x00\x0e\x04\x01\x00\x02\x00\x03\x00\x04\x00\x00\x00\x00", 16);
+    return bytes + QByteArray(2, '\0');
+}
+
 // A BMP header claiming width x height 24-bit pixels, with a few bytes of data.
 inline QByteArray bmpClaiming(qint32 width, qint32 height)
 {
@@ -117,8 +144,9 @@ inline QByteArray wholePng()
 }
 
 // One row per kind of hostile picture: the file name (its extension as a user
-// would see it) and the contents; an empty contents with a name ending in "/"
-// is a folder.
+// would see it) and the contents. An empty contents with a name ending in
+// "/" is a folder, with "|" a FIFO, with "=" a socket; a name ending in "@"
+// is a link to the device that the contents name.
 inline void addRows()
 {
     QTest::addColumn<QString>("fileName");
@@ -134,15 +162,41 @@ inline void addRows()
     QTest::newRow("JPEG claiming 60000x60000") << QStringLiteral("bomb.jpg") << jpegClaiming(60000, 60000);
     QTest::newRow("BMP claiming 60000x60000") << QStringLiteral("bomb.bmp") << bmpClaiming(60000, 60000);
     QTest::newRow("PNG bomb named .jpg") << QStringLiteral("bomb-png.jpg") << pngClaiming(60000, 60000);
+    QTest::newRow("progressive CMYK JPEG claiming 14142x14142")
+        << QStringLiteral("coefficients.jpg") << progressiveJpegClaiming(14142, 14142);
+    QTest::newRow("FIFO") << QStringLiteral("p.jpg|") << QByteArray();
+    QTest::newRow("socket") << QStringLiteral("s.jpg=") << QByteArray();
+    QTest::newRow("character device") << QStringLiteral("zero.jpg@") << QByteArray("/dev/zero");
 }
 
 // Writes the row's file (or folder) into dir and returns its path.
 inline QString write(const QDir &dir, const QString &fileName, const QByteArray &contents)
 {
+    const QString special = dir.filePath(fileName.chopped(1));
+    const QByteArray specialName = QFile::encodeName(special);
     if (fileName.endsWith(QLatin1Char('/'))) {
-        const QString name = fileName.chopped(1);
-        dir.mkpath(name);
-        return dir.filePath(name);
+        dir.mkpath(fileName.chopped(1));
+        return special;
+    }
+    if (fileName.endsWith(QLatin1Char('|'))) {
+        ::mkfifo(specialName.constData(), 0600);
+        return special;
+    }
+    if (fileName.endsWith(QLatin1Char('@'))) {
+        QFile::link(QString::fromUtf8(contents), special);
+        return special;
+    }
+    if (fileName.endsWith(QLatin1Char('='))) {
+        // Left bound without a listener: only its entry in the folder matters.
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (specialName.size() < qsizetype(sizeof(address.sun_path))) {
+            qstrcpy(address.sun_path, specialName.constData());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address));
+            ::close(fd);
+        }
+        return special;
     }
     const QString path = dir.filePath(fileName);
     QFile file(path);
