@@ -13,6 +13,12 @@ struct SettingKey
     const char *readDefault;
 };
 
+// The largest size any stored font size reads as. Above about 1050 points a
+// line's ascent passes 16384 pixels on a 1200 dpi printer and Qt's metrics
+// turn negative or fall back to a tiny font, so the room a grid needs would
+// be measured wrong; no page has room for a grid at this size anyway.
+inline constexpr double MaxFontSize = 1000;
+
 namespace Keys {
 // System
 inline constexpr SettingKey PosLeft { "System", "PosLeft", "100", "100" };

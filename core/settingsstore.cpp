@@ -493,7 +493,9 @@ qint16 typedWholeNumber(const QString &text)
 
 double fontSizeFloor(double size)
 {
-    return size < 0.5 ? 0.5 : size;
+    if (!(size >= 0.5))
+        return 0.5;
+    return std::min(size, MaxFontSize);
 }
 
 double fontSizeFloor(const QString &storedText)

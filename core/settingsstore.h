@@ -99,6 +99,6 @@ double leadingNumber(const QString &text);
 qint16 typedWholeNumber(const QString &text);
 } // namespace SettingText
 
-// A stored font size: below 0.5 points becomes 0.5.
+// A stored font size: below 0.5 points becomes 0.5, above MaxFontSize becomes MaxFontSize.
 double fontSizeFloor(double size);
 double fontSizeFloor(const QString &storedText);

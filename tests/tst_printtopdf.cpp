@@ -80,6 +80,8 @@ private slots:
     void yearPageTooSmallEvenAt4Points();
     void cancelledJobLeavesNoFile();
     void fullDiskKeepsTheEarlierFile();
+    void hugeFontSizeIsRefused_data();
+    void hugeFontSizeIsRefused();
     void linkAtTheFileIsReplacedNotWrittenThrough_data();
     void linkAtTheFileIsReplacedNotWrittenThrough();
     void pictureThatCannotBeLoadedDoesNotCancel();
@@ -337,6 +339,32 @@ void TestPrintToPdf::fullDiskKeepsTheEarlierFile()
     QVERIFY2(m_errText.contains(file), qPrintable(m_errText));
     QCOMPARE(contentsOf(file), earlier);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "cal.pdf" });
+}
+
+void TestPrintToPdf::hugeFontSizeIsRefused_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("weekday names, 100000 pt") << "WeekDay/WDFontSz"
+                                              << "100000";
+    QTest::newRow("month title, 100000 pt") << "Month/MonthFontSz"
+                                            << "100000";
+    QTest::newRow("month title, 1e9 pt") << "Month/MonthFontSz"
+                                         << "1e9";
+    QTest::newRow("month title, 1500 pt") << "Month/MonthFontSz"
+                                          << "1500";
+}
+
+void TestPrintToPdf::hugeFontSizeIsRefused()
+{
+    // Beyond the sizes Qt measures right, a font measured tiny let the grid
+    // pass its room check; no page has room for grids at such sizes.
+    QFETCH(QString, key);
+    QFETCH(QString, size);
+    m_home->settings->saveSetting(key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), size);
+    QCOMPARE(run({ pdf() }), 1);
+    QVERIFY2(m_errText.contains(QStringLiteral("この設定では日付欄が作成できません。")), qPrintable(m_errText));
+    QVERIFY(!QFile::exists(pdf()));
 }
 
 void TestPrintToPdf::linkAtTheFileIsReplacedNotWrittenThrough_data()

@@ -219,6 +219,10 @@ void TestSettingsStore::fontSizeFloorRule_data()
     QTest::newRow("negative") << "-3" << 0.5;
     QTest::newRow("leading number") << "12pt" << 12.0;
     QTest::newRow("no number") << "big" << 0.5;
+    QTest::newRow("the ceiling") << "1000" << 1000.0;
+    QTest::newRow("above the ceiling") << "1000.5" << 1000.0;
+    QTest::newRow("100000") << "100000" << 1000.0;
+    QTest::newRow("1e6") << "1e6" << 1000.0;
 }
 
 void TestSettingsStore::fontSizeFloorRule()

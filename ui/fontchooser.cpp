@@ -101,7 +101,7 @@ FontChooser::FontChooser(const FontSpec &initial, std::function<void()> openHelp
         m_styles->addItem(style);
     m_size = new QLineEdit(this);
     m_size->setObjectName(QStringLiteral("Size"));
-    auto *validator = new QDoubleValidator(1, 1638, 1, m_size);
+    auto *validator = new QDoubleValidator(1, MaxFontSize, 1, m_size);
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setLocale(QLocale::c());
     m_size->setValidator(validator);
