@@ -117,10 +117,9 @@ struct DemoCalendar
     }
 };
 
-void OnePageToPdf(benchmark::State &state)
+// The calendar's first page into a PDF, once per iteration; the file's path.
+QString printFirstPage(benchmark::State &state, DemoCalendar &calendar)
 {
-    const int layout = int(state.range(0));
-    DemoCalendar calendar(layout, state.range(1) != 0);
     const QString file = calendar.home.filePath(QStringLiteral("page.pdf"));
     PageRenderer renderer(*calendar.settings, calendar.model, *calendar.holidays, calendar.messenger);
     for (auto _ : state) {
@@ -130,12 +129,35 @@ void OnePageToPdf(benchmark::State &state)
         if (!renderer.drawPage(pdf, params) || !pdf.endDoc())
             state.SkipWithError("the page was not drawn");
     }
+    return file;
+}
+
+void OnePageToPdf(benchmark::State &state)
+{
+    const int layout = int(state.range(0));
+    DemoCalendar calendar(layout, state.range(1) != 0);
+    const QString file = printFirstPage(state, calendar);
     state.counters["bytes"] = double(QFileInfo(file).size());
 }
 BENCHMARK(OnePageToPdf)
     ->ArgsProduct({ { 0, 1, 2 }, { 0, 1 } })
     ->ArgNames({ "layout", "photo" })
     ->Unit(benchmark::kMillisecond);
+
+// Twelve different one-line month memos of N characters, cut to the grid's
+// width on the page of the whole year.
+void LongMonthMemos(benchmark::State &state)
+{
+    DemoCalendar calendar(2, false);
+    for (int k = 0; k < 12; ++k) {
+        QString memo;
+        for (qint64 i = 0; i < state.range(0); ++i)
+            memo += QChar(char16_t(u'a' + (i * (k + 3) + i / 7) % 26));
+        calendar.model.month(k).monthMemo = memo;
+    }
+    printFirstPage(state, calendar);
+}
+BENCHMARK(LongMonthMemos)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("characters")->Unit(benchmark::kMillisecond);
 
 // The twelve pages of the single layout in one job, in-process.
 void WholeJobInProcess(benchmark::State &state)

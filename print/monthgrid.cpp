@@ -46,15 +46,25 @@ void writeAt(DrawingSurface &surface, double x, double y, const QString &text)
     surface.print(text);
 }
 
-// The longest beginning of a line that stays narrower than the width.
+// The longest beginning of a line that stays narrower than the width, found
+// by halving: a beginning is never narrower than a shorter one.
 QString cutToWidth(DrawingSurface &surface, const QString &line, double width)
 {
-    for (qsizetype length = line.size(); length > 0; --length) {
-        const QString beginning = line.left(length);
-        if (surface.textWidth(beginning) < width)
-            return beginning;
+    if (surface.textWidth(line) < width)
+        return line;
+    qsizetype fits = 0;
+    qsizetype tooWide = line.size();
+    while (tooWide - fits > 1) {
+        const qsizetype middle = fits + (tooWide - fits) / 2;
+        if (surface.textWidth(line.left(middle)) < width)
+            fits = middle;
+        else
+            tooWide = middle;
     }
-    return {};
+    // Never half of a character outside the basic plane.
+    if (fits > 0 && line.at(fits - 1).isHighSurrogate())
+        --fits;
+    return line.left(fits);
 }
 
 QColor headerColour(const MonthGridSettings &settings, int weekday)

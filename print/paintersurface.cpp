@@ -18,6 +18,11 @@ constexpr double TwipsPerInch = 1440;
 constexpr double LineWidthInches = 1.0 / 300;
 // Pictures need no more detail than this on paper, however fine the device.
 constexpr double PictureDpi = 200;
+// The widths kept per font are of the short texts that come back on every
+// page (day numbers, weekday names, memo lines); a long month memo is
+// measured afresh, and the number kept stays bounded whatever the calendar holds.
+constexpr qsizetype MaxKeptWidthLength = 64;
+constexpr qsizetype MaxKeptWidths = 4096;
 } // namespace
 
 size_t qHash(const QPainterSurface::FontKey &key, size_t seed)
@@ -220,15 +225,31 @@ void QPainterSurface::print(const QString &text)
 double QPainterSurface::textWidth(const QString &text)
 {
     FontEntry &entry = currentFont();
-    if (const auto known = entry.widths.constFind(text); known != entry.widths.cend())
-        return known.value();
+    const bool kept = text.size() <= MaxKeptWidthLength;
+    if (kept)
+        if (const auto known = entry.widths.constFind(text); known != entry.widths.cend())
+            return known.value();
     double widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
         const QFontMetricsF *metrics = nullptr;
         fontForText(entry, line, &metrics);
         widest = std::max(widest, metrics->horizontalAdvance(line));
     }
-    return entry.widths[text] = widest / m_devicePerTwip;
+    const double width = widest / m_devicePerTwip;
+    if (kept) {
+        if (entry.widths.size() >= MaxKeptWidths)
+            entry.widths.clear();
+        entry.widths.insert(text, width);
+    }
+    return width;
+}
+
+qsizetype QPainterSurface::keptWidths() const
+{
+    qsizetype kept = 0;
+    for (const auto &entry : m_fonts)
+        kept += entry->widths.size();
+    return kept;
 }
 
 double QPainterSurface::textHeight(const QString &text)

@@ -72,6 +72,8 @@ public:
 
     // Painter calls so far (for the benchmarks and tests of the page loop).
     int pagesStarted() const { return m_pagesStarted; }
+    // Text widths kept for measuring again, over all fonts (for the tests).
+    qsizetype keptWidths() const;
 
 protected:
     // For devices that must be set up before painting begins (see PdfSurface).
@@ -104,8 +106,8 @@ private:
         QFont single;
         std::optional<QFontMetricsF> singleMetrics;
         bool hasSingle = false;
-        // Widths measured so far in this job: day numbers and weekday names
-        // come back on every page.
+        // Widths of short texts measured so far in this job: day numbers and
+        // weekday names come back on every page.
         QHash<QString, double> widths;
     };
 

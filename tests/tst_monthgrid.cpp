@@ -371,6 +371,9 @@ private slots:
         QTest::newRow("exactly the width is too wide") << QString(100, u'x') << QStringList { QString(99, u'x') };
         QTest::newRow("each line cut alike") << (QString(120, u'a') + "\r\n" + "short\r\n" + QString(101, u'b'))
                                              << QStringList { QString(99, u'a'), "short", QString(99, u'b') };
+        QTest::newRow("100000 characters on one line") << QString(100000, u'あ') << QStringList { QString(99, u'あ') };
+        QTest::newRow("a character outside the basic plane is not split")
+            << (QString(98, u'x') + QStringLiteral("𠮷𠮷")) << QStringList { QString(98, u'x') };
     }
     void monthMemo()
     {

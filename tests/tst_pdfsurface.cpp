@@ -353,6 +353,24 @@ private slots:
         QVERIFY2(fonts.contains(QStringLiteral("LiberationSans")), qPrintable(fonts));
     }
 
+    void widthsKeptStayFew()
+    {
+        // A calendar of long, different month memos measured over and over:
+        // the widths kept for measuring again stay few, and right.
+        QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+        QPainterSurface surface(&image);
+        surface.setFontName(QStringLiteral("Arial"));
+        const double one = surface.textWidth(QStringLiteral("30"));
+        const QString memo(200, u'm');
+        for (int i = 0; i < 6000; ++i) {
+            surface.textWidth(memo.left(100 + i % 100) + QString::number(i));
+            surface.textWidth(QString::number(i));
+        }
+        QVERIFY2(surface.keptWidths() <= 4096, qPrintable(QString::number(surface.keptWidths())));
+        QCOMPARE(surface.textWidth(QStringLiteral("30")), one);
+        QVERIFY(surface.textWidth(memo) > surface.textWidth(memo.left(199)));
+    }
+
     void previewImageIsDrawn()
     {
         // The page setup draws the same page into a kept image at a reduced scale.
