@@ -39,6 +39,9 @@ PrintSettings PrintSettings::read(const SettingsStore &settings)
     print.marginRight = SettingText::typedWholeNumber(storedText(settings, Keys::MGRight));
     print.pictureArea = SettingText::typedWholeNumber(storedText(settings, Keys::PicArea));
     print.layout = SettingText::typedWholeNumber(storedText(settings, Keys::Layout));
+    // A layout the page setup does not offer is shown there as the first one.
+    if (print.layout < 0 || print.layout > 2)
+        print.layout = 0;
     print.yearLayout = shortNumber(settings, Keys::YearLayout);
     return print;
 }

@@ -80,6 +80,8 @@ private slots:
     void yearPageTooSmallEvenAt4Points();
     void cancelledJobLeavesNoFile();
     void fullDiskKeepsTheEarlierFile();
+    void unknownLayoutPrintsAsThePreviewShowsIt_data();
+    void unknownLayoutPrintsAsThePreviewShowsIt();
     void hugeFontSizeIsRefused_data();
     void hugeFontSizeIsRefused();
     void linkAtTheFileIsReplacedNotWrittenThrough_data();
@@ -339,6 +341,28 @@ void TestPrintToPdf::fullDiskKeepsTheEarlierFile()
     QVERIFY2(m_errText.contains(file), qPrintable(m_errText));
     QCOMPARE(contentsOf(file), earlier);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "cal.pdf" });
+}
+
+void TestPrintToPdf::unknownLayoutPrintsAsThePreviewShowsIt_data()
+{
+    QTest::addColumn<QString>("layout");
+    for (const char *layout : { "99", "-1", "3", "1e6" })
+        QTest::newRow(layout) << QString::fromLatin1(layout);
+}
+
+void TestPrintToPdf::unknownLayoutPrintsAsThePreviewShowsIt()
+{
+    if (!PdfTools::available())
+        QSKIP("poppler-utils (pdftotext, pdfinfo) are not installed");
+    // The page setup shows such a layout as "画像&&Single": one month a page, with its grid.
+    QFETCH(QString, layout);
+    m_home->settings->save(Keys::Layout, layout);
+    QCOMPARE(run({ pdf() }), 0);
+    QCOMPARE(PdfTools::pageCount(pdf()), 12);
+    const QString text = PdfTools::text(pdf(), 3);
+    QVERIFY2(text.contains(QStringLiteral("2026 12月")) && text.contains(QStringLiteral("イブ"))
+            && text.contains(QStringLiteral("31")),
+        qPrintable(text));
 }
 
 void TestPrintToPdf::hugeFontSizeIsRefused_data()
