@@ -67,6 +67,15 @@ void TestSingleInstance::leftLocks_data()
     QTest::newRow("another machine, owner unknown here") << lockOf(999999, "piko", "elsewhere.example") << me << false;
     QTest::newRow("another machine, number alive here")
         << lockOf(stranger, "sleep", "elsewhere.example") << me << false;
+    QTest::newRow("another machine, name with an underscore")
+        << lockOf(999999, "piko", "build_07.example") << me << false;
+    QTest::newRow("junk host name, owner gone") << lockOf(999999, "piko", "\x8f\x13garbage\u00ff") << me << true;
+    QTest::newRow("host name with a blank, owner gone") << lockOf(999999, "piko", "my pc") << me << true;
+    QTest::newRow("host label over 63 characters, owner gone")
+        << lockOf(999999, "piko", QString(64, u'a') + ".example") << me << true;
+    QTest::newRow("empty label, owner gone") << lockOf(999999, "piko", "pc..example") << me << true;
+    QTest::newRow("junk host name, live instance of the program")
+        << lockOf(stranger, "sleep", "\x01\x02") << "sleep" << false;
 }
 
 void TestSingleInstance::leftLocks()

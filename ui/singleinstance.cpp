@@ -45,6 +45,24 @@ LockOwner ownerOf(const QByteArray &contents)
     return owner;
 }
 
+// Whether a lock's host text could name a machine: dot-separated labels of
+// letters, digits, '-' and '_' (which some machines' names hold), 1 to 63
+// characters each, 253 in all.
+bool isHostName(const QString &host)
+{
+    if (host.isEmpty() || host.size() > 253)
+        return false;
+    for (const QString &label : host.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > 63 || label.startsWith(QLatin1Char('-'))
+            || label.endsWith(QLatin1Char('-')))
+            return false;
+        for (const QChar c : label)
+            if (c.unicode() > 0x7f || !(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')))
+                return false;
+    }
+    return true;
+}
+
 // The executable's file name of a process of this machine: nothing when it
 // does not run, an empty name when it runs but cannot be told.
 std::optional<QString> processName(qint64 pid)
@@ -167,7 +185,9 @@ bool SingleInstance::ownerIsGone() const
         QThread::msleep(300);
         return readLock(m_path) == contents;
     }
-    if (!owner.host.isEmpty() && owner.host != QSysInfo::machineHostName())
+    // A host text no machine can have is damage, not another machine's lock:
+    // the process number is then looked up here.
+    if (!owner.host.isEmpty() && owner.host != QSysInfo::machineHostName() && isHostName(owner.host))
         return false;
     if (owner.pid == QCoreApplication::applicationPid())
         return true;
