@@ -46,6 +46,14 @@ QString resolveDataFolder(const SettingsStore &settings, const QString &programF
     return withoutTrailingSeparator(perUser);
 }
 
+bool canSaveDayDataIn(const QString &dataFolder)
+{
+    if (!isWritableFolder(dataFolder))
+        return false;
+    const QFileInfo file(dayDataPath(dataFolder));
+    return !file.exists() || (file.isFile() && file.isWritable());
+}
+
 QString dayDataPath(const QString &dataFolder)
 {
     return dataFolder + QLatin1Char('/') + QStringLiteral("PIKO.CSV");

@@ -14,5 +14,9 @@ QString programFolder();
 // Never ends with a separator.
 QString resolveDataFolder(const SettingsStore &settings, const QString &programFolder);
 
+// Whether PIKO.CSV can be saved in dataFolder: a folder that may be written,
+// where a PIKO.CSV already there may be replaced.
+bool canSaveDayDataIn(const QString &dataFolder);
+
 // dataFolder joined with the file name.
 QString dayDataPath(const QString &dataFolder);

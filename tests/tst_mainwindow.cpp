@@ -47,6 +47,8 @@ private slots:
     void dayRecordsSurviveARestart();
     void positionIsStoredUnlessMinimised();
     void failedSaveAsksBeforeClosing();
+    void dataFolderThatCannotBeWrittenIsToldAtStart_data();
+    void dataFolderThatCannotBeWrittenIsToldAtStart();
     void closeDuringTheFillWaitsForIt();
     void helpOpensAndClosesWithTheWindow();
     void aboutShowsNameAndVersion();
@@ -255,6 +257,39 @@ void TestMainWindow::failedSaveAsksBeforeClosing()
     QVERIFY(window->close());
     QVERIFY(window->hasClosed());
     QCOMPARE(m_messenger.errorQuestions.size(), 2);
+}
+
+void TestMainWindow::dataFolderThatCannotBeWrittenIsToldAtStart_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("/dev/null") << "/dev/null" << true;
+    QTest::newRow("a file") << "file.txt" << true;
+    QTest::newRow("a folder that is not there") << "nowhere/calendar" << true;
+    QTest::newRow("PIKO.CSV is a folder") << "folder" << true;
+    QTest::newRow("a folder that can be written") << "calendar" << false;
+}
+
+void TestMainWindow::dataFolderThatCannotBeWrittenIsToldAtStart()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, told);
+    const QDir home(m_dir->path());
+    QFile file(home.filePath(QStringLiteral("file.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(home.mkpath(QStringLiteral("folder/PIKO.CSV")));
+    QVERIFY(home.mkpath(QStringLiteral("calendar")));
+    const QString folder = QDir::isAbsolutePath(path) ? path : home.filePath(path);
+    m_settings->save(Keys::Path, folder);
+    const auto window = start();
+    // Once, with the folder, and the window still opens.
+    QCOMPARE(m_messenger.errors.size(), told ? 1 : 0);
+    if (told)
+        QVERIFY2(m_messenger.errors.constFirst().contains(QDir::toNativeSeparators(folder)),
+            qPrintable(m_messenger.errors.constFirst()));
+    QVERIFY(window->isVisible());
+    m_messenger.errors.clear();
 }
 
 void TestMainWindow::closeDuringTheFillWaitsForIt()

@@ -317,6 +317,12 @@ void MainWindow::startUp()
     m_monthView->selectTab(1);
     m_monthView->refreshMonthView(1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Said now, while nothing is lost yet, rather than when the close fails.
+    if (!canSaveDayDataIn(m_dataFolder))
+        m_messenger.showError(QStringLiteral(
+            "カレンダーを保存するフォルダーに書き込めません。\n%1\n"
+            "このままでは終了するときに PIKO.CSV を保存できません。設定の System/Path を確かめてください。")
+                                  .arg(QDir::toNativeSeparators(m_dataFolder)));
     tellAboutRescueFiles();
 }
 
