@@ -66,6 +66,14 @@ inline const bool fuzzQuietQt = [] {
     return true;
 }();
 
+// The RSS limit is for what the readers take: AddressSanitizer's quarantine
+// of freed memory, 256 MB unless told, would count against it as well.
+// Defined here, not inline: each harness includes this header once.
+extern "C" __attribute__((used)) const char *__asan_default_options()
+{
+    return "quarantine_size_mb=64";
+}
+
 // A failed property: abort so the fuzzer keeps the input.
 #define FUZZ_CHECK(condition)                                                                                          \
     do {                                                                                                               \
