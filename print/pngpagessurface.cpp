@@ -65,7 +65,12 @@ bool PngPagesSurface::keepPage()
     // zlib's fastest level: a third less time per page than its default, for
     // files a third larger that are still small for a page of mostly paper.
     writer.setQuality(80);
-    if (!writer.write(m_sheet) || !file->finish()) {
+    // The pixels as they are: a copy that shares them with the sheet the
+    // painter holds would be copied whole when the writer reads it.
+    QImage page(m_sheet.constBits(), m_sheet.width(), m_sheet.height(), m_sheet.bytesPerLine(), m_sheet.format());
+    page.setDotsPerMeterX(m_sheet.dotsPerMeterX());
+    page.setDotsPerMeterY(m_sheet.dotsPerMeterY());
+    if (!writer.write(page) || !file->finish()) {
         reportFailure(
             QStringLiteral("%1 に書き込めません。%2")
                 .arg(QDir::toNativeSeparators(path), file->writeFailed() ? file->errorString() : writer.errorString()));
