@@ -3,12 +3,14 @@
 #include "calendarmodel.h"
 #include "fontmapping.h"
 #include "holidayclass.h"
+#include "noisepictures.h"
 #include "pdftools.h"
 #include "printdialog.h"
 #include "printersetup.h"
 #include "printrange.h"
 #include "ruletestfile.h"
 #include "settingsstore.h"
+#include "smallfilesystem.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -62,6 +64,7 @@ private slots:
     void failureCancelsTheJobAndLeavesNoFile_data();
     void failureCancelsTheJobAndLeavesNoFile();
     void unwritableFileIsAPrinterError();
+    void fullDiskKeepsTheEarlierFile();
     void noFileChosenPrintsNothing();
     void cancelPrintsNothing();
     void chosenFileIsSuggestedNextTime();
@@ -71,6 +74,8 @@ private:
     template<class T> T *control(const QString &name) const { return m_dialog->findChild<T *>(name); }
     void click(const QString &name);
     void setRange(const QString &first, const QString &last);
+    // One error box beginning with the text, and no job handed over.
+    void expectOneErrorAndNoJob(const QString &beginning);
     void leave(QLineEdit *box);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -176,6 +181,13 @@ void TestPrintDialog::setRange(const QString &first, const QString &last)
     leave(from);
     to->setText(last);
     leave(to);
+}
+
+void TestPrintDialog::expectOneErrorAndNoJob(const QString &beginning)
+{
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QVERIFY2(m_messenger.errors.first().startsWith(beginning), qPrintable(m_messenger.errors.first()));
+    QVERIFY(!m_dialog->lastJob().printed);
 }
 
 void TestPrintDialog::windowAtOpening()
@@ -539,10 +551,7 @@ void TestPrintDialog::failureCancelsTheJobAndLeavesNoFile()
     openDialog();
     click(QStringLiteral("Command1(0)"));
 
-    QCOMPARE(m_messenger.errors.size(), 1);
-    QVERIFY2(m_messenger.errors.first().startsWith(QStringLiteral("この設定では日付欄が作成できません。")),
-        qPrintable(m_messenger.errors.first()));
-    QVERIFY(!m_dialog->lastJob().printed);
+    expectOneErrorAndNoJob(QStringLiteral("この設定では日付欄が作成できません。"));
     QCOMPARE(m_dialog->lastJob().pagesDrawn, 0);
     if (earlierFile.isEmpty()) {
         QVERIFY(!QFile::exists(m_pdfFile));
@@ -565,13 +574,30 @@ void TestPrintDialog::unwritableFileIsAPrinterError()
     openDialog();
     click(QStringLiteral("Command1(0)"));
 
-    QCOMPARE(m_messenger.errors.size(), 1);
-    QVERIFY2(m_messenger.errors.first().startsWith(QStringLiteral("プリンターエラー")),
-        qPrintable(m_messenger.errors.first()));
-    QVERIFY(!m_dialog->lastJob().printed);
+    expectOneErrorAndNoJob(QStringLiteral("プリンターエラー"));
     QVERIFY(!QFile::exists(m_pdfFile));
     QVERIFY(m_dialog->isHidden());
     QCOMPARE(m_messenger.busyDepth, 0);
+}
+
+void TestPrintDialog::fullDiskKeepsTheEarlierFile()
+{
+    SmallFileSystem disk(256 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    m_pdfFile = disk.filePath(QStringLiteral("calendar.pdf"));
+    QFile earlier(m_pdfFile);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("last year's calendar");
+    earlier.close();
+    QVERIFY(giveNoisePicturesTo(m_model, QDir(m_dir->path())));
+    openDialog();
+    click(QStringLiteral("Command1(0)"));
+
+    expectOneErrorAndNoJob(QStringLiteral("プリンターエラー"));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("last year's calendar"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "calendar.pdf" });
 }
 
 void TestPrintDialog::noFileChosenPrintsNothing()

@@ -3,6 +3,7 @@
 #include "datafolder.h"
 #include "daydatafile.h"
 #include "fontmapping.h"
+#include "noisepictures.h"
 #include "pdftools.h"
 #include "printcommandhome.h"
 #include "printtopdf.h"
@@ -11,7 +12,6 @@
 
 #include <QImage>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -39,25 +39,13 @@ QByteArray contentsOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Every month gets a picture of noise, which no PDF can squeeze.
 bool givePicturesToEveryMonth(const PrintCommandHome &home)
 {
     CalendarModel model;
     model.fixPeriod(QDate(2026, 10, 1));
     model.setFirstCellDate(model.computeFirstCellDate());
     loadDayData(model, dayDataPath(home.dataFolder));
-    QRandomGenerator noise(15);
-    for (int i = 0; i < CalendarModel::MonthCount; ++i) {
-        QImage image(300, 200, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                image.setPixel(x, y, noise.generate() | 0xff000000u);
-        const QString path = home.home.filePath(QStringLiteral("month%1.png").arg(i));
-        if (!image.save(path))
-            return false;
-        model.month(i).pictureFile = path;
-    }
-    return saveDayData(model, dayDataPath(home.dataFolder)).ok;
+    return giveNoisePicturesTo(model, QDir(home.home.path())) && saveDayData(model, dayDataPath(home.dataFolder)).ok;
 }
 } // namespace
 
