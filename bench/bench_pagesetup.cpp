@@ -62,20 +62,28 @@ struct Fixture
     PrinterSetup printer;
 };
 
-void previewDrawing(benchmark::State &state)
+// The window on screen, with the 12-megapixel picture for every month or none.
+std::unique_ptr<PageSetupDialog> shownDialog(Fixture &fixture, bool withPicture, benchmark::State &state)
 {
-    Fixture fixture;
-    fixture.settings->saveWholeNumber(Keys::Layout, static_cast<int>(state.range(0)));
-    if (state.range(1) != 0) {
+    if (withPicture) {
         const QString picture = fixture.writePicture();
         for (int m = 0; m < CalendarModel::MonthCount; ++m)
             fixture.model.month(m).pictureFile = picture;
     }
-    PageSetupDialog dialog(
-        *fixture.settings, fixture.model, *fixture.holidays, fixture.messenger, fixture.printer, QDate(2026, 4, 1), {});
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
+    auto dialog = std::make_unique<PageSetupDialog>(*fixture.settings, fixture.model, *fixture.holidays,
+        fixture.messenger, fixture.printer, QDate(2026, 4, 1), std::function<void(int)>());
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog.get()))
         state.SkipWithError("window not exposed");
+    return dialog;
+}
+
+void previewDrawing(benchmark::State &state)
+{
+    Fixture fixture;
+    fixture.settings->saveWholeNumber(Keys::Layout, static_cast<int>(state.range(0)));
+    const std::unique_ptr<PageSetupDialog> shown = shownDialog(fixture, state.range(1) != 0, state);
+    PageSetupDialog &dialog = *shown;
     for (auto _ : state)
         dialog.drawPreviewContent();
     state.SetLabel(QStringLiteral("page %1x%2 px")
@@ -94,16 +102,8 @@ BENCHMARK(previewDrawing)
 void previewRedrawnAtAnotherSize(benchmark::State &state)
 {
     Fixture fixture;
-    if (state.range(0) != 0) {
-        const QString picture = fixture.writePicture();
-        for (int m = 0; m < CalendarModel::MonthCount; ++m)
-            fixture.model.month(m).pictureFile = picture;
-    }
-    PageSetupDialog dialog(
-        *fixture.settings, fixture.model, *fixture.holidays, fixture.messenger, fixture.printer, QDate(2026, 4, 1), {});
-    dialog.show();
-    if (!QTest::qWaitForWindowExposed(&dialog))
-        state.SkipWithError("window not exposed");
+    const std::unique_ptr<PageSetupDialog> shown = shownDialog(fixture, state.range(0) != 0, state);
+    PageSetupDialog &dialog = *shown;
     const QSize sizes[] = { dialog.size(), QSize(1600, 1000) };
     dialog.drawPreviewContent();
     int turn = 0;
