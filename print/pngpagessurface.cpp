@@ -9,11 +9,16 @@
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 constexpr double MetresPerInch = 0.0254;
+// The copies of finished pages that wait for their encoder or are encoded.
+constexpr qsizetype PagesInFlightBytes = 40 * 1024 * 1024;
 } // namespace
 
 PngPagesSurface::PngPagesSurface(
@@ -37,6 +42,9 @@ PngPagesSurface::PngPagesSurface(
     m_sheet.setDotsPerMeterX(dotsPerMetre);
     m_sheet.setDotsPerMeterY(dotsPerMetre);
     m_sheet.fill(Qt::white);
+    m_inFlight = size_t(std::clamp<qsizetype>(PagesInFlightBytes / std::max<qsizetype>(m_sheet.sizeInBytes(), 1), 1,
+        std::max(QThread::idealThreadCount(), 1)));
+    m_pool.setMaxThreadCount(int(m_inFlight));
     begin(&m_sheet);
 }
 
@@ -53,7 +61,9 @@ QString PngPagesSurface::pageFileName(int page)
 
 bool PngPagesSurface::keepPage()
 {
-    // Straight into its own file, so that no more than one page is ever held.
+    // Straight into its own file, on another core while the next page is
+    // drawn; a page is copied off the sheet only once a core is free for it,
+    // so that memory does not grow with the pages.
     const QString path = QDir(m_folder).filePath(pageFileName(static_cast<int>(m_pages.size()) + 1));
     auto file = std::make_unique<ReplacingFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
@@ -61,22 +71,35 @@ bool PngPagesSurface::keepPage()
             QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(path), file->errorString()));
         return false;
     }
-    QImageWriter writer(file.get(), "png");
-    // zlib's fastest level: a third less time per page than its default, for
-    // files a third larger that are still small for a page of mostly paper.
-    writer.setQuality(80);
-    // The pixels as they are: a copy that shares them with the sheet the
-    // painter holds would be copied whole when the writer reads it.
-    QImage page(m_sheet.constBits(), m_sheet.width(), m_sheet.height(), m_sheet.bytesPerLine(), m_sheet.format());
-    page.setDotsPerMeterX(m_sheet.dotsPerMeterX());
-    page.setDotsPerMeterY(m_sheet.dotsPerMeterY());
-    if (!writer.write(page) || !file->finish()) {
-        reportFailure(
-            QStringLiteral("%1 に書き込めません。%2")
-                .arg(QDir::toNativeSeparators(path), file->writeFailed() ? file->errorString() : writer.errorString()));
+    if (!waitForEncodings(m_inFlight - 1))
         return false;
-    }
+    ReplacingFile *target = file.get();
     m_pages.push_back(std::move(file));
+    auto encode = std::make_shared<std::packaged_task<Encoded()>>([target, page = m_sheet.copy()] {
+        QImageWriter writer(target, "png");
+        // zlib's fastest level: a third less time per page than its default, for
+        // files a third larger that are still small for a page of mostly paper.
+        writer.setQuality(80);
+        if (!writer.write(page) || !target->finish())
+            return Encoded { false, target->writeFailed() ? target->errorString() : writer.errorString() };
+        return Encoded {};
+    });
+    m_encodings.push_back(encode->get_future());
+    m_pool.start([encode] { (*encode)(); });
+    return true;
+}
+
+bool PngPagesSurface::waitForEncodings(size_t pending)
+{
+    while (m_encodings.size() - m_checked > pending) {
+        const Encoded encoded = m_encodings[m_checked].get();
+        if (!encoded.ok) {
+            reportFailure(QStringLiteral("%1 に書き込めません。%2")
+                              .arg(QDir::toNativeSeparators(m_pages[m_checked]->path()), encoded.reason));
+            return false;
+        }
+        ++m_checked;
+    }
     return true;
 }
 
@@ -95,7 +118,7 @@ bool PngPagesSurface::endDoc()
     if (m_finished)
         return !failed();
     m_finished = true;
-    const bool written = QPainterSurface::endDoc() && keepPage() && putPagesInPlace();
+    const bool written = QPainterSurface::endDoc() && keepPage() && waitForEncodings(0) && putPagesInPlace();
     dropPages();
     return written;
 }
@@ -189,7 +212,11 @@ bool PngPagesSurface::putPagesInPlace()
 
 void PngPagesSurface::dropPages()
 {
-    // Pages not put in place are removed with their files.
+    // The encoders let go of their files first; pages not put in place are
+    // then removed with their files.
+    m_pool.waitForDone();
+    m_encodings.clear();
+    m_checked = 0;
     m_pages.clear();
 }
 

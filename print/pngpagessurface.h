@@ -7,7 +7,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QStringList>
+#include <QThreadPool>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -16,11 +18,13 @@ class ReplacingFile;
 // A print job into picture files: each page a PNG of the whole paper at the
 // given dots per inch on white, page-01.png, page-02.png ... in one folder
 // (made if missing). Each page goes to a new hidden file there as soon as it
-// is drawn; the files take the pages' names only when endDoc() has written
-// all of them, and then all together: they replace the page files of an
-// earlier job (links among them are replaced, never written through), and
-// nothing else in the folder is touched. killDoc() or a failure at any step
-// leaves every earlier page as it was.
+// is drawn, encoded on another core while the next page is drawn (a few
+// pages at a time, so memory does not grow with the pages); the files take
+// the pages' names only when endDoc() has written all of them, and then all
+// together: they replace the page files of an earlier job (links among them
+// are replaced, never written through), and nothing else in the folder is
+// touched. killDoc() or a failure at any step leaves every earlier page as
+// it was.
 class PngPagesSurface : public QPainterSurface
 {
 public:
@@ -46,7 +50,16 @@ protected:
     bool startNextSheet() override;
 
 private:
+    struct Encoded
+    {
+        bool ok = true;
+        QString reason;
+    };
+
     bool keepPage();
+    // Waits until no more than `pending` pages are being encoded; false
+    // (reported) when one of those it waited for failed.
+    bool waitForEncodings(size_t pending);
     bool putPagesInPlace();
     void dropPages();
 
@@ -54,6 +67,11 @@ private:
     QSizeF m_paperTwips;
     QImage m_sheet;
     std::vector<std::unique_ptr<ReplacingFile>> m_pages;
+    // One per page of m_pages; those before m_checked have been waited for.
+    std::vector<std::future<Encoded>> m_encodings;
+    size_t m_checked = 0;
+    size_t m_inFlight = 1;
+    QThreadPool m_pool;
     QStringList m_written;
     bool m_finished = false;
 };

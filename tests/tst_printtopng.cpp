@@ -54,6 +54,7 @@ private slots:
     void cancelledJobWritesNothing();
     void linksAmongThePagesAreReplaced();
     void pageThatCannotBeReplacedLeavesEveryEarlierPage();
+    void pageThatCannotBeEncodedLeavesEveryEarlierPage();
     void folderThatCannotBeMade();
     void matchesThePdfPages();
     void runsWithoutADisplay();
@@ -281,6 +282,35 @@ void TestPrintToPng::pageThatCannotBeReplacedLeavesEveryEarlierPage()
     m_home->settings->saveWholeNumber(Keys::LineH, 1);
     QCOMPARE(run(QStringList { folder } + dpi), 1);
     QVERIFY2(m_errText.contains(blocked), qPrintable(m_errText));
+    QCOMPARE(files(folder).size(), 12);
+    for (const QString &name : files(folder)) {
+        QFile page(QDir(folder).filePath(name));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QVERIFY2(page.readAll() == earlier.value(name), qPrintable(name));
+    }
+}
+
+void TestPrintToPng::pageThatCannotBeEncodedLeavesEveryEarlierPage()
+{
+    // Room for the small pages of an earlier job, not for the large ones of
+    // this job: pages are encoded on other threads while later ones are
+    // drawn, and one of them fails for want of space.
+    SmallFileSystem disk(256 * 1024);
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    const QString folder = disk.filePath(QStringLiteral("pages"));
+    QCOMPARE(run({ folder, QStringLiteral("--dpi"), QStringLiteral("10") }), 0);
+    QHash<QString, QByteArray> earlier;
+    for (const QString &name : files(folder)) {
+        QFile page(QDir(folder).filePath(name));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        earlier.insert(name, page.readAll());
+    }
+    QCOMPARE(earlier.size(), 12);
+
+    QCOMPARE(run({ folder, QStringLiteral("--dpi"), QStringLiteral("300") }), 1);
+    QVERIFY2(m_errText.contains(QStringLiteral("プリンターエラー")), qPrintable(m_errText));
+    // Every earlier page as it was, and no new file left behind.
     QCOMPARE(files(folder).size(), 12);
     for (const QString &name : files(folder)) {
         QFile page(QDir(folder).filePath(name));
