@@ -322,6 +322,61 @@ void PdfJobAgainstBareProgram(benchmark::State &state)
 }
 BENCHMARK(PdfJobAgainstBareProgram)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The twelve pages as PNG pictures at 150 dpi and their yardstick, pdftoppm
+// of the same pages' PDF at the same resolution, in turn in every round.
+void PngJobAgainstPdftoppm(benchmark::State &state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()
+        || !QFile::exists(QStringLiteral("/usr/bin/time"))) {
+        state.SkipWithError("pdftoppm or GNU time (/usr/bin/time) is not installed");
+        return;
+    }
+    DemoCalendar calendar(0, false);
+    const QString program = qEnvironmentVariable("PIKO_BINARY_DIR", QStringLiteral(PIKO_BINARY_DIR)) + "/piko";
+    const QByteArrayList environment = environmentWith({ "XDG_CONFIG_HOME=" + calendar.configFolder.toLocal8Bit() });
+    const QString pdf = calendar.home.filePath(QStringLiteral("calendar.pdf"));
+    if (runCommand({ program, QStringLiteral("--print-to-pdf"), pdf }, environment, calendar.home.path()) < 0) {
+        state.SkipWithError("piko --print-to-pdf failed");
+        return;
+    }
+    QDir().mkpath(calendar.home.filePath(QStringLiteral("poppler")));
+    const std::vector<QStringList> commands { { program, QStringLiteral("--print-to-png"),
+                                                  calendar.home.filePath(QStringLiteral("pages")) },
+        { QStandardPaths::findExecutable(QStringLiteral("pdftoppm")), QStringLiteral("-r"), QStringLiteral("150"),
+            QStringLiteral("-png"), pdf, calendar.home.filePath(QStringLiteral("poppler/page")) } };
+    std::vector<double> times[2];
+    std::vector<double> peaks[2];
+    int round = 0;
+    for (auto _ : state) {
+        const bool backwards = round++ % 2;
+        double pikoSeconds = 0;
+        for (size_t k = 0; k < 2; ++k) {
+            const size_t side = backwards ? 1 - k : k;
+            QElapsedTimer clock;
+            clock.start();
+            const double used = runCommand(commands[side], environment, calendar.home.path());
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            if (used < 0) {
+                state.SkipWithError(qPrintable(commands[side].join(u' ') + QStringLiteral(" failed")));
+                return;
+            }
+            times[side].push_back(seconds * 1e3);
+            peaks[side].push_back(used);
+            if (side == 0)
+                pikoSeconds = seconds;
+        }
+        state.SetIterationTime(pikoSeconds);
+    }
+    if (times[0].empty())
+        return;
+    state.counters["piko_ms"] = median(times[0]);
+    state.counters["pdftoppm_ms"] = median(times[1]);
+    state.counters["time_ratio"] = median(times[0]) / median(times[1]);
+    state.counters["piko_peak_MB"] = median(peaks[0]);
+    state.counters["pdftoppm_peak_MB"] = median(peaks[1]);
+}
+BENCHMARK(PngJobAgainstPdftoppm)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // The same twelve months through the command-line calendar printers of Debian, for comparison.
 QString reminders(const DemoCalendar &calendar)
 {

@@ -5,6 +5,7 @@
 
 #include "replacingfile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -76,12 +77,19 @@ bool PngPagesSurface::keepPage()
     ReplacingFile *target = file.get();
     m_pages.push_back(std::move(file));
     auto encode = std::make_shared<std::packaged_task<Encoded()>>([target, page = m_sheet.copy()] {
-        QImageWriter writer(target, "png");
+        // Encoded in memory, then written: a refused write inside libpng's
+        // own writing would leave its row buffer behind.
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        QImageWriter writer(&encoded, "png");
         // zlib's fastest level: a third less time per page than its default, for
         // files a third larger that are still small for a page of mostly paper.
         writer.setQuality(80);
-        if (!writer.write(page) || !target->finish())
-            return Encoded { false, target->writeFailed() ? target->errorString() : writer.errorString() };
+        if (!writer.write(page))
+            return Encoded { false, writer.errorString() };
+        const QByteArray &bytes = encoded.data();
+        if (target->write(bytes) != bytes.size() || !target->finish())
+            return Encoded { false, target->errorString() };
         return Encoded {};
     });
     m_encodings.push_back(encode->get_future());
