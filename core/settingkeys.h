@@ -2,7 +2,9 @@
 #pragma once
 
 // Every key of the settings store, each with the text the first run writes
-// (nullptr: not written) and the default its reader supplies (nullptr: none).
+// (nullptr: not written) and, for a key the first run does not write, the
+// text it reads as while it is missing (nullptr: the empty text). A missing
+// key reads as one of the two, the same for every reader.
 // This header is the only place the key table exists.
 
 struct SettingKey
@@ -118,4 +120,7 @@ inline constexpr const SettingKey *firstRunOrder[] = {
     &Layout,
     &YearLayout,
 };
+
+// The keys the first run does not write; with firstRunOrder, every key.
+inline constexpr const SettingKey *notWrittenByFirstRun[] = { &Path, &Start, &NoCurrent, &LineH, &LineV };
 } // namespace Keys

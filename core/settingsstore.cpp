@@ -258,11 +258,7 @@ QString SettingsStore::fallbackText(const SettingKey &key) const
 
 QString SettingsStore::text(const SettingKey &key) const
 {
-    const QString section = QString::fromUtf8(key.section);
-    const QString name = QString::fromUtf8(key.key);
-    if (key.readDefault)
-        return getSetting(section, name, QString::fromUtf8(key.readDefault));
-    return getSetting(section, name);
+    return getSetting(QString::fromUtf8(key.section), QString::fromUtf8(key.key), fallbackText(key));
 }
 
 bool SettingsStore::boolean(const SettingKey &key) const
@@ -291,6 +287,11 @@ int SettingsStore::wholeNumber(const SettingKey &key, int defaultValue) const
     if (SettingText::parseWholeNumber(stored, &value))
         return value;
     return defaultValue;
+}
+
+bool SettingsStore::checkState(const SettingKey &key) const
+{
+    return wholeNumber(key) == 1;
 }
 
 double SettingsStore::decimalNumber(const SettingKey &key) const

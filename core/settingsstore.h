@@ -30,10 +30,14 @@ public:
     void saveSetting(const QString &section, const QString &key, const QString &text);
     bool contains(const QString &section, const QString &key) const;
 
+    // The stored text; a missing key reads as its first-run text (or, for a
+    // key the first run does not write, its reader default).
     QString text(const SettingKey &key) const;
     bool boolean(const SettingKey &key) const;
     int wholeNumber(const SettingKey &key) const;
     int wholeNumber(const SettingKey &key, int defaultValue) const;
+    // A check box's state: ticked exactly when the whole number is 1.
+    bool checkState(const SettingKey &key) const;
     double decimalNumber(const SettingKey &key) const;
     qint32 colour(const SettingKey &key) const;
     // The month a "yyyy年m月" text names, as its first day; invalid when missing or malformed.

@@ -9,21 +9,10 @@ qint16 shortNumber(const SettingsStore &settings, const SettingKey &key)
     return static_cast<qint16>(std::clamp(settings.wholeNumber(key), -32768, 32767));
 }
 
-// A key the store does not hold reads as the first run would have written it,
-// so a store that never saw a first run (the command line) prints like one.
-QString storedText(const SettingsStore &settings, const SettingKey &key)
-{
-    const QString section = QString::fromUtf8(key.section);
-    const QString name = QString::fromUtf8(key.key);
-    if (!settings.contains(section, name) && key.firstRunText)
-        return QString::fromUtf8(key.firstRunText);
-    return settings.text(key);
-}
-
 FontSpec fontSpec(const SettingsStore &settings, const SettingKey &name, const SettingKey &size, const SettingKey &bold,
     const SettingKey &italic)
 {
-    return FontSpec { storedText(settings, name), fontSizeFloor(storedText(settings, size)), settings.boolean(bold),
+    return FontSpec { settings.text(name), fontSizeFloor(settings.text(size)), settings.boolean(bold),
         settings.boolean(italic) };
 }
 } // namespace
@@ -33,12 +22,12 @@ PrintSettings PrintSettings::read(const SettingsStore &settings)
     PrintSettings print;
     // The page setup stores these as typed; they are read the way its preview
     // reads its boxes, so the page printed is the page previewed.
-    print.marginTop = SettingText::typedWholeNumber(storedText(settings, Keys::MGTop));
-    print.marginBottom = SettingText::typedWholeNumber(storedText(settings, Keys::MGBottom));
-    print.marginLeft = SettingText::typedWholeNumber(storedText(settings, Keys::MGLeft));
-    print.marginRight = SettingText::typedWholeNumber(storedText(settings, Keys::MGRight));
-    print.pictureArea = SettingText::typedWholeNumber(storedText(settings, Keys::PicArea));
-    print.layout = SettingText::typedWholeNumber(storedText(settings, Keys::Layout));
+    print.marginTop = SettingText::typedWholeNumber(settings.text(Keys::MGTop));
+    print.marginBottom = SettingText::typedWholeNumber(settings.text(Keys::MGBottom));
+    print.marginLeft = SettingText::typedWholeNumber(settings.text(Keys::MGLeft));
+    print.marginRight = SettingText::typedWholeNumber(settings.text(Keys::MGRight));
+    print.pictureArea = SettingText::typedWholeNumber(settings.text(Keys::PicArea));
+    print.layout = SettingText::typedWholeNumber(settings.text(Keys::Layout));
     // A layout the page setup does not offer is shown there as the first one.
     if (print.layout < 0 || print.layout > 2)
         print.layout = 0;
@@ -56,8 +45,8 @@ MonthGridSettings MonthGridSettings::read(const SettingsStore &settings)
     grid.japaneseMonthNames = settings.boolean(Keys::MonthBlng);
     grid.japaneseWeekdayNames = settings.boolean(Keys::WDBlng);
     grid.noCurrent = settings.wholeNumber(Keys::NoCurrent);
-    grid.horizontalLines = settings.wholeNumber(Keys::LineH) == 1;
-    grid.verticalLines = settings.wholeNumber(Keys::LineV) == 1;
+    grid.horizontalLines = settings.checkState(Keys::LineH);
+    grid.verticalLines = settings.checkState(Keys::LineV);
     grid.weekStart = settings.wholeNumber(Keys::WeekStart);
     if (grid.weekStart > 6 || grid.weekStart < 0)
         grid.weekStart = 0;

@@ -12,6 +12,7 @@
 #include "monthpicturedialog.h"
 #include "monthview.h"
 #include "optionsdialog.h"
+#include "printsettings.h"
 #include "settingsstore.h"
 
 #include <QAction>
@@ -97,6 +98,8 @@ private slots:
     void disabledSwatchTakesNoClick();
     void holidayMarkEnabling_data();
     void holidayMarkEnabling();
+    void gridLineBoxesAgreeWithThePrint_data();
+    void gridLineBoxesAgreeWithThePrint();
     void startMonthSlider();
     void questions_data();
     void questions();
@@ -298,6 +301,9 @@ void TestOptionsDialog::loadAndSave_data()
     row("LineV missing", "Month/LineV", nullptr, "Check6", "0", "0");
     row("LineV 1", "Month/LineV", "1", "Check6", "1", "1");
     row("LineV garbage", "Month/LineV", "ja", "Check6", "0", "0");
+    // Only 1 draws lines on paper, so only 1 ticks the box.
+    row("LineH 2", "Month/LineH", "2", "Check5", "0", "0");
+    row("LineV -1", "Month/LineV", "-1", "Check6", "0", "0");
     row("MonthFont bold italic", "Month/MonthFontIc", "True", "MFont", "Times New Roman , 18ﾎﾟｲﾝﾄ , BoldItalic",
         "True");
     row("MonthFontSz 10.5 shows 11", "Month/MonthFontSz", "10.5", "MFont", "Times New Roman , 11ﾎﾟｲﾝﾄ , Bold", "10.5");
@@ -662,6 +668,30 @@ void TestOptionsDialog::holidayMarkEnabling()
     check();
     QTest::mouseClick(colourBox, Qt::LeftButton);
     check();
+}
+
+void TestOptionsDialog::gridLineBoxesAgreeWithThePrint_data()
+{
+    QTest::addColumn<QString>("stored");
+    for (const char *text : { "1", "0", "2", "-1", " 1 ", "1.0", "ja", "" })
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+void TestOptionsDialog::gridLineBoxesAgreeWithThePrint()
+{
+    QFETCH(QString, stored);
+    writeDefaultsExcept(nullptr);
+    m_settings->save(Keys::LineH, stored);
+    m_settings->save(Keys::LineV, stored);
+    const MonthGridSettings grid = MonthGridSettings::read(*m_settings);
+    HookLog log;
+    auto dialog = open(log);
+    QCOMPARE(dialog->findChild<QCheckBox *>(QStringLiteral("Check5"))->isChecked(), grid.horizontalLines);
+    QCOMPARE(dialog->findChild<QCheckBox *>(QStringLiteral("Check6"))->isChecked(), grid.verticalLines);
+    // OK keeps what the print drew.
+    dialog->okClicked();
+    QCOMPARE(MonthGridSettings::read(*m_settings).horizontalLines, grid.horizontalLines);
+    QCOMPARE(MonthGridSettings::read(*m_settings).verticalLines, grid.verticalLines);
 }
 
 void TestOptionsDialog::startMonthSlider()

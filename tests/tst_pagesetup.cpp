@@ -370,12 +370,12 @@ void TestPageSetup::badStoredValuesOpenWithoutHarm_data()
     QTest::addColumn<int>("chosenLayout");
     QTest::addColumn<int>("marginUsed");
     QTest::addColumn<int>("pictureAreaUsed");
-    // "<missing>" removes the key.
+    // "<missing>" removes the key: it reads as its first-run value, as on paper.
     QTest::newRow("missing keys") << "<missing>"
                                   << "<missing>"
                                   << "<missing>"
-                                  << "0mm"
-                                  << "%" << 0 << 0 << 0;
+                                  << "20mm"
+                                  << "50%" << 0 << 20 << 50;
     QTest::newRow("layout outside the range") << "20"
                                               << "50"
                                               << "7"

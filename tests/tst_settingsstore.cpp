@@ -85,7 +85,7 @@ void TestSettingsStore::firstRunWritesEveryKeyInOrder()
 void TestSettingsStore::keysWithReaderDefaultsAreNotWritten()
 {
     m_store->writeFirstRunDefaults(100, 100);
-    for (const auto *key : { &Keys::Path, &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV })
+    for (const SettingKey *key : Keys::notWrittenByFirstRun)
         QVERIFY2(!m_store->contains(QString::fromUtf8(key->section), QString::fromUtf8(key->key)), key->key);
 }
 

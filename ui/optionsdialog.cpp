@@ -412,8 +412,8 @@ void OptionsDialog::loadMonthTab()
     m_monthLanguage[japanese ? 0 : 1]->setChecked(true);
     m_monthMemo->setChecked(m_settings.boolean(Keys::MonthMemo));
     m_noCurrent->setChecked(m_settings.boolean(Keys::NoCurrent));
-    m_lineH->setChecked(m_settings.wholeNumber(Keys::LineH) != 0);
-    m_lineV->setChecked(m_settings.wholeNumber(Keys::LineV) != 0);
+    m_lineH->setChecked(m_settings.checkState(Keys::LineH));
+    m_lineV->setChecked(m_settings.checkState(Keys::LineV));
     m_fontSpecs[MonthFont] = loadFontSpec(m_settings, FontKeyGroups::month);
     m_fontBoxes[MonthFont]->setText(fontSpecText(m_fontSpecs[MonthFont], FontSizeForm::Rounded));
 }

@@ -24,12 +24,6 @@ namespace {
 const std::array<const SettingKey *, marginCount> marginKeys
     = { &Keys::MGTop, &Keys::MGBottom, &Keys::MGLeft, &Keys::MGRight };
 
-QString stored(const SettingsStore &settings, const SettingKey &key)
-{
-    // Read without a default: a missing key is the empty text.
-    return settings.getSetting(QString::fromUtf8(key.section), QString::fromUtf8(key.key));
-}
-
 } // namespace
 
 bool pictureAreaNumber(const QString &text, double *value)
@@ -52,9 +46,9 @@ Values load(const SettingsStore &settings)
     Values values;
     for (int i = 0; i < marginCount; ++i)
         values.margins[static_cast<size_t>(i)]
-            = appendUnit(stored(settings, *marginKeys[static_cast<size_t>(i)]), millimetres);
-    values.pictureArea = appendUnit(stored(settings, Keys::PicArea), percent);
-    const qint16 layout = SettingText::typedWholeNumber(stored(settings, Keys::Layout));
+            = appendUnit(settings.text(*marginKeys[static_cast<size_t>(i)]), millimetres);
+    values.pictureArea = appendUnit(settings.text(Keys::PicArea), percent);
+    const qint16 layout = SettingText::typedWholeNumber(settings.text(Keys::Layout));
     values.layout = layout >= 0 && layout < layoutCount ? layout : 0;
     return values;
 }
