@@ -26,6 +26,22 @@ bool CalendarPeriod::fitsSupportedYears(const QDate &anyDayOfStartMonth)
     return earliest >= QDate(100, 1, 1) && latestWindowEnd <= QDate(9999, 12, 31);
 }
 
+QDate CalendarPeriod::firstSupportedStart()
+{
+    QDate month(100, 1, 1);
+    while (!fitsSupportedYears(month))
+        month = month.addMonths(1);
+    return month;
+}
+
+QDate CalendarPeriod::lastSupportedStart()
+{
+    QDate month(9999, 12, 1);
+    while (!fitsSupportedYears(month))
+        month = month.addMonths(-1);
+    return month;
+}
+
 int weekdayNumber(const QDate &date)
 {
     return date.dayOfWeek() % 7 + 1;

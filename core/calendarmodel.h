@@ -37,6 +37,9 @@ struct CalendarPeriod
     // Whether the twelve months, their grids and every holiday window read
     // for them lie within the years 100 to 9999 that dates are written in.
     static bool fitsSupportedYears(const QDate &anyDayOfStartMonth);
+    // The first and the last start month whose calendar fits them.
+    static QDate firstSupportedStart();
+    static QDate lastSupportedStart();
     bool contains(const QDate &date) const { return date >= firstDay && date <= lastDay; }
 };
 

@@ -325,6 +325,11 @@ QDate SettingsStore::startMonth(const QDate &today) const
     return QDate(today.month() >= 10 ? today.year() + 1 : today.year(), 1, 1);
 }
 
+bool SettingsStore::storedStartMonthUnusable() const
+{
+    return !text(Keys::Start).trimmed().isEmpty() && !CalendarPeriod::fitsSupportedYears(month(Keys::Start));
+}
+
 void SettingsStore::save(const SettingKey &key, const QString &text)
 {
     m_settings->setValue(keyPath(key), text);

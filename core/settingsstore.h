@@ -47,6 +47,8 @@ public:
     // calendar of the year ahead (this year's January until September, next
     // year's from October on).
     QDate startMonth(const QDate &today = QDate::currentDate()) const;
+    // System/Start holds a text, but not a month whose calendar fits those years.
+    bool storedStartMonthUnusable() const;
 
     void save(const SettingKey &key, const QString &text);
     void saveBoolean(const SettingKey &key, bool value);

@@ -44,6 +44,8 @@ private slots:
     void nextStartTellsWhereTheRescueFileIs();
     void failedSettingsSaveIsToldAndTheWindowCloses();
     void fullDiskAtTheCloseAsksAndKeepsTheOldFile();
+    void unusableStartMonthKeepsTheDataFile_data();
+    void unusableStartMonthKeepsTheDataFile();
 
 private:
     std::unique_ptr<MainWindow> start();
@@ -191,6 +193,45 @@ void TestClosingSequence::fullDiskAtTheCloseAsksAndKeepsTheOldFile()
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     QVERIFY(readFile(csv) != old);
     QCOMPARE(readFile(csv), writeDayData(m_model));
+}
+
+void TestClosingSequence::unusableStartMonthKeepsTheDataFile_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("dayChanged");
+    QTest::newRow("after the year 9999, untouched") << "10000年6月" << false;
+    QTest::newRow("ending after 9999, untouched") << "9997年10月" << false;
+    QTest::newRow("before the year 100, untouched") << "100年1月" << false;
+    QTest::newRow("no month, untouched") << "来年" << false;
+    QTest::newRow("after 9999, a day changed") << "10000年6月" << true;
+}
+
+void TestClosingSequence::unusableStartMonthKeepsTheDataFile()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, dayChanged);
+    // The data of the period last used.
+    CalendarModel before;
+    before.fixPeriod(QDate(9997, 6, 1));
+    before.setFirstCellDate(before.computeFirstCellDate());
+    before.cellAt(QDate(9997, 7, 7))->memo1 = QStringLiteral("七夕");
+    QVERIFY(saveDayData(before, csvPath()).ok);
+    const QByteArray kept = readFile(csvPath());
+    m_settings->save(Keys::Start, stored);
+
+    auto window = start();
+    QCOMPARE(m_messenger.informations.size(), 1);
+    QVERIFY2(m_messenger.informations.first().contains(stored), qPrintable(m_messenger.informations.first()));
+    QVERIFY(CalendarPeriod::fitsSupportedYears(m_model.period().firstDay));
+    if (dayChanged)
+        window->monthView()->toggleDay(10);
+    QVERIFY(window->close());
+    if (dayChanged)
+        QVERIFY(readFile(csvPath()) != kept);
+    else
+        QCOMPARE(readFile(csvPath()), kept);
+    // The setting itself is left for the user to see.
+    QCOMPARE(m_settings->text(Keys::Start), stored);
 }
 
 QTEST_MAIN(TestClosingSequence)

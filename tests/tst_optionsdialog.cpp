@@ -101,6 +101,8 @@ private slots:
     void gridLineBoxesAgreeWithThePrint_data();
     void gridLineBoxesAgreeWithThePrint();
     void startMonthSlider();
+    void startMonthSliderStaysInTheSupportedYears_data();
+    void startMonthSliderStaysInTheSupportedYears();
     void questions_data();
     void questions();
     void noLeavesSettingsButKeepsPictures();
@@ -717,6 +719,42 @@ void TestOptionsDialog::startMonthSlider()
     QCOMPARE(text->text(), QStringLiteral("2027年12月"));
     QCOMPARE(dialog->chosenStartMonth(), QDate(2027, 12, 1));
     QCOMPARE(hint->text(), QStringLiteral("12ヶ月間作成可能です。"));
+}
+
+void TestOptionsDialog::startMonthSliderStaysInTheSupportedYears_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::newRow("ordinary") << QDate(2027, 1, 1) << QDate(2025, 1, 1) << QDate(2030, 1, 1);
+    QTest::newRow("near the year 9999") << QDate(9997, 6, 1) << QDate(9995, 6, 1) << QDate(9997, 9, 1);
+    QTest::newRow("the last start month") << QDate(9997, 9, 1) << QDate(9995, 9, 1) << QDate(9997, 9, 1);
+    QTest::newRow("near the year 100") << QDate(101, 1, 1) << QDate(100, 3, 1) << QDate(104, 1, 1);
+    QTest::newRow("the first start month") << QDate(100, 3, 1) << QDate(100, 3, 1) << QDate(103, 3, 1);
+}
+
+void TestOptionsDialog::startMonthSliderStaysInTheSupportedYears()
+{
+    QFETCH(QDate, start);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    writeDefaultsExcept(nullptr);
+    m_model.fixPeriod(start);
+    HookLog log;
+    auto dialog = open(log);
+    auto *slider = dialog->findChild<QSlider *>(QStringLiteral("Slider1"));
+    auto *text = dialog->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    QCOMPARE(text->text(), SettingText::fromMonth(start));
+    QCOMPARE(dialog->chosenStartMonth(), start);
+    slider->setValue(slider->minimum());
+    QCOMPARE(dialog->chosenStartMonth(), first);
+    slider->setValue(slider->maximum());
+    QCOMPARE(dialog->chosenStartMonth(), last);
+    QCOMPARE(text->text(), SettingText::fromMonth(last));
+    for (int position = slider->minimum(); position <= slider->maximum(); ++position) {
+        slider->setValue(position);
+        QVERIFY2(CalendarPeriod::fitsSupportedYears(dialog->chosenStartMonth()), qPrintable(text->text()));
+    }
 }
 
 void TestOptionsDialog::questions_data()

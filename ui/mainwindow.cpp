@@ -93,6 +93,7 @@ MainWindow::MainWindow(
     createStatusBar();
     m_monthView->setStatusPanels(m_hintPanel, m_periodPanel);
     connect(m_history.get(), &CalendarHistory::calendarChanged, this, &MainWindow::showUndoneOrRedone);
+    connect(m_history.get(), &CalendarHistory::calendarChanged, this, [this] { m_calendarChanged = true; });
     connect(m_history.get(), &CalendarHistory::availabilityChanged, this, &MainWindow::updateUndoActions);
     updateUndoActions();
 }
@@ -323,7 +324,22 @@ void MainWindow::startUp()
             "カレンダーを保存するフォルダーに書き込めません。\n%1\n"
             "このままでは終了するときに PIKO.CSV を保存できません。設定の System/Path を確かめてください。")
                                   .arg(QDir::toNativeSeparators(m_dataFolder)));
+    tellAboutUnusableStartMonth();
     tellAboutRescueFiles();
+}
+
+void MainWindow::tellAboutUnusableStartMonth()
+{
+    if (!m_settings.storedStartMonthUnusable())
+        return;
+    m_keepDataFile = true;
+    m_messenger.showInformation(
+        QStringLiteral(
+            "作成開始年月の設定「%1」は、100年から9999年の間に収まるカレンダーの開始年月ではないため使えません。"
+            "%2から12ヶ月間のカレンダーを表示します。\n\n"
+            "%3 は、カレンダーを変更するまで書き換えません。")
+            .arg(m_settings.text(Keys::Start), SettingText::fromMonth(m_model.period().firstDay),
+                QDir::toNativeSeparators(dayDataPath(m_dataFolder))));
 }
 
 void MainWindow::offerRecovery()
@@ -331,9 +347,10 @@ void MainWindow::offerRecovery()
     const QString folder = m_recoveryFolder.isEmpty() ? Recovery::folder() : m_recoveryFolder;
     const QString path = Recovery::pathFor(folder, dayDataPath(m_dataFolder));
     if (Recovery::differsFromLoaded(path, m_model)) {
-        if (m_messenger.confirm(Recovery::questionText()))
+        if (m_messenger.confirm(Recovery::questionText())) {
             loadDayData(m_model, path);
-        else if (Recovery::setAside(path, QDateTime::currentDateTime()).isEmpty())
+            m_calendarChanged = true;
+        } else if (Recovery::setAside(path, QDateTime::currentDateTime()).isEmpty())
             m_messenger.showError(
                 QStringLiteral("前回の変更のファイルを移せませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
     }
@@ -377,7 +394,8 @@ void MainWindow::saveForSession()
 bool MainWindow::saveWork(bool someoneCanAnswer)
 {
     const QString path = dayDataPath(m_dataFolder);
-    const DayDataWriteResult saved = saveDayData(m_model, path);
+    const DayDataWriteResult saved
+        = m_keepDataFile && !m_calendarChanged ? DayDataWriteResult() : saveDayData(m_model, path);
     m_lastSaveFailed = !saved.ok;
     // PIKO.CSV now holds every change; otherwise the copy stays for the next start.
     if (m_recovery && saved.ok)

@@ -94,6 +94,7 @@ private:
     void rescueDayData(const QString &path, const QString &reason);
     void reportUnattended(const QString &text);
     void tellAboutRescueFiles();
+    void tellAboutUnusableStartMonth();
     void offerRecovery();
     QDate startMonth() const;
     QString helpFile() const;
@@ -131,6 +132,10 @@ private:
     bool m_closeRequested = false;
     bool m_nobodyToAnswer = false;
     bool m_lastSaveFailed = false;
+    // The stored start month could not be used: PIKO.CSV, written for another
+    // period, stays as it is until the calendar is changed.
+    bool m_keepDataFile = false;
+    bool m_calendarChanged = false;
     QString m_rescueFolder;
     QString m_recoveryFolder;
     std::unique_ptr<RecoveryCopy> m_recovery;

@@ -68,9 +68,29 @@ QString indexed(const char *name, int index)
 } // namespace
 
 namespace StartMonthRange {
+namespace {
+QDate firstOfMonth(const QDate &date)
+{
+    return QDate(date.year(), date.month(), 1);
+}
+} // namespace
+
 QDate firstOffered(const QDate &startMonth)
 {
-    return QDate(startMonth.year(), startMonth.month(), 1).addMonths(-monthsBefore);
+    const QDate start = firstOfMonth(startMonth);
+    return std::min(start, std::max(start.addMonths(-monthsBefore), CalendarPeriod::firstSupportedStart()));
+}
+
+QDate lastOffered(const QDate &startMonth)
+{
+    const QDate start = firstOfMonth(startMonth);
+    return std::max(start, std::min(start.addMonths(monthsAfter), CalendarPeriod::lastSupportedStart()));
+}
+
+int positionOf(const QDate &startMonth, const QDate &month)
+{
+    const QDate first = firstOffered(startMonth);
+    return (month.year() - first.year()) * 12 + month.month() - first.month();
 }
 } // namespace StartMonthRange
 
@@ -172,7 +192,6 @@ void OptionsDialog::createYearTab()
     m_startMonthSlider = new QSlider(Qt::Horizontal, frame);
     m_startMonthSlider->setObjectName(QStringLiteral("Slider1"));
     m_startMonthSlider->setGeometry(Twips::toPixels(180, 780, 1335, 495, this));
-    m_startMonthSlider->setRange(0, StartMonthRange::monthsBefore + StartMonthRange::monthsAfter);
     m_startMonthSlider->setPageStep(12);
     m_startMonthSlider->setTickInterval(12);
     m_startMonthSlider->setTickPosition(QSlider::TicksBelow);
@@ -398,7 +417,9 @@ void OptionsDialog::load()
 
 void OptionsDialog::loadYearTab()
 {
-    m_startMonthSlider->setValue(StartMonthRange::startPosition);
+    const QDate start = m_model.period().firstDay;
+    m_startMonthSlider->setRange(0, StartMonthRange::positionOf(start, StartMonthRange::lastOffered(start)));
+    m_startMonthSlider->setValue(StartMonthRange::positionOf(start, start));
     startMonthMoved(m_startMonthSlider->value());
     const int layout = m_settings.wholeNumber(Keys::YearLayout);
     // A stored value of no button leaves all four clear.

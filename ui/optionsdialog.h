@@ -51,13 +51,15 @@ struct OptionsDialogHooks
 };
 
 // The start months the slider offers: from two years before the calendar's
-// start month to three years after it.
+// start month to three years after it, as far as their calendars fit the
+// supported years.
 namespace StartMonthRange {
 inline constexpr int monthsBefore = 24;
 inline constexpr int monthsAfter = 36;
 QDate firstOffered(const QDate &startMonth);
-// The slider's position of the calendar's own start month.
-inline constexpr int startPosition = monthsBefore;
+QDate lastOffered(const QDate &startMonth);
+// The slider's position of a month.
+int positionOf(const QDate &startMonth, const QDate &month);
 } // namespace StartMonthRange
 
 // The two restart questions of the OK sequence.
