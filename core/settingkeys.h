@@ -122,5 +122,6 @@ inline constexpr const SettingKey *firstRunOrder[] = {
 };
 
 // The keys the first run does not write; with firstRunOrder, every key.
-inline constexpr const SettingKey *notWrittenByFirstRun[] = { &Path, &Start, &NoCurrent, &LineH, &LineV };
+inline constexpr const SettingKey *notWrittenByFirstRun[]
+    = { &Path, &Start, &NoCurrent, &LineH, &LineV, &Rokuyo, &Kyureki, &Sekki };
 } // namespace Keys
