@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "commandline.h"
+#include "app/commandline.h"
 
-#include "settingsstore.h"
+#include "core/settingsstore.h"
 #include "version.h"
 
 #include <QTextStream>

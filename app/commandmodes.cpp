@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "commandline.h"
-#include "desktopmoduleloader.h"
+#include "app/commandline.h"
+#include "app/desktopmoduleloader.h"
 
-#include "koyomi.h"
-#include "listholidays.h"
-#include "listkoyomi.h"
-#include "printtopdf.h"
-#include "printtopng.h"
-#include "settingsstore.h"
+#include "core/settingsstore.h"
+#include "holidays/listholidays.h"
+#include "koyomi/koyomi.h"
+#include "koyomi/listkoyomi.h"
+#include "print/printtopdf.h"
+#include "print/printtopng.h"
 
 #include <QTextStream>
 

@@ -2,17 +2,17 @@
 // The calendar window and the printer modes, loaded by main() only when they
 // are wanted: the other command-line modes never load the widget, print and
 // CUPS libraries.
-#include "calendarmodel.h"
-#include "commandline.h"
-#include "datafolder.h"
-#include "fontmapping.h"
-#include "mainwindow.h"
-#include "printtoprinter.h"
-#include "settingsstore.h"
-#include "singleinstance.h"
-#include "terminationsignals.h"
+#include "app/commandline.h"
+#include "app/terminationsignals.h"
+#include "core/calendarmodel.h"
+#include "core/datafolder.h"
+#include "core/fontmapping.h"
+#include "core/settingsstore.h"
+#include "core/singleinstance.h"
+#include "printer/printtoprinter.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/mainwindow/widgetmessenger.h"
 #include "version.h"
-#include "widgetmessenger.h"
 
 #include <QApplication>
 #include <QGuiApplication>

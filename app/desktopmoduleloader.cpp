@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "desktopmoduleloader.h"
+#include "app/desktopmoduleloader.h"
 
 #include <dlfcn.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Writes the program's icon into an icon theme folder, one PNG per size
 // (FOLDER/NxN/apps/piko.png), for the desktop's menu.
-#include "appicon.h"
+#include "ui/mainwindow/appicon.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "commandline.h"
-#include "datafolder.h"
-#include "desktopmoduleloader.h"
-#include "fontmapping.h"
+#include "app/commandline.h"
+#include "app/desktopmoduleloader.h"
+#include "core/datafolder.h"
+#include "core/fontmapping.h"
 
 #include <QGuiApplication>
 #include <QTextStream>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "terminationsignals.h"
+#include "app/terminationsignals.h"
 
 #include <QSocketNotifier>
 

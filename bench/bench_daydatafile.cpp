@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Loading and saving a full year: 12 month records and 366 day records.
-#include "calendarmodel.h"
-#include "daydatafile.h"
-#include "fullleapyear.h"
+#include "bench/fullleapyear.h"
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
 
 #include <QTemporaryDir>
 

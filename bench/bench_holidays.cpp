@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "generalholidayfill.h"
-#include "holidayclass.h"
-#include "holidaylookup.h"
-#include "quietmessenger.h"
-#include "settingsstore.h"
+#include "bench/quietmessenger.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "holidays/generalholidayfill.h"
+#include "holidays/holidayclass.h"
+#include "holidays/holidaylookup.h"
 
 #include <QDir>
 #include <QTemporaryDir>

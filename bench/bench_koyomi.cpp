@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "koyomi.h"
-#include "listkoyomi.h"
+#include "koyomi/koyomi.h"
+#include "koyomi/listkoyomi.h"
 
 #include <QBuffer>
 #include <QTextStream>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The start-up sequence to the shown window, and one month view refresh.
-#include "calendarmodel.h"
-#include "mainwindow.h"
-#include "monthview.h"
-#include "quietmessenger.h"
-#include "settingsstore.h"
-#include "widgetbenchmarks.h"
+#include "bench/quietmessenger.h"
+#include "bench/widgetbenchmarks.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/monthview.h"
 
 #include <QApplication>
 #include <QFile>

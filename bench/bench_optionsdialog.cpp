@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Opening the options window, its OK, the font chooser's family list and a
 // month picture window over a camera-sized photo.
-#include "calendarmodel.h"
-#include "fontchooser.h"
-#include "monthpicturedialog.h"
-#include "optionsdialog.h"
-#include "quietmessenger.h"
-#include "settingsstore.h"
-#include "widgetbenchmarks.h"
+#include "bench/quietmessenger.h"
+#include "bench/widgetbenchmarks.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "ui/options/fontchooser.h"
+#include "ui/options/monthpicturedialog.h"
+#include "ui/options/optionsdialog.h"
 
 #include <QImage>
 #include <QTemporaryDir>

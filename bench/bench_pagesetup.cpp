@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // One drawing of the page setup's preview per layout at the window's design
 // size, without a month picture and with a 12-megapixel JPEG.
-#include "calendarmodel.h"
-#include "holidayclass.h"
-#include "pagesetupdialog.h"
-#include "printersetup.h"
-#include "quietmessenger.h"
-#include "settingsstore.h"
-#include "widgetbenchmarks.h"
+#include "bench/quietmessenger.h"
+#include "bench/widgetbenchmarks.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "holidays/holidayclass.h"
+#include "printer/printersetup.h"
+#include "ui/printing/pagesetupdialog.h"
 
 #include <QCoreApplication>
 #include <QFile>

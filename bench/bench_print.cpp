@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "datafolder.h"
-#include "daydatafile.h"
-#include "fontmapping.h"
-#include "holidayclass.h"
-#include "holidaylookup.h"
-#include "pagerenderer.h"
-#include "pdfsurface.h"
-#include "printjob.h"
-#include "printsettings.h"
-#include "quietmessenger.h"
-#include "settingsstore.h"
+#include "bench/quietmessenger.h"
+#include "core/calendarmodel.h"
+#include "core/datafolder.h"
+#include "core/daydatafile.h"
+#include "core/fontmapping.h"
+#include "core/settingsstore.h"
+#include "holidays/holidayclass.h"
+#include "holidays/holidaylookup.h"
+#include "print/pagerenderer.h"
+#include "print/pdfsurface.h"
+#include "print/printjob.h"
+#include "print/printsettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The print dialog's twelve pages straight into a PDF file (no printer
 // installed); a queue's job is drawn the same way into its spool file.
-#include "calendarmodel.h"
-#include "fontmapping.h"
-#include "holidayclass.h"
-#include "pagerenderer.h"
-#include "pdfsurface.h"
-#include "printjob.h"
-#include "quietmessenger.h"
-#include "settingsstore.h"
+#include "bench/quietmessenger.h"
+#include "core/calendarmodel.h"
+#include "core/fontmapping.h"
+#include "core/settingsstore.h"
+#include "holidays/holidayclass.h"
+#include "print/pagerenderer.h"
+#include "print/pdfsurface.h"
+#include "print/printjob.h"
 
 #include <QApplication>
 #include <QFile>

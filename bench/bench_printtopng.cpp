@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The picture export of the twelve-month calendar, beside the PDF command.
-#include "calendarmodel.h"
-#include "datafolder.h"
-#include "daydatafile.h"
-#include "fontmapping.h"
-#include "printtopdf.h"
-#include "printtopng.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/datafolder.h"
+#include "core/daydatafile.h"
+#include "core/fontmapping.h"
+#include "core/settingsstore.h"
+#include "print/printtopdf.h"
+#include "print/printtopng.h"
 
 #include <QDir>
 #include <QFile>

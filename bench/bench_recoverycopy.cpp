@@ -2,9 +2,9 @@
 // One write of the recovery copy of a full year (12 month records and 366
 // days, each with both memo lines), as it happens after a change while the
 // window runs.
-#include "calendarmodel.h"
-#include "fullleapyear.h"
-#include "recoverycopy.h"
+#include "bench/fullleapyear.h"
+#include "core/calendarmodel.h"
+#include "core/recoverycopy.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

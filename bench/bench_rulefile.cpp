@@ -3,8 +3,8 @@
 // time under /usr/bin/time -v, e.g.
 //   /usr/bin/time -v bench_rulefile --benchmark_filter='shape:0' --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
-#include "holidayclass.h"
-#include "quietmessenger.h"
+#include "bench/quietmessenger.h"
+#include "holidays/holidayclass.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The cost of the checked settings save next to QSettings' own unchecked one.
-#include "settingsstore.h"
+#include "core/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QSettings>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "calendarmodel.h"
+#include "core/calendarmodel.h"
 
 // A full year of data: 12 month records with a picture and a two-line memo,
 // and 366 days, each with both memo lines, Sundays marked.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "messenger.h"
+#include "core/messenger.h"
 
 // Says yes to every question and shows nothing, so a benchmark measures the work only.
 class QuietMessenger : public Messenger

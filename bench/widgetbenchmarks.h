@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "fontmapping.h"
+#include "core/fontmapping.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "calendarhistory.h"
+#include "core/calendarhistory.h"
 
 #include <QUndoCommand>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "calendarmodel.h"
+#include "core/calendarmodel.h"
 
 #include <QDate>
 #include <QList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "calendarnames.h"
+#include "core/calendarnames.h"
 
 QStringList weekdayNames(bool japanese)
 {

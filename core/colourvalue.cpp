@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "colourvalue.h"
+#include "core/colourvalue.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cp932.h"
+#include "core/cp932.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "datafolder.h"
+#include "core/datafolder.h"
 
-#include "settingsstore.h"
+#include "core/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QDir>

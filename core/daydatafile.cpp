@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "daydatafile.h"
+#include "core/daydatafile.h"
 
-#include "calendarmodel.h"
-#include "cp932.h"
+#include "core/calendarmodel.h"
+#include "core/cp932.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cp932.h"
+#include "core/cp932.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "isodate.h"
+#include "core/isodate.h"
 
 #include <QRegularExpression>
 

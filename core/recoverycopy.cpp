@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "recoverycopy.h"
+#include "core/recoverycopy.h"
 
-#include "calendarmodel.h"
-#include "daydatafile.h"
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "replacingfile.h"
+#include "core/replacingfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "rescuefile.h"
+#include "core/rescuefile.h"
 
-#include "daydatafile.h"
+#include "core/daydatafile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "settingsstore.h"
+#include "core/settingsstore.h"
 
-#include "calendarmodel.h"
+#include "core/calendarmodel.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "settingkeys.h"
+#include "core/settingkeys.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as PIKO.CSV: no fault, and what the reader kept survives a save
 // and a second read unchanged.
-#include "calendarmodel.h"
-#include "daydatafile.h"
-#include "fuzzsupport.h"
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
+#include "fuzz/fuzzsupport.h"
 
 #include <QDate>
 

@@ -2,8 +2,8 @@
 // Any bytes as a month picture, read the way the page and the picture window
 // read it: no fault, no more memory than the page needs, and a picture that
 // loads is never larger than asked for.
-#include "fuzzsupport.h"
-#include "pictureloader.h"
+#include "fuzz/fuzzsupport.h"
+#include "print/pictureloader.h"
 
 #include <QGuiApplication>
 

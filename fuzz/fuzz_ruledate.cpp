@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Any text to the rule date parser and the number reader: no fault, and a
 // date it accepts reads back the same from its own short form.
-#include "fuzzsupport.h"
-#include "ruledate.h"
+#include "fuzz/fuzzsupport.h"
+#include "holidays/ruledate.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Any bytes as Holiday.ini: the reader, a table build and lookups in and out
 // of the window never fault, and every mark names a rule that was read.
-#include "fuzzsupport.h"
-#include "holidayclass.h"
-#include "inireader.h"
+#include "fuzz/fuzzsupport.h"
+#include "holidays/holidayclass.h"
+#include "holidays/inireader.h"
 
 #include <QDate>
 

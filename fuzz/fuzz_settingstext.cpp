@@ -2,9 +2,9 @@
 // Any text as a stored setting: the text-form readers never fault, accepted
 // values write back as texts that read the same, and a settings file of any
 // bytes opens through every typed reader.
-#include "colourvalue.h"
-#include "fuzzsupport.h"
-#include "settingsstore.h"
+#include "core/colourvalue.h"
+#include "core/settingsstore.h"
+#include "fuzz/fuzzsupport.h"
 
 #include <QColor>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "generalholidayfill.h"
+#include "holidays/generalholidayfill.h"
 
-#include "calendarmodel.h"
-#include "holidayclass.h"
-#include "holidaylookup.h"
-#include "messenger.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/messenger.h"
+#include "core/settingsstore.h"
+#include "holidays/holidayclass.h"
+#include "holidays/holidaylookup.h"
 
 #include <QMap>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "holidayclass.h"
+#include "holidays/holidayclass.h"
 
-#include "calendarmodel.h"
-#include "inireader.h"
-#include "ruledate.h"
+#include "core/calendarmodel.h"
+#include "holidays/inireader.h"
+#include "holidays/ruledate.h"
 
 #include <QDir>
 

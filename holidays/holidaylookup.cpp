@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "holidaylookup.h"
+#include "holidays/holidaylookup.h"
 
-#include "calendarmodel.h"
-#include "holidayclass.h"
+#include "core/calendarmodel.h"
+#include "holidays/holidayclass.h"
 
 QString shortDateText(const QDate &date)
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "inireader.h"
+#include "holidays/inireader.h"
 
 #include <QFile>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "listholidays.h"
+#include "holidays/listholidays.h"
 
-#include "holidayclass.h"
-#include "holidaylookup.h"
-#include "isodate.h"
-#include "streammessenger.h"
+#include "core/isodate.h"
+#include "holidays/holidayclass.h"
+#include "holidays/holidaylookup.h"
+#include "holidays/streammessenger.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ruledate.h"
+#include "holidays/ruledate.h"
 
 namespace RuleDate {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "astronomy.h"
+#include "koyomi/astronomy.h"
 
 #include <libnova/dynamical_time.h>
 #include <libnova/lunar.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "koyomi.h"
+#include "koyomi/koyomi.h"
 
-#include "moments.h"
+#include "koyomi/moments.h"
 
 #include <QMutexLocker>
 

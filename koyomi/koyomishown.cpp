@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "koyomishown.h"
+#include "koyomi/koyomishown.h"
 
-#include "koyomi.h"
-#include "settingsstore.h"
+#include "core/settingsstore.h"
+#include "koyomi/koyomi.h"
 
 #include <QStringList>
 

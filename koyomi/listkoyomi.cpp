@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "listkoyomi.h"
+#include "koyomi/listkoyomi.h"
 
-#include "isodate.h"
-#include "koyomi.h"
+#include "core/isodate.h"
+#include "koyomi/koyomi.h"
 
 QString listKoyomiUsage()
 {

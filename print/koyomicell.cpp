@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "koyomicell.h"
+#include "print/koyomicell.h"
 
-#include "calendarmodel.h"
-#include "drawingsurface.h"
-#include "koyomi.h"
-#include "koyomishown.h"
+#include "core/calendarmodel.h"
+#include "koyomi/koyomi.h"
+#include "koyomi/koyomishown.h"
+#include "print/drawingsurface.h"
 
 #include <QList>
 #include <QStringList>

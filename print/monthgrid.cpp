@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "monthgrid.h"
+#include "print/monthgrid.h"
 
-#include "calendarmodel.h"
-#include "calendarnames.h"
-#include "colourvalue.h"
-#include "drawingsurface.h"
-#include "holidaylookup.h"
-#include "koyomi.h"
-#include "koyomicell.h"
-#include "messenger.h"
-#include "printsettings.h"
+#include "core/calendarmodel.h"
+#include "core/calendarnames.h"
+#include "core/colourvalue.h"
+#include "core/messenger.h"
+#include "holidays/holidaylookup.h"
+#include "koyomi/koyomi.h"
+#include "print/drawingsurface.h"
+#include "print/koyomicell.h"
+#include "print/printsettings.h"
 
 #include <QLocale>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "pagerenderer.h"
+#include "print/pagerenderer.h"
 
-#include "calendarmodel.h"
-#include "drawingsurface.h"
-#include "koyomi.h"
-#include "messenger.h"
-#include "monthgrid.h"
-#include "picturecache.h"
-#include "pictureloader.h"
-#include "printsettings.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/messenger.h"
+#include "core/settingsstore.h"
+#include "koyomi/koyomi.h"
+#include "print/drawingsurface.h"
+#include "print/monthgrid.h"
+#include "print/picturecache.h"
+#include "print/pictureloader.h"
+#include "print/printsettings.h"
 
 #include <QDir>
 

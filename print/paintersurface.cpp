@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "paintersurface.h"
+#include "print/paintersurface.h"
 
-#include "fontmapping.h"
+#include "core/fontmapping.h"
 
 #include <QFontDatabase>
 #include <QPagedPaintDevice>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "drawingsurface.h"
+#include "print/drawingsurface.h"
 
 #include <QFont>
 #include <QFontMetricsF>

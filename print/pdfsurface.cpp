@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "pdfsurface.h"
+#include "print/pdfsurface.h"
 
-#include "replacingfile.h"
-#include "settingsstore.h"
+#include "core/replacingfile.h"
+#include "core/settingsstore.h"
 
 #include <QDir>
 #include <QPdfWriter>

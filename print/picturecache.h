@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "pictureloader.h"
+#include "print/pictureloader.h"
 
 #include <QDateTime>
 #include <QHash>

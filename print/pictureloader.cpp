@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "pictureloader.h"
+#include "print/pictureloader.h"
 
 #include <QFile>
 #include <QImageReader>

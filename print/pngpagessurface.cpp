@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "pngpagessurface.h"
+#include "print/pngpagessurface.h"
 
-#include "calendarmodel.h"
+#include "core/calendarmodel.h"
 
-#include "replacingfile.h"
+#include "core/replacingfile.h"
 
 #include <QBuffer>
 #include <QDir>

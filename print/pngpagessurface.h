@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "paintersurface.h"
+#include "print/paintersurface.h"
 
 #include <QImage>
 #include <QPageLayout>

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
-#include "printcommand.h"
+#include "print/printcommand.h"
 
-#include "calendarmodel.h"
-#include "datafolder.h"
-#include "daydatafile.h"
-#include "drawingsurface.h"
-#include "fontmapping.h"
-#include "holidayclass.h"
-#include "pagerenderer.h"
-#include "printjob.h"
-#include "printsettings.h"
-#include "settingsstore.h"
-#include "streammessenger.h"
+#include "core/calendarmodel.h"
+#include "core/datafolder.h"
+#include "core/daydatafile.h"
+#include "core/fontmapping.h"
+#include "core/settingsstore.h"
+#include "holidays/holidayclass.h"
+#include "holidays/streammessenger.h"
+#include "print/drawingsurface.h"
+#include "print/pagerenderer.h"
+#include "print/printjob.h"
+#include "print/printsettings.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "printjob.h"
+#include "print/printjob.h"
 
-#include "calendarmodel.h"
-#include "drawingsurface.h"
-#include "messenger.h"
+#include "core/calendarmodel.h"
+#include "core/messenger.h"
+#include "print/drawingsurface.h"
 
 #include <cmath>
 

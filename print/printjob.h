@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "pagerenderer.h"
+#include "print/pagerenderer.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "printsettings.h"
+#include "print/printsettings.h"
 
-#include "settingsstore.h"
+#include "core/settingsstore.h"
 
 namespace {
 qint16 shortNumber(const SettingsStore &settings, const SettingKey &key)

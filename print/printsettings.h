@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "calendarmodel.h"
-#include "koyomishown.h"
+#include "core/calendarmodel.h"
+#include "koyomi/koyomishown.h"
 
 #include <QtGlobal>
 

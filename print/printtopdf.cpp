@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "printtopdf.h"
+#include "print/printtopdf.h"
 
-#include "pdfsurface.h"
-#include "printcommand.h"
+#include "print/pdfsurface.h"
+#include "print/printcommand.h"
 
 QString printToPdfUsage()
 {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "printtopng.h"
+#include "print/printtopng.h"
 
-#include "pngpagessurface.h"
-#include "printcommand.h"
+#include "print/pngpagessurface.h"
+#include "print/printcommand.h"
 
 QString printToPngUsage()
 {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cupsqueue.h"
+#include "printer/cupsqueue.h"
 
 #include <QFile>
 #include <QSizeF>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "printtoprinter.h"
+#include "printer/printtoprinter.h"
 
-#include "cupsqueue.h"
-#include "printcommand.h"
-#include "queuesurface.h"
+#include "print/printcommand.h"
+#include "printer/cupsqueue.h"
+#include "printer/queuesurface.h"
 
 QString printToPrinterUsage()
 {

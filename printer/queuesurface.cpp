@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "queuesurface.h"
+#include "printer/queuesurface.h"
 
-#include "cupsqueue.h"
-#include "settingsstore.h"
+#include "core/settingsstore.h"
+#include "printer/cupsqueue.h"
 
 #include <QDir>
 #include <QPdfWriter>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "fakemessenger.h"
+#include "tests/fakemessenger.h"
 
 #include <QApplication>
 #include <QPointer>

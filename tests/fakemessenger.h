@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "messenger.h"
+#include "core/messenger.h"
 
 #include <QStringList>
 

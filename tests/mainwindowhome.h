@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "boxmessenger.h"
-#include "calendarmodel.h"
-#include "mainwindow.h"
-#include "settingkeys.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/settingkeys.h"
+#include "core/settingsstore.h"
+#include "tests/boxmessenger.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QFile>
 #include <QTemporaryDir>

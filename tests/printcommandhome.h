@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "calendarmodel.h"
-#include "datafolder.h"
-#include "daydatafile.h"
-#include "settingkeys.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/datafolder.h"
+#include "core/daydatafile.h"
+#include "core/settingkeys.h"
+#include "core/settingsstore.h"
 
 #include <QDate>
 #include <QDir>

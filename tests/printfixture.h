@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "calendarmodel.h"
-#include "fakemessenger.h"
-#include "holidayclass.h"
-#include "ruletestfile.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "holidays/holidayclass.h"
+#include "tests/fakemessenger.h"
+#include "tests/ruletestfile.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "appicon.h"
+#include "ui/mainwindow/appicon.h"
 
 #include <QImage>
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "smallfilesystem.h"
+#include "tests/smallfilesystem.h"
 
 #include <csignal>
 

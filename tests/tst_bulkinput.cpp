@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "boxmessenger.h"
-#include "bulkinput.h"
-#include "bulkinputdialog.h"
-#include "calendarmodel.h"
-#include "fontmapping.h"
-#include "twips.h"
+#include "core/bulkinput.h"
+#include "core/calendarmodel.h"
+#include "core/fontmapping.h"
+#include "tests/boxmessenger.h"
+#include "ui/common/twips.h"
+#include "ui/monthview/bulkinputdialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "bulkinput.h"
-#include "calendarhistory.h"
-#include "calendarmodel.h"
-#include "fakemessenger.h"
-#include "generalholidayfill.h"
-#include "holidayclass.h"
-#include "settingsstore.h"
+#include "core/bulkinput.h"
+#include "core/calendarhistory.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "holidays/generalholidayfill.h"
+#include "holidays/holidayclass.h"
+#include "tests/fakemessenger.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

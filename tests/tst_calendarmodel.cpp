@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
+#include "core/calendarmodel.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What a full disk or a failing device does to the files the program writes.
-#include "calendarmodel.h"
-#include "daydatafile.h"
-#include "settingsstore.h"
-#include "smallfilesystem.h"
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
+#include "core/settingsstore.h"
+#include "tests/smallfilesystem.h"
 
 #include <QCoreApplication>
 #include <QDir>

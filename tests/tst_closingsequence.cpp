@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
 // How the main window ends: a session save that ends nothing, a close where
 // nobody can answer, and the rescue file it leaves.
-#include "calendarmodel.h"
-#include "daydatafile.h"
-#include "fakemessenger.h"
-#include "holidayclass.h"
-#include "mainwindow.h"
-#include "mainwindowhome.h"
-#include "monthview.h"
-#include "rescuefile.h"
-#include "settingsstore.h"
-#include "smallfilesystem.h"
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
+#include "core/rescuefile.h"
+#include "core/settingsstore.h"
+#include "holidays/holidayclass.h"
+#include "tests/fakemessenger.h"
+#include "tests/mainwindowhome.h"
+#include "tests/smallfilesystem.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/monthview.h"
 
 #include <QDir>
 #include <QFile>

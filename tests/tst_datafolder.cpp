@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "datafolder.h"
-#include "settingsstore.h"
+#include "core/datafolder.h"
+#include "core/settingsstore.h"
 
 #include <QDir>
 #include <QFileInfo>

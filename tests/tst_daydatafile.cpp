@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "cp932.h"
-#include "daydatafile.h"
+#include "core/calendarmodel.h"
+#include "core/cp932.h"
+#include "core/daydatafile.h"
 
 #include <QFile>
 #include <QRandomGenerator>

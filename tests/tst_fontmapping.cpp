@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fontmapping.h"
+#include "core/fontmapping.h"
 
 #include <QFontInfo>
 #include <QGlyphRun>

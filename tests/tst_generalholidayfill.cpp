@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "fakemessenger.h"
-#include "generalholidayfill.h"
-#include "holidayclass.h"
-#include "ruletestfile.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "holidays/generalholidayfill.h"
+#include "holidays/holidayclass.h"
+#include "tests/fakemessenger.h"
+#include "tests/ruletestfile.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "calendarhistory.h"
-#include "calendarmodel.h"
-#include "daycellaccessible.h"
-#include "daycellpanel.h"
-#include "fakemessenger.h"
-#include "mainwindow.h"
-#include "monthview.h"
-#include "settingsstore.h"
+#include "core/calendarhistory.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "tests/fakemessenger.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/daycellaccessible.h"
+#include "ui/monthview/daycellpanel.h"
+#include "ui/monthview/monthview.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "fakemessenger.h"
-#include "holidayclass.h"
-#include "ruletestfile.h"
-#include "sanitizers.h"
+#include "core/calendarmodel.h"
+#include "holidays/holidayclass.h"
+#include "tests/fakemessenger.h"
+#include "tests/ruletestfile.h"
+#include "tests/sanitizers.h"
 
 #include <QTest>
 

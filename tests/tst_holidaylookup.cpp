@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "fakemessenger.h"
-#include "holidayclass.h"
-#include "holidaylookup.h"
-#include "ruletestfile.h"
+#include "core/calendarmodel.h"
+#include "holidays/holidayclass.h"
+#include "holidays/holidaylookup.h"
+#include "tests/fakemessenger.h"
+#include "tests/ruletestfile.h"
 
 #include <QLocale>
 #include <QTest>

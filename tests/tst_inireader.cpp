@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "cp932.h"
-#include "inireader.h"
-#include "ruletestfile.h"
+#include "core/cp932.h"
+#include "holidays/inireader.h"
+#include "tests/ruletestfile.h"
 
 #include <QRandomGenerator>
 #include <QTest>

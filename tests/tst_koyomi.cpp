@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "koyomi.h"
+#include "koyomi/koyomi.h"
 
 #include <QDateTime>
 #include <QTest>

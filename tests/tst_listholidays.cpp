@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cp932.h"
-#include "holidayclass.h"
-#include "inireader.h"
-#include "listholidays.h"
-#include "ruletestfile.h"
+#include "core/cp932.h"
+#include "holidays/holidayclass.h"
+#include "holidays/inireader.h"
+#include "holidays/listholidays.h"
+#include "tests/ruletestfile.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "aboutdialog.h"
-#include "boxmessenger.h"
-#include "calendarmodel.h"
-#include "daydatafile.h"
-#include "helpwindow.h"
-#include "mainwindow.h"
-#include "monthview.h"
-#include "settingsstore.h"
-#include "singleinstance.h"
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
+#include "core/settingsstore.h"
+#include "core/singleinstance.h"
+#include "tests/boxmessenger.h"
+#include "ui/mainwindow/aboutdialog.h"
+#include "ui/mainwindow/helpwindow.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/monthview.h"
 #include "version.h"
 
 #include <QAction>

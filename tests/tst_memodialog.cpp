@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "fontmapping.h"
-#include "memodialog.h"
-#include "memoplacement.h"
-#include "settingsstore.h"
-#include "twips.h"
+#include "core/calendarmodel.h"
+#include "core/fontmapping.h"
+#include "core/settingsstore.h"
+#include "ui/common/twips.h"
+#include "ui/geometry/memoplacement.h"
+#include "ui/monthview/memodialog.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

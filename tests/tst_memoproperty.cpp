@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Every memo text, however awkward, comes back exactly: through PIKO.CSV,
 // and typed into the day memo window and the month picture window.
-#include "calendarmodel.h"
-#include "daydatafile.h"
-#include "fakemessenger.h"
-#include "memodialog.h"
-#include "monthpicturedialog.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
+#include "core/settingsstore.h"
+#include "tests/fakemessenger.h"
+#include "ui/monthview/memodialog.h"
+#include "ui/options/monthpicturedialog.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "koyomi.h"
-#include "monthgrid.h"
-#include "printfixture.h"
-#include "printsettings.h"
-#include "recordingsurface.h"
+#include "koyomi/koyomi.h"
+#include "print/monthgrid.h"
+#include "print/printsettings.h"
+#include "tests/printfixture.h"
+#include "tests/recordingsurface.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "boxmessenger.h"
-#include "calendarmodel.h"
-#include "hostilepictures.h"
-#include "monthpicturedialog.h"
+#include "core/calendarmodel.h"
+#include "tests/boxmessenger.h"
+#include "tests/hostilepictures.h"
+#include "ui/options/monthpicturedialog.h"
 
 #include <QApplication>
 #include <QComboBox>

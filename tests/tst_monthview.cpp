@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "colourvalue.h"
-#include "daycellpanel.h"
-#include "fakemessenger.h"
-#include "mainwindow.h"
-#include "monthview.h"
-#include "settingsstore.h"
-#include "twips.h"
+#include "core/calendarmodel.h"
+#include "core/colourvalue.h"
+#include "core/settingsstore.h"
+#include "tests/fakemessenger.h"
+#include "ui/common/twips.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/daycellpanel.h"
+#include "ui/monthview/monthview.h"
 
 #include <QAction>
 #include <QApplication>

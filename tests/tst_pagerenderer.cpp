@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "hostilepictures.h"
-#include "pagerenderer.h"
-#include "paintersurface.h"
-#include "pdfsurface.h"
-#include "picturecache.h"
-#include "printfixture.h"
-#include "recordingsurface.h"
+#include "print/pagerenderer.h"
+#include "print/paintersurface.h"
+#include "print/pdfsurface.h"
+#include "print/picturecache.h"
+#include "tests/hostilepictures.h"
+#include "tests/printfixture.h"
+#include "tests/recordingsurface.h"
 
 #include <QImage>
 #include <QtTest>

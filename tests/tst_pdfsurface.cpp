@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "fontmapping.h"
-#include "pagerenderer.h"
-#include "paintersurface.h"
-#include "pdfsurface.h"
-#include "pdftools.h"
-#include "printfixture.h"
-#include "printjob.h"
+#include "core/fontmapping.h"
+#include "print/pagerenderer.h"
+#include "print/paintersurface.h"
+#include "print/pdfsurface.h"
+#include "print/printjob.h"
+#include "tests/pdftools.h"
+#include "tests/printfixture.h"
 
 #include <QImage>
 #include <QPdfWriter>

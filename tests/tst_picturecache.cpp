@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "picturecache.h"
+#include "print/picturecache.h"
 
 #include <QDateTime>
 #include <QFile>

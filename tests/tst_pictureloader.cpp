@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "hostilepictures.h"
-#include "pictureloader.h"
+#include "print/pictureloader.h"
+#include "tests/hostilepictures.h"
 
 #include <QImageReader>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "printersetup.h"
-#include "printersetupdialog.h"
+#include "printer/printersetup.h"
+#include "ui/printing/printersetupdialog.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -152,7 +152,7 @@ void TestPrinterSetup::setupOffersPrinterPaperAndOrientationOnly()
             landscape = option->isChecked();
         dialog->reject();
     });
-    QVERIFY(!setup.runSetupDialog(nullptr));
+    QVERIFY(!runPrinterSetupDialog(setup, nullptr));
     QCOMPARE(title, QStringLiteral("プリンタの設定"));
     QCOMPARE(name, QStringLiteral("CommonDialog1"));
     captions.sort();
@@ -182,7 +182,7 @@ void TestPrinterSetup::choiceHoldsForTheNextSetupAndPrint()
         dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
-    QVERIFY(setup.runSetupDialog(nullptr));
+    QVERIFY(runPrinterSetupDialog(setup, nullptr));
     QVERIFY(setup.printsToFile());
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::JisB5);
     QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Landscape);
@@ -199,7 +199,7 @@ void TestPrinterSetup::choiceHoldsForTheNextSetupAndPrint()
         landscape = dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->isChecked();
         dialog->accept();
     });
-    QVERIFY(setup.runSetupDialog(nullptr));
+    QVERIFY(runPrinterSetupDialog(setup, nullptr));
     QCOMPARE(paper, PrinterSetupDialog::paperCaption(QPageSize(QPageSize::JisB5)));
     QVERIFY(landscape);
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::JisB5);
@@ -213,7 +213,7 @@ void TestPrinterSetup::cancelledSetupChangesNothing()
         dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     });
-    QVERIFY(!setup.runSetupDialog(nullptr));
+    QVERIFY(!runPrinterSetupDialog(setup, nullptr));
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::B5);
     QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Portrait);
 }
@@ -244,7 +244,7 @@ void TestPrinterSetup::setupAsksNothingAboutAnExistingPdf()
         QVERIFY(buttons);
         buttons->button(QDialogButtonBox::Ok)->click();
     });
-    const bool accepted = setup.runSetupDialog(nullptr);
+    const bool accepted = runPrinterSetupDialog(setup, nullptr);
     QCOMPARE(asked, QStringList());
     QVERIFY(accepted);
     QCOMPARE(setup.lastPdfFile(), kept);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "printfixture.h"
-#include "printjob.h"
-#include "recordingsurface.h"
+#include "print/printjob.h"
+#include "tests/printfixture.h"
+#include "tests/recordingsurface.h"
 
 #include <QtTest>
 

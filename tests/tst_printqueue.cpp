@@ -3,21 +3,21 @@
 // PDF printer, its own configuration, spool and socket (no network port, so
 // runs of other checkouts never meet it), and queues that refuse jobs or are
 // stopped.
-#include "calendarmodel.h"
-#include "cupsqueue.h"
-#include "fakemessenger.h"
-#include "fontmapping.h"
-#include "holidayclass.h"
-#include "pdftools.h"
-#include "printcommandhome.h"
-#include "printdialog.h"
-#include "printersetup.h"
-#include "printersetupdialog.h"
-#include "printtopdf.h"
-#include "printtoprinter.h"
-#include "queuesurface.h"
-#include "ruletestfile.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/fontmapping.h"
+#include "core/settingsstore.h"
+#include "holidays/holidayclass.h"
+#include "print/printtopdf.h"
+#include "printer/cupsqueue.h"
+#include "printer/printersetup.h"
+#include "printer/printtoprinter.h"
+#include "printer/queuesurface.h"
+#include "tests/fakemessenger.h"
+#include "tests/pdftools.h"
+#include "tests/printcommandhome.h"
+#include "tests/ruletestfile.h"
+#include "ui/printing/printdialog.h"
+#include "ui/printing/printersetupdialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -582,7 +582,7 @@ void TestPrintQueue::setupOffersTheQueuesAndTheirPaper()
         dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
-    QVERIFY(setup.runSetupDialog(nullptr));
+    QVERIFY(runPrinterSetupDialog(setup, nullptr));
     QVERIFY2(
         printers.contains(queueDescription + QStringLiteral(" (") + queueName + QStringLiteral(") - 既定のプリンタ")),
         qPrintable(printers.join(QLatin1Char('|'))));

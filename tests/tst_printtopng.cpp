@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "calendarmodel.h"
-#include "datafolder.h"
-#include "daydatafile.h"
-#include "fontmapping.h"
-#include "pdftools.h"
-#include "printcommandhome.h"
-#include "printtopdf.h"
-#include "printtopng.h"
-#include "settingsstore.h"
-#include "smallfilesystem.h"
+#include "core/calendarmodel.h"
+#include "core/datafolder.h"
+#include "core/daydatafile.h"
+#include "core/fontmapping.h"
+#include "core/settingsstore.h"
+#include "print/printtopdf.h"
+#include "print/printtopng.h"
+#include "tests/pdftools.h"
+#include "tests/printcommandhome.h"
+#include "tests/smallfilesystem.h"
 
 #include <QImage>
 #include <QImageReader>

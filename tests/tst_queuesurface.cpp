@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A print job for a CUPS queue when no scheduler answers; the jobs that reach
 // a scheduler are tried in tst_printqueue.
-#include "printcommandhome.h"
-#include "printtoprinter.h"
-#include "queuesurface.h"
+#include "printer/printtoprinter.h"
+#include "printer/queuesurface.h"
+#include "tests/printcommandhome.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The recovery copy of the day data: written within a second of a change,
 // offered at the next start after a crash, removed by a normal close.
-#include "boxmessenger.h"
-#include "calendarhistory.h"
-#include "calendarmodel.h"
-#include "daydatafile.h"
-#include "mainwindow.h"
-#include "mainwindowhome.h"
-#include "monthview.h"
-#include "recoverycopy.h"
-#include "settingsstore.h"
+#include "core/calendarhistory.h"
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
+#include "core/recoverycopy.h"
+#include "core/settingsstore.h"
+#include "tests/boxmessenger.h"
+#include "tests/mainwindowhome.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/monthview.h"
 
 #include <QDir>
 #include <QFile>

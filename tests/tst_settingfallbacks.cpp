@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "boxmessenger.h"
-#include "calendarmodel.h"
-#include "colourswatch.h"
-#include "daycellpanel.h"
-#include "fontmapping.h"
-#include "mainwindow.h"
-#include "monthview.h"
-#include "optionsdialog.h"
-#include "pagesetup.h"
-#include "printsettings.h"
-#include "settingkeys.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/fontmapping.h"
+#include "core/settingkeys.h"
+#include "core/settingsstore.h"
+#include "print/pagesetup.h"
+#include "print/printsettings.h"
+#include "tests/boxmessenger.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/daycellpanel.h"
+#include "ui/monthview/monthview.h"
+#include "ui/options/colourswatch.h"
+#include "ui/options/optionsdialog.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

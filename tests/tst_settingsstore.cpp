@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "colourvalue.h"
-#include "settingsstore.h"
+#include "core/colourvalue.h"
+#include "core/settingsstore.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "singleinstance.h"
+#include "core/singleinstance.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "boxmessenger.h"
-#include "calendarhistory.h"
-#include "calendarmodel.h"
-#include "datafolder.h"
-#include "daycellpanel.h"
-#include "daydatafile.h"
-#include "mainwindow.h"
-#include "monthview.h"
-#include "settingsstore.h"
+#include "core/calendarhistory.h"
+#include "core/calendarmodel.h"
+#include "core/datafolder.h"
+#include "core/daydatafile.h"
+#include "core/settingsstore.h"
+#include "tests/boxmessenger.h"
+#include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/daycellpanel.h"
+#include "ui/monthview/monthview.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "widgetmessenger.h"
+#include "ui/mainwindow/widgetmessenger.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Where the main window opens from its stored position, and what it stores.
-#include "calendarmodel.h"
-#include "fakemessenger.h"
-#include "frameplacement.h"
-#include "mainwindow.h"
-#include "settingsstore.h"
+#include "core/calendarmodel.h"
+#include "core/settingsstore.h"
+#include "tests/fakemessenger.h"
+#include "ui/common/frameplacement.h"
+#include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>
 #include <QExposeEvent>

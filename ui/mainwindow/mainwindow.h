@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "printer/printersetup.h"
+
+#include <QMainWindow>
+#include <QMargins>
+
+#include <memory>
+#include <optional>
+
+class CalendarHistory;
+class CalendarModel;
+struct CalendarChange;
+class FramePlacement;
+class HelpWindow;
+class HolidayClass;
+class Messenger;
+class MonthView;
+class QLabel;
+class QMenu;
+class RecoveryCopy;
+class SettingsStore;
+
+// PIKO: the main window. It runs the start-up and closing sequences, owns the
+// holiday engine and the help window, and opens every other window from its menu.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(SettingsStore &settings, CalendarModel &model, Messenger &messenger, const QString &programFolder,
+        QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Steps 2 to 15 of the start-up; the single-instance check is the caller's.
+    void startUp();
+    // Saves and releases; false when saving failed and the user chose to stay,
+    // or when a running command must end first (the window then closes after it).
+    bool runClosingSequence();
+    bool hasClosed() const { return m_closed; }
+    // From now on nobody can answer a question (a termination signal, the
+    // program ending): a failed save goes to a rescue file instead of asking.
+    void setNobodyToAnswer() { m_nobodyToAnswer = true; }
+    // The session manager saves: PIKO.CSV and the window position are written
+    // and nothing ends; the closing sequence still runs when the program ends.
+    void saveForSession();
+    // Whether the last save of the data or the settings failed.
+    bool lastSaveFailed() const { return m_lastSaveFailed; }
+    // Where rescue files are written and looked for (the per-user data folder).
+    void setRescueFolder(const QString &folder) { m_rescueFolder = folder; }
+    // Where the recovery copy of the data is kept (the per-user recovery folder).
+    void setRecoveryFolder(const QString &folder) { m_recoveryFolder = folder; }
+    RecoveryCopy *recoveryCopy() const { return m_recovery.get(); }
+
+    QString dataFolder() const { return m_dataFolder; }
+    MonthView *monthView() const { return m_monthView; }
+    CalendarHistory &history() const { return *m_history; }
+    HolidayClass *holidayEngine() const { return m_holidays.get(); }
+    QLabel *statusPanel(int panel) const;
+    HelpWindow *helpWindow() const { return m_help; }
+    // The printer and paper of this run, shared by printing and the page setup;
+    // read from the system at its first use.
+    PrinterSetup &printerSetup();
+
+    void openHelpContents();
+    void openHelpContext(int contextNumber);
+    void openHelpTopic(const QString &anchor);
+    void fillGeneralHolidays();
+    void openBulkInput();
+    void openPrint();
+    void openDayMemo();
+    void openPageSetup();
+    void openAbout();
+    void openOptions();
+    void undo();
+    void redo();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    // The window manager's frame around the window, once it is known.
+    virtual std::optional<QMargins> knownFrameMargins() const;
+
+private:
+    void createMenus();
+    void createStatusBar();
+    void placeWindow();
+    void placeFrameAt(const QMargins &frameMargins);
+    QPoint onSomeScreen(const QPoint &topLeft) const;
+    void storeWindowPosition();
+    bool saveWork(bool someoneCanAnswer);
+    void rescueDayData(const QString &path, const QString &reason);
+    void reportUnattended(const QString &text);
+    void tellAboutRescueFiles();
+    void tellAboutUnusableStartMonth();
+    void offerRecovery();
+    QDate startMonth() const;
+    QString helpFile() const;
+    HelpWindow *helpWindowFor(QWidget *owner);
+    void reportUnreadableHelp();
+    void showUndoneOrRedone(const CalendarChange &change);
+    void updateUndoActions();
+
+    SettingsStore &m_settings;
+    CalendarModel &m_model;
+    Messenger &m_messenger;
+    const QString m_programFolder;
+    QString m_dataFolder;
+    std::unique_ptr<HolidayClass> m_holidays;
+    std::unique_ptr<CalendarHistory> m_history;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    MonthView *m_monthView;
+    QLabel *m_hintPanel = nullptr;
+    QLabel *m_periodPanel = nullptr;
+    HelpWindow *m_help = nullptr;
+    std::optional<PrinterSetup> m_printerSetup;
+    QMenu *m_dayMenu = nullptr;
+    // Where the window was placed, in twips and pixels, so an unmoved window
+    // stores the same twips it was read with.
+    double m_placedLeftTwips = 100;
+    double m_placedTopTwips = 100;
+    QPoint m_placedPixels;
+    // Where the client area was put, inside the frame placed by.
+    QPoint m_placedClient;
+    FramePlacement *m_placement = nullptr;
+    bool m_closed = false;
+    bool m_iconSet = false;
+    bool m_fillRunning = false;
+    bool m_closeRequested = false;
+    bool m_nobodyToAnswer = false;
+    bool m_lastSaveFailed = false;
+    // The stored start month could not be used: PIKO.CSV, written for another
+    // period, stays as it is until the calendar is changed.
+    bool m_keepDataFile = false;
+    bool m_calendarChanged = false;
+    QString m_rescueFolder;
+    QString m_recoveryFolder;
+    std::unique_ptr<RecoveryCopy> m_recovery;
+};

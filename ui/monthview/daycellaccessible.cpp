@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "ui/monthview/daycellaccessible.h"
+
+#include "core/calendarmodel.h"
+#include "core/calendarnames.h"
+#include "ui/monthview/daycellpanel.h"
+
+#include <QAccessibleWidget>
+#include <QStringList>
+
+QString dayCellAccessibleName(const QDate &date)
+{
+    return QStringLiteral("%1年%2月%3日（%4）")
+        .arg(date.year())
+        .arg(date.month())
+        .arg(date.day())
+        .arg(weekdayNames(true).at(weekdayNumber(date) - 1));
+}
+
+QString dayCellAccessibleDescription(bool holiday, const QString &memo1, const QString &memo2, const QString &koyomi)
+{
+    QStringList lines { holiday ? QStringLiteral("休日") : QStringLiteral("平日") };
+    for (const QString &line : { memo1, memo2, koyomi })
+        if (!line.isEmpty())
+            lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+namespace {
+class DayCellAccessible : public QAccessibleWidget
+{
+public:
+    explicit DayCellAccessible(DayCellPanel *panel) : QAccessibleWidget(panel, QAccessible::Button) { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = panel()->isHoliday();
+        return state;
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList { pressAction() } + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction())
+            emit panel()->clicked(panel()->index());
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+
+private:
+    DayCellPanel *panel() const { return static_cast<DayCellPanel *>(widget()); }
+};
+
+QAccessibleInterface *dayCellFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("DayCellPanel") && object && object->isWidgetType())
+        return new DayCellAccessible(static_cast<DayCellPanel *>(object));
+    return nullptr;
+}
+} // namespace
+
+void installDayCellAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(dayCellFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+#include "ui/monthview/daycellpanel.h"
+
+#include "core/calendarmodel.h"
+#include "core/fontmapping.h"
+#include "print/koyomicell.h"
+#include "print/paintersurface.h"
+#include "ui/common/twips.h"
+#include "ui/monthview/daycellaccessible.h"
+
+#include <QAccessible>
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+QLabel *makeLabel(const QString &name, const QRect &geometry, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(geometry);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setAutoFillBackground(false);
+    return label;
+}
+
+// The circle and the day numbers look the same in every cell, so their ink
+// is measured once per font and text rather than in each cell's paint.
+QRect tightBox(const QFont &font, const QString &text)
+{
+    static QHash<QString, QRect> boxes;
+    const QString key = font.key() + QChar(u'\n') + text;
+    auto found = boxes.constFind(key);
+    if (found == boxes.constEnd())
+        found = boxes.insert(key, QFontMetrics(font).tightBoundingRect(text));
+    return found.value();
+}
+
+// The memo lines are as tall as a small text line; their font fits that height.
+QFont memoLineFont(int lineHeight)
+{
+    QFont font = fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9);
+    font.setPixelSize(std::max(8, lineHeight - 2));
+    return font;
+}
+} // namespace
+
+DayCellPanel::DayCellPanel(int index, QWidget *parent) : QFrame(parent), m_index(index)
+{
+    setObjectName(QStringLiteral("SSPanel1(%1)").arg(index));
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(1);
+    setMouseTracking(true);
+    // The month view lets one cell at a time take the focus.
+    setFocusPolicy(Qt::NoFocus);
+    installDayCellAccessibility();
+
+    m_maru = makeLabel(QStringLiteral("Maru(%1)").arg(index), Twips::toPixels(0, 0, 855, 735, this), this);
+    m_maru->setText(QStringLiteral("○"));
+    m_maru->setFont(fontFor(QStringLiteral("ＭＳ 明朝"), 36));
+    m_maru->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QPalette red = m_maru->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    m_maru->setPalette(red);
+    m_maru->hide();
+
+    const QRect line1 = Twips::toPixels(0, 360, 1035, 195, this);
+    m_memo1 = makeLabel(QStringLiteral("m1(%1)").arg(index), line1, this);
+    m_memo2 = makeLabel(QStringLiteral("m2(%1)").arg(index), Twips::toPixels(0, 540, 1035, 195, this), this);
+    for (QLabel *memo : { m_memo1, m_memo2 }) {
+        memo->setFont(memoLineFont(line1.height()));
+        memo->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        memo->setIndent(2);
+        QPalette black = memo->palette();
+        black.setColor(QPalette::WindowText, Qt::black);
+        memo->setPalette(black);
+    }
+}
+
+void DayCellPanel::setCaption(const QString &caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    update();
+}
+
+void DayCellPanel::setNumberFont(const QFont &font)
+{
+    if (font == m_numberFont)
+        return;
+    m_numberFont = font;
+    update();
+}
+
+void DayCellPanel::setNumberColour(const QColor &colour)
+{
+    if (colour == m_numberColour)
+        return;
+    m_numberColour = colour;
+    update();
+}
+
+void DayCellPanel::setBackground(const QColor &colour)
+{
+    if (colour == m_background)
+        return;
+    m_background = colour;
+    update();
+}
+
+void DayCellPanel::setAccessibleDay(const QString &name, const QString &description, bool holiday)
+{
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+    if (holiday != m_holiday) {
+        m_holiday = holiday;
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void DayCellPanel::focusInEvent(QFocusEvent *event)
+{
+    emit focusEntered(m_index);
+    update();
+    QFrame::focusInEvent(event);
+}
+
+void DayCellPanel::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QFrame::focusOutEvent(event);
+}
+
+void DayCellPanel::setKoyomi(const KoyomiDay &day, const KoyomiShown &shown)
+{
+    const bool same = day == m_koyomiDay && shown == m_koyomiShown;
+    m_koyomiDay = day;
+    m_koyomiShown = shown;
+    if (!same)
+        update();
+}
+
+void DayCellPanel::paintEvent(QPaintEvent *event)
+{
+    int numberRight = 0;
+    int numberBottom = 0;
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_background);
+        if (hasFocus()) {
+            // Drawn under the number and the memo lines, so it hides neither.
+            const int inset = lineWidth() + 1;
+            QPen pen(palette().color(QPalette::Highlight), 2);
+            pen.setJoinStyle(Qt::MiterJoin);
+            painter.setPen(pen);
+            painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+        }
+        painter.setFont(m_numberFont);
+        painter.setPen(m_numberColour);
+        // The number stands in the middle of the holiday circle, or higher in it
+        // where it would reach into the first memo line (whose text may start at
+        // the line's top).
+        const QFontMetrics circle = m_maru->fontMetrics();
+        const QRect glyph = tightBox(m_maru->font(), m_maru->text());
+        const int centreX = m_maru->width() - circle.horizontalAdvance(m_maru->text()) + glyph.center().x();
+        const int circleCentreY = circle.ascent() + glyph.center().y();
+        const QFontMetrics number(m_numberFont);
+        const QRect digits = tightBox(m_numberFont, m_caption);
+        const int clearOfMemo = m_memo1->geometry().top() - 1 - (digits.bottom() - digits.center().y());
+        const int centreY = std::max(digits.height() / 2, std::min(circleCentreY, clearOfMemo));
+        const int baseline = centreY - digits.center().y();
+        const int left = centreX - number.horizontalAdvance(m_caption) / 2;
+        painter.drawText(QPoint(left, baseline), m_caption);
+        numberRight = left + number.horizontalAdvance(m_caption);
+        numberBottom = baseline + digits.bottom() + 1;
+    }
+    if (m_koyomiShown.any() && m_koyomiDay.known) {
+        // Through the drawing surface, as on paper; in the memo lines' face.
+        const QLabel *firstMemo = !m_memo1->text().isEmpty() ? m_memo1 : !m_memo2->text().isEmpty() ? m_memo2 : nullptr;
+        const int bottom = firstMemo ? firstMemo->geometry().top() : height() - lineWidth();
+        const double pixel = 1440.0 / logicalDpiX(); // twips
+        const KoyomiCellArea area { (lineWidth() + 1) * pixel, (width() - lineWidth() - 1) * pixel, lineWidth() * pixel,
+            (numberRight + 2) * pixel, numberBottom * pixel, bottom * pixel };
+        QPainterSurface surface(this);
+        drawKoyomiLines(surface, m_koyomiDay, m_koyomiShown, FontSpec { QStringLiteral("ＭＳ Ｐゴシック"), 7.5 }, 1.0,
+            m_numberColour, area);
+    }
+    QFrame::paintEvent(event);
+}
+
+void DayCellPanel::enterEvent(QEnterEvent *event)
+{
+    emit hovered(m_index);
+    QFrame::enterEvent(event);
+}
+
+void DayCellPanel::mouseMoveEvent(QMouseEvent *event)
+{
+    emit hovered(m_index);
+    QFrame::mouseMoveEvent(event);
+}
+
+void DayCellPanel::mousePressEvent(QMouseEvent *event)
+{
+    emit hovered(m_index);
+    emit pressed(m_index);
+    if (event->button() == Qt::LeftButton)
+        m_leftPressed = true;
+    else if (event->button() == Qt::RightButton)
+        emit rightPressed(m_index, event->globalPosition().toPoint());
+    event->accept();
+}
+
+void DayCellPanel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The first click of a double-click has toggled the day already; the
+    // second press must not start another click, or the day flips back.
+    if (event->button() == Qt::LeftButton) {
+        emit hovered(m_index);
+        m_leftPressed = false;
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void DayCellPanel::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_leftPressed) {
+        m_leftPressed = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked(m_index);
+    }
+    event->accept();
+}

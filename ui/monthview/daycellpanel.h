@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+
+#include "koyomi/koyomi.h"
+#include "koyomi/koyomishown.h"
+
+class QLabel;
+
+// One day cell of the month view: a raised panel whose caption is the day
+// number, with the holiday circle and the two memo lines on it. Its labels let
+// the mouse through, so the whole cell answers the mouse alike.
+class DayCellPanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    DayCellPanel(int index, QWidget *parent = nullptr);
+
+    int index() const { return m_index; }
+    QString caption() const { return m_caption; }
+    QColor numberColour() const { return m_numberColour; }
+    QColor background() const { return m_background; }
+
+    void setCaption(const QString &caption);
+    void setNumberFont(const QFont &font);
+    void setNumberColour(const QColor &colour);
+    void setBackground(const QColor &colour);
+    // The old calendar's small lines at the top right; nothing while none is shown.
+    void setKoyomi(const KoyomiDay &day, const KoyomiShown &shown);
+    KoyomiDay koyomiDay() const { return m_koyomiDay; }
+
+    // The day as a screen reader tells it; holiday is the day's mark.
+    void setAccessibleDay(const QString &name, const QString &description, bool holiday);
+    bool isHoliday() const { return m_holiday; }
+
+    QLabel *maru() const { return m_maru; }
+    QLabel *memo1() const { return m_memo1; }
+    QLabel *memo2() const { return m_memo2; }
+
+signals:
+    void hovered(int index);
+    void clicked(int index);
+    void rightPressed(int index, const QPoint &globalPosition);
+    // Any button went down on the cell.
+    void pressed(int index);
+    void focusEntered(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    const int m_index;
+    QString m_caption;
+    QFont m_numberFont;
+    QColor m_numberColour;
+    QColor m_background;
+    bool m_leftPressed = false;
+    bool m_holiday = false;
+    KoyomiDay m_koyomiDay;
+    KoyomiShown m_koyomiShown;
+    QLabel *m_maru;
+    QLabel *m_memo1;
+    QLabel *m_memo2;
+};

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+#include "koyomi/koyomishown.h"
+
+#include <array>
+#include <memory>
+
+class KoyomiCalendar;
+class CalendarHistory;
+class CalendarModel;
+class DayCellPanel;
+class HolidayClass;
+class Messenger;
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class SettingsStore;
+
+// Where the focus frame goes from a cell of the 6 x 7 grid by a key: arrows by
+// one day or one week, Home and End to the row's ends, with Ctrl to the grid's
+// first and last cell; it stays at the grid's edges. -1 for any other key.
+int focusCellAfterKey(int cell, int key, Qt::KeyboardModifiers modifiers);
+
+// The month tabs, the weekday header and the 42 day cells of the selected month.
+class MonthView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MonthView(CalendarModel &model, CalendarHistory &history, const SettingsStore &settings, Messenger &messenger,
+        QWidget *parent = nullptr);
+    ~MonthView() override;
+
+    // The holiday engine behind the day colours; the view shows no colours without it.
+    void setHolidayEngine(HolidayClass *holidays) { m_holidays = holidays; }
+
+    // Where the view writes its hint (panel 1) and the period (panel 2).
+    void setStatusPanels(QLabel *hintPanel, QLabel *periodPanel);
+    // The pop-up menu of the day cells and its two items.
+    void setDayMenu(QMenu *menu, QAction *toggleAction, QAction *memoAction);
+
+    void setUpMonthTabs();
+    // Fixes the model's week start from the settings and shows the header.
+    void setUpWeekdayHeader();
+    // The header for the week start the model already has.
+    void showWeekdayHeader();
+    void refreshMonthView(int tabIndex);
+    void toggleDay(int cellIndex);
+    // Brings the cells that show these dates up to date with the model.
+    void showDays(const QList<QDate> &dates);
+    // The cell that shows a date in the current grid, or -1.
+    int cellOf(const QDate &date) const;
+    // The cell with the keyboard's focus frame (the one Tab reaches).
+    int focusCell() const { return m_focusCell; }
+    void setFocusCell(int cellIndex, bool takeFocus);
+    void showDayMenu(int cellIndex, const QPoint &globalPosition);
+
+    // 1 to 12.
+    int selectedTab() const;
+    void selectTab(int tabIndex);
+    QTabWidget *tabStrip() const { return m_tabStrip; }
+    DayCellPanel *cell(int index) const { return m_cells[static_cast<size_t>(index)]; }
+    QLineEdit *weekdayBox(int column) const { return m_weekdays[static_cast<size_t>(column)]; }
+
+    static QStringList monthNames(bool japanese);
+    static QStringList weekdayNames(bool japanese);
+
+private:
+    QColor colourOf(const QDate &date) const;
+    void showCell(int cellIndex);
+    bool cellKeyPressed(int cellIndex, QKeyEvent *event);
+    void showDayMenuAtCell(int cellIndex);
+    void selectNeighbourTab(int step);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    CalendarModel &m_model;
+    CalendarHistory &m_history;
+    const SettingsStore &m_settings;
+    HolidayClass *m_holidays = nullptr;
+    Messenger &m_messenger;
+    QTabWidget *m_tabStrip;
+    std::array<QLineEdit *, 7> m_weekdays {};
+    std::array<DayCellPanel *, 42> m_cells {};
+    QLabel *m_hintPanel = nullptr;
+    QLabel *m_periodPanel = nullptr;
+    QMenu *m_dayMenu = nullptr;
+    QAction *m_toggleAction = nullptr;
+    QAction *m_memoAction = nullptr;
+    // The first day of the month the grid shows.
+    QDate m_shownMonth;
+    int m_focusCell = -1;
+    // The old calendar's items of the last refresh, and the calendar, made
+    // when one of them is first turned on.
+    KoyomiShown m_koyomiShown;
+    std::unique_ptr<KoyomiCalendar> m_koyomi;
+};
