@@ -5,13 +5,6 @@
 
 #include <cmath>
 
-namespace FontKeyGroups {
-const FontKeys day { Keys::DayFont, Keys::DayFontSize, Keys::DayFontBold, Keys::DayFontItlc };
-const FontKeys memo { Keys::MemoFont, Keys::MemoFontSz, Keys::MemoFontBd, Keys::MemoFontIc };
-const FontKeys month { Keys::MonthFont, Keys::MonthFontSz, Keys::MonthFontBd, Keys::MonthFontIc };
-const FontKeys weekday { Keys::WDFont, Keys::WDFontSz, Keys::WDFontBd, Keys::WDFontIc };
-} // namespace FontKeyGroups
-
 namespace {
 const QString separator = QStringLiteral(" , ");
 const QString points = QStringLiteral("ﾎﾟｲﾝﾄ");

@@ -6,23 +6,7 @@
 #include <QString>
 
 class SettingsStore;
-struct SettingKey;
-
-// The four keys that describe one font in the settings.
-struct FontKeys
-{
-    const SettingKey &name;
-    const SettingKey &size;
-    const SettingKey &bold;
-    const SettingKey &italic;
-};
-
-namespace FontKeyGroups {
-extern const FontKeys day;
-extern const FontKeys memo;
-extern const FontKeys month;
-extern const FontKeys weekday;
-} // namespace FontKeyGroups
+struct FontKeys;
 
 // How a font box writes the size: rounded to whole points when the box is
 // filled from the settings, as the chooser gave it after a choice.

@@ -15,6 +15,15 @@ struct SettingKey
     const char *readDefault;
 };
 
+// The four keys that describe one font.
+struct FontKeys
+{
+    const SettingKey &name;
+    const SettingKey &size;
+    const SettingKey &bold;
+    const SettingKey &italic;
+};
+
 // The largest size any stored font size reads as. Above about 1050 points a
 // line's ascent passes 16384 pixels on a 1200 dpi printer and Qt's metrics
 // turn negative or fall back to a tiny font, so the room a grid needs would
@@ -124,4 +133,9 @@ inline constexpr const SettingKey *firstRunOrder[] = {
 // The keys the first run does not write; with firstRunOrder, every key.
 inline constexpr const SettingKey *notWrittenByFirstRun[]
     = { &Path, &Start, &NoCurrent, &LineH, &LineV, &Rokuyo, &Kyureki, &Sekki };
+
+inline constexpr FontKeys DayFontKeys { DayFont, DayFontSize, DayFontBold, DayFontItlc };
+inline constexpr FontKeys MemoFontKeys { MemoFont, MemoFontSz, MemoFontBd, MemoFontIc };
+inline constexpr FontKeys MonthFontKeys { MonthFont, MonthFontSz, MonthFontBd, MonthFontIc };
+inline constexpr FontKeys WeekDayFontKeys { WDFont, WDFontSz, WDFontBd, WDFontIc };
 } // namespace Keys

@@ -5,6 +5,8 @@
 #include "tests/printfixture.h"
 #include "tests/recordingsurface.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QtTest>
 
 using Kind = RecordingSurface::Kind;

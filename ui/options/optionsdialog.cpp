@@ -36,13 +36,13 @@ const FontKeys &fontKeysOf(int box)
 {
     switch (box) {
     case OptionsDialog::DayFont:
-        return FontKeyGroups::day;
+        return Keys::DayFontKeys;
     case OptionsDialog::MemoFont:
-        return FontKeyGroups::memo;
+        return Keys::MemoFontKeys;
     case OptionsDialog::MonthFont:
-        return FontKeyGroups::month;
+        return Keys::MonthFontKeys;
     default:
-        return FontKeyGroups::weekday;
+        return Keys::WeekDayFontKeys;
     }
 }
 
@@ -435,13 +435,13 @@ void OptionsDialog::loadMonthTab()
     m_noCurrent->setChecked(m_settings.boolean(Keys::NoCurrent));
     m_lineH->setChecked(m_settings.checkState(Keys::LineH));
     m_lineV->setChecked(m_settings.checkState(Keys::LineV));
-    m_fontSpecs[MonthFont] = loadFontSpec(m_settings, FontKeyGroups::month);
+    m_fontSpecs[MonthFont] = loadFontSpec(m_settings, Keys::MonthFontKeys);
     m_fontBoxes[MonthFont]->setText(fontSpecText(m_fontSpecs[MonthFont], FontSizeForm::Rounded));
 }
 
 void OptionsDialog::loadWeekTab()
 {
-    m_fontSpecs[WeekdayFont] = loadFontSpec(m_settings, FontKeyGroups::weekday);
+    m_fontSpecs[WeekdayFont] = loadFontSpec(m_settings, Keys::WeekDayFontKeys);
     m_fontBoxes[WeekdayFont]->setText(fontSpecText(m_fontSpecs[WeekdayFont], FontSizeForm::Rounded));
     if (QAbstractButton *button = m_weekStart->button(m_model.weekStart()))
         button->setChecked(true);
@@ -451,7 +451,7 @@ void OptionsDialog::loadWeekTab()
 
 void OptionsDialog::loadDayTab()
 {
-    m_fontSpecs[DayFont] = loadFontSpec(m_settings, FontKeyGroups::day);
+    m_fontSpecs[DayFont] = loadFontSpec(m_settings, Keys::DayFontKeys);
     m_fontBoxes[DayFont]->setText(fontSpecText(m_fontSpecs[DayFont], FontSizeForm::Rounded));
     m_holidayMarks[0]->setChecked(m_settings.boolean(Keys::Holiday1));
     m_holidayMarks[1]->setChecked(m_settings.boolean(Keys::Holiday2));
@@ -460,7 +460,7 @@ void OptionsDialog::loadDayTab()
     m_koyomiBoxes[1]->setChecked(m_settings.boolean(Keys::Kyureki));
     m_koyomiBoxes[2]->setChecked(m_settings.boolean(Keys::Sekki));
     updateHolidayMarkEnabling();
-    m_fontSpecs[MemoFont] = loadFontSpec(m_settings, FontKeyGroups::memo);
+    m_fontSpecs[MemoFont] = loadFontSpec(m_settings, Keys::MemoFontKeys);
     m_fontBoxes[MemoFont]->setText(fontSpecText(m_fontSpecs[MemoFont], FontSizeForm::Rounded));
     m_memo1->setChecked(m_settings.boolean(Keys::Memo1Flag));
     m_memo2->setChecked(m_settings.boolean(Keys::Memo2Flag));
@@ -548,7 +548,7 @@ void OptionsDialog::saveMonthTab()
     m_settings.saveCheckState(Keys::NoCurrent, m_noCurrent->isChecked());
     m_settings.saveCheckState(Keys::LineH, m_lineH->isChecked());
     m_settings.saveCheckState(Keys::LineV, m_lineV->isChecked());
-    saveFontSpec(m_settings, FontKeyGroups::month, m_fontSpecs[MonthFont]);
+    saveFontSpec(m_settings, Keys::MonthFontKeys, m_fontSpecs[MonthFont]);
 }
 
 void OptionsDialog::saveWeekTab()
@@ -559,19 +559,19 @@ void OptionsDialog::saveWeekTab()
         m_model.setWeekStart(weekStart);
     }
     m_settings.saveBoolean(Keys::WDBlng, m_weekdayLanguage[0]->isChecked());
-    saveFontSpec(m_settings, FontKeyGroups::weekday, m_fontSpecs[WeekdayFont]);
+    saveFontSpec(m_settings, Keys::WeekDayFontKeys, m_fontSpecs[WeekdayFont]);
 }
 
 void OptionsDialog::saveDayTab()
 {
-    saveFontSpec(m_settings, FontKeyGroups::day, m_fontSpecs[DayFont]);
+    saveFontSpec(m_settings, Keys::DayFontKeys, m_fontSpecs[DayFont]);
     m_settings.saveBoolean(Keys::Holiday1, m_holidayMarks[0]->isChecked());
     m_settings.saveBoolean(Keys::Holiday2, m_holidayMarks[1]->isChecked());
     m_settings.saveBoolean(Keys::MaruFit, m_maruFit->isChecked());
     m_settings.saveBoolean(Keys::Rokuyo, m_koyomiBoxes[0]->isChecked());
     m_settings.saveBoolean(Keys::Kyureki, m_koyomiBoxes[1]->isChecked());
     m_settings.saveBoolean(Keys::Sekki, m_koyomiBoxes[2]->isChecked());
-    saveFontSpec(m_settings, FontKeyGroups::memo, m_fontSpecs[MemoFont]);
+    saveFontSpec(m_settings, Keys::MemoFontKeys, m_fontSpecs[MemoFont]);
     m_settings.saveBoolean(Keys::Memo1Flag, m_memo1->isChecked());
     m_settings.saveBoolean(Keys::Memo2Flag, m_memo2->isChecked());
     for (int i = 0; i < 4; ++i)
