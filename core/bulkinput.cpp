@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/bulkinput.h"
 
+#include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
 
 namespace BulkInput {
@@ -100,6 +101,11 @@ int apply(CalendarModel &model, const BulkInputChoice &choice)
         ++matched;
     }
     return matched;
+}
+
+CalendarEdit edit(const BulkInputChoice &choice)
+{
+    return { bulkInputText(), [choice](CalendarModel &model) { apply(model, choice); } };
 }
 
 } // namespace BulkInput

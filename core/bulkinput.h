@@ -7,6 +7,7 @@
 #include <array>
 
 class CalendarModel;
+struct CalendarEdit;
 
 // What the bulk holiday input window has chosen, read from its controls.
 struct BulkInputChoice
@@ -39,4 +40,6 @@ int weekOfMonth(int dayOfMonth);
 // Changes every matching day from firstCellDate to the period's last day;
 // returns how many days matched.
 int apply(CalendarModel &model, const BulkInputChoice &choice);
+// The change of OK, for the history: bulkInputText() and apply().
+CalendarEdit edit(const BulkInputChoice &choice);
 } // namespace BulkInput

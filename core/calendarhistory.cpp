@@ -99,6 +99,13 @@ CalendarHistory::CalendarHistory(CalendarModel &model, QObject *parent) : QObjec
 
 CalendarHistory::~CalendarHistory() = default;
 
+bool CalendarHistory::apply(const CalendarEdit &edit)
+{
+    if (!edit.change)
+        return false;
+    return record(edit.text, [this, &edit] { edit.change(m_model); });
+}
+
 bool CalendarHistory::record(const QString &text, const std::function<void()> &change)
 {
     if (m_recording || !change)
@@ -213,30 +220,50 @@ QString redoneStatusText(const QString &stepText)
     return stepText + QStringLiteral("をやり直しました。");
 }
 
+CalendarEdit toggleDayEdit(const QDate &date)
+{
+    return { dayChangeText(date), [date](CalendarModel &model) {
+                if (DayCell *cell = model.cellAt(date))
+                    cell->flag = cell->flag == 0 ? -1 : 0;
+            } };
+}
+
+CalendarEdit dayMemoEdit(const QDate &date, const QString &memo1, const QString &memo2)
+{
+    return { dayMemoChangeText(date), [date, memo1, memo2](CalendarModel &model) {
+                if (DayCell *cell = model.cellAt(date)) {
+                    cell->memo1 = memo1;
+                    cell->memo2 = memo2;
+                }
+            } };
+}
+
+CalendarEdit monthRecordEdit(const CalendarPeriod &period, int monthIndex, const MonthRecord &record)
+{
+    return { monthRecordChangeText(period.firstDay.addMonths(monthIndex)), [monthIndex, record](CalendarModel &model) {
+                if (monthIndex >= 0 && monthIndex < CalendarModel::MonthCount)
+                    model.month(monthIndex) = record;
+            } };
+}
+
 bool toggleDay(CalendarHistory &history, CalendarModel &model, const QDate &date)
 {
-    DayCell *cell = model.cellAt(date);
-    if (!cell)
+    if (!model.cellAt(date))
         return false;
-    return history.record(dayChangeText(date), [cell] { cell->flag = cell->flag == 0 ? -1 : 0; });
+    return history.apply(toggleDayEdit(date));
 }
 
 bool setDayMemo(
     CalendarHistory &history, CalendarModel &model, const QDate &date, const QString &memo1, const QString &memo2)
 {
-    DayCell *cell = model.cellAt(date);
-    if (!cell)
+    if (!model.cellAt(date))
         return false;
-    return history.record(dayMemoChangeText(date), [&] {
-        cell->memo1 = memo1;
-        cell->memo2 = memo2;
-    });
+    return history.apply(dayMemoEdit(date, memo1, memo2));
 }
 
 bool setMonthRecord(CalendarHistory &history, CalendarModel &model, int monthIndex, const MonthRecord &record)
 {
     if (monthIndex < 0 || monthIndex >= CalendarModel::MonthCount)
         return false;
-    const QDate month = model.period().firstDay.addMonths(monthIndex);
-    return history.record(monthRecordChangeText(month), [&] { model.month(monthIndex) = record; });
+    return history.apply(monthRecordEdit(model.period(), monthIndex, record));
 }

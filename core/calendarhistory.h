@@ -24,6 +24,19 @@ struct CalendarChange
     QList<int> months;
 };
 
+// A change of the calendar as a value: what a window hands over, and the
+// history runs as one step.
+struct CalendarEdit
+{
+    // The step's name.
+    QString text;
+    std::function<void(CalendarModel &model)> change;
+};
+
+// How a window asks for an edit; false when nothing changed or another change
+// is running.
+using ApplyEdit = std::function<bool(const CalendarEdit &edit)>;
+
 // The undo history of the day table and the month records. Every change of
 // the calendar goes through record(), and every change, undo and redo is
 // announced by calendarChanged(), so whatever follows the data (the month
@@ -43,6 +56,7 @@ public:
     // (a long command lets events through) nothing runs and false is returned.
     bool record(const QString &text, const std::function<void()> &change);
     bool isRecording() const { return m_recording; }
+    bool apply(const CalendarEdit &edit);
 
     bool canUndo() const;
     bool canRedo() const;
@@ -79,7 +93,13 @@ QString bulkInputText();
 QString undoneStatusText(const QString &stepText);
 QString redoneStatusText(const QString &stepText);
 
-// The edits of single days and months, as steps.
+// The edits of single days and months. An edit of a date without a cell, or
+// of a month outside the calendar, changes nothing.
+CalendarEdit toggleDayEdit(const QDate &date);
+CalendarEdit dayMemoEdit(const QDate &date, const QString &memo1, const QString &memo2);
+CalendarEdit monthRecordEdit(const CalendarPeriod &period, int monthIndex, const MonthRecord &record);
+
+// The same edits, as steps.
 // Switches a day between holiday and working day; false when the date has no cell.
 bool toggleDay(CalendarHistory &history, CalendarModel &model, const QDate &date);
 bool setDayMemo(

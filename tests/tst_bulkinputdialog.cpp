@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/bulkinput.h"
+#include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
 #include "core/fontmapping.h"
 #include "tests/boxmessenger.h"
@@ -54,6 +55,7 @@ private:
 
     CalendarModel m_model;
     CalendarModel m_before;
+    std::unique_ptr<CalendarHistory> m_history;
     BoxMessenger m_messenger;
     int m_refreshes = 0;
     int m_busyDuringRefresh = 0;
@@ -83,6 +85,7 @@ void TestBulkInputDialog::init()
     m_busyDuringRefresh = 0;
     m_helpContexts.clear();
     m_dialog.reset();
+    m_history = std::make_unique<CalendarHistory>(m_model);
     m_mainWindow = std::make_unique<QWidget>();
     m_mainWindow->show();
 }
@@ -91,7 +94,7 @@ void TestBulkInputDialog::openDialog()
 {
     m_before = m_model;
     m_dialog = std::make_unique<BulkInputDialog>(
-        m_model, m_messenger,
+        m_messenger, [this](const CalendarEdit &edit) { return m_history->apply(edit); },
         [this] {
             ++m_refreshes;
             m_busyDuringRefresh = m_messenger.busyDepth;

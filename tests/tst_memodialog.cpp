@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
 #include "core/fontmapping.h"
 #include "core/settingsstore.h"
@@ -98,9 +99,15 @@ private:
         return dialog.findChild<QPushButton *>(QStringLiteral("Command1(%1)").arg(index));
     }
 
+    ApplyEdit apply()
+    {
+        return [this](const CalendarEdit &edit) { return m_history->apply(edit); };
+    }
+
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     CalendarModel m_model;
+    std::unique_ptr<CalendarHistory> m_history;
 };
 
 void TestMemoDialog::initTestCase()
@@ -125,6 +132,7 @@ void TestMemoDialog::init()
     // The October 1999 tab: its grid starts on Sunday 26 September.
     m_model.gridStartDate = weekStartOnOrBefore(QDate(1999, 10, 1), 0);
     m_model.currentCell = 9;
+    m_history = std::make_unique<CalendarHistory>(m_model);
 }
 
 void TestMemoDialog::caption_data()
@@ -141,7 +149,7 @@ void TestMemoDialog::caption()
     QFETCH(int, cell);
     QFETCH(QString, caption);
     m_model.currentCell = cell;
-    MemoDialog dialog(m_model, *m_settings, nullptr, nullptr, nullptr);
+    MemoDialog dialog(m_model, nullptr, apply(), nullptr);
     QCOMPARE(dialog.objectName(), QStringLiteral("PIKOMEMO"));
     QCOMPARE(dialog.windowTitle(), caption);
     QCOMPARE(memoDialogCaption(QDate(2001, 1, 1)), QStringLiteral("メモの入力（2001年1月1日）"));
@@ -152,14 +160,14 @@ void TestMemoDialog::boxesFilledFromTheDay()
     m_model.cellAt(QDate(1999, 10, 5))->memo1 = QStringLiteral("体育の日");
     m_model.cellAt(QDate(1999, 10, 5))->memo2 = QStringLiteral("運動会");
     m_model.cellAt(QDate(1999, 10, 4))->memo1 = QStringLiteral("前の日");
-    MemoDialog dialog(m_model, *m_settings, nullptr, nullptr, nullptr);
+    MemoDialog dialog(m_model, nullptr, apply(), nullptr);
     QCOMPARE(box(dialog, 0)->text(), QStringLiteral("体育の日"));
     QCOMPARE(box(dialog, 1)->text(), QStringLiteral("運動会"));
 }
 
 void TestMemoDialog::controlsAtTheirPlaces()
 {
-    MemoDialog dialog(m_model, *m_settings, nullptr, nullptr, nullptr);
+    MemoDialog dialog(m_model, nullptr, apply(), nullptr);
     QCOMPARE(dialog.size(), Twips::toPixels(QSize(4605, 915), &dialog));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(dialog.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
@@ -194,7 +202,7 @@ void TestMemoDialog::controlsAtTheirPlaces()
 void TestMemoDialog::tabOrderAndFocus()
 {
     CellStandIn main;
-    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QCOMPARE(QApplication::focusWidget(), box(dialog, 0));
@@ -208,67 +216,27 @@ void TestMemoDialog::tabOrderAndFocus()
 
 void TestMemoDialog::okStoresBothLines_data()
 {
-    QTest::addColumn<QString>("memo1Flag");
-    QTest::addColumn<QString>("memo2Flag");
     QTest::addColumn<QString>("line1");
     QTest::addColumn<QString>("line2");
-    QTest::addColumn<QString>("label1");
-    QTest::addColumn<QString>("label2");
-    QTest::newRow("both shown") << "True"
-                                << "True"
-                                << "新"
-                                << "行"
-                                << "新"
-                                << "行";
-    QTest::newRow("only line 2 shown") << "False"
-                                       << "True"
-                                       << "新"
-                                       << "行"
-                                       << "old 1"
-                                       << "行";
-    QTest::newRow("only line 1 shown, first-run text") << "1"
-                                                       << "False"
-                                                       << "新"
-                                                       << "行"
-                                                       << "新"
-                                                       << "old 2";
-    QTest::newRow("none shown") << "False"
-                                << "False"
-                                << "新"
-                                << "行"
-                                << "old 1"
-                                << "old 2";
-    QTest::newRow("both emptied") << "True"
-                                  << "True"
-                                  << ""
-                                  << ""
-                                  << ""
+    QTest::newRow("two lines") << "新"
+                               << "行";
+    QTest::newRow("both emptied") << ""
                                   << "";
-    QTest::newRow("beyond CP932") << "True"
-                                  << "True"
-                                  << "😀 Ω"
-                                  << "ẞ"
-                                  << "😀 Ω"
+    QTest::newRow("beyond CP932") << "😀 Ω"
                                   << "ẞ";
 }
 
 void TestMemoDialog::okStoresBothLines()
 {
-    QFETCH(QString, memo1Flag);
-    QFETCH(QString, memo2Flag);
     QFETCH(QString, line1);
     QFETCH(QString, line2);
-    QFETCH(QString, label1);
-    QFETCH(QString, label2);
-    m_settings->save(Keys::Memo1Flag, memo1Flag);
-    m_settings->save(Keys::Memo2Flag, memo2Flag);
     DayCell *cell = m_model.cellAt(QDate(1999, 10, 5));
     cell->flag = -1;
     cell->memo1 = QStringLiteral("古い一");
     cell->memo2 = QStringLiteral("古い二");
 
     CellStandIn main;
-    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
     dialog.show();
     // Empty both boxes as a user would.
     for (int i = 0; i < 2; ++i) {
@@ -285,8 +253,7 @@ void TestMemoDialog::okStoresBothLines()
     QCOMPARE(cell->memo1, line1);
     QCOMPARE(cell->memo2, line2);
     QCOMPARE(cell->flag, qint16(-1));
-    QCOMPARE(main.m1->text(), label1);
-    QCOMPARE(main.m2->text(), label2);
+    QCOMPARE(m_history->undoCount(), 1);
     QVERIFY(m_model.cellAt(QDate(1999, 10, 4))->isBlank());
     QVERIFY(m_model.cellAt(QDate(1999, 10, 6))->isBlank());
 }
@@ -294,13 +261,12 @@ void TestMemoDialog::okStoresBothLines()
 void TestMemoDialog::enterIsOk()
 {
     CellStandIn main;
-    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
     dialog.show();
     type(box(dialog, 1), QStringLiteral("入力"));
     QTest::keyClick(box(dialog, 1), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(m_model.cellAt(QDate(1999, 10, 5))->memo2, QStringLiteral("入力"));
-    QCOMPARE(main.m2->text(), QStringLiteral("入力"));
 }
 
 void TestMemoDialog::nothingStored_data()
@@ -319,7 +285,7 @@ void TestMemoDialog::nothingStored()
     cell->memo2 = QStringLiteral("二");
 
     CellStandIn main;
-    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
     dialog.show();
     type(box(dialog, 0), QStringLiteral("変更"));
     type(box(dialog, 1), QStringLiteral("変更"));
@@ -336,13 +302,14 @@ void TestMemoDialog::nothingStored()
     QCOMPARE(cell->memo2, QStringLiteral("二"));
     QCOMPARE(main.m1->text(), QStringLiteral("old 1"));
     QCOMPARE(main.m2->text(), QStringLiteral("old 2"));
+    QCOMPARE(m_history->undoCount(), 0);
 }
 
 void TestMemoDialog::opensBelowTheCell()
 {
     CellStandIn main;
     QVERIFY(QTest::qWaitForWindowExposed(&main.window));
-    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
     const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -355,7 +322,7 @@ void TestMemoDialog::keptInsideTheScreen()
     const QRect available = main.window.screen()->availableGeometry();
     main.window.move(available.right() - 200, available.bottom() - 100);
     QVERIFY(QTest::qWaitForWindowExposed(&main.window));
-    MemoDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // The outer frame meets the right and bottom limits.
@@ -385,7 +352,7 @@ void TestMemoDialog::placedAgainOnceFramed()
     const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
     const QPoint cellBottomLeft(cell.x(), cell.y() + main.panel->height());
 
-    LateFramedDialog dialog(m_model, *m_settings, main.panel, main.m1, main.m2, &main.window);
+    LateFramedDialog dialog(m_model, main.panel, apply(), &main.window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QApplication::processEvents();

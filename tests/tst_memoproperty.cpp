@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every memo text, however awkward, comes back exactly: through PIKO.CSV,
 // and typed into the day memo window and the month picture window.
+#include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
 #include "core/daydatafile.h"
 #include "core/settingsstore.h"
@@ -210,12 +211,11 @@ void TestMemoProperty::textsTypedIntoTheMemoWindow()
 {
     const quint32 start = seed() + 1;
     QRandomGenerator random(start);
-    SettingsStore settings(m_dir.filePath(QStringLiteral("memo.ini")));
-    settings.save(Keys::Memo1Flag, QStringLiteral("True"));
-    settings.save(Keys::Memo2Flag, QStringLiteral("True"));
     const QString path = m_dir.filePath(QStringLiteral("memo.CSV"));
     CalendarModel model = calendarFrom(QDate(2027, 1, 1), 0);
     model.gridStartDate = model.firstCellDate();
+    CalendarHistory history(model);
+    const ApplyEdit apply = [&history](const CalendarEdit &edit) { return history.apply(edit); };
     QList<QPair<QString, QString>> typed;
     // Days of the period only: the leading days of the first grid are not saved.
     const int first = static_cast<int>(model.dayIndex(model.period().firstDay));
@@ -223,7 +223,7 @@ void TestMemoProperty::textsTypedIntoTheMemoWindow()
         model.gridStartDate = model.firstCellDate().addDays(cell / 42 * 42);
         model.currentCell = cell % 42;
         typed.append(QPair<QString, QString>());
-        MemoDialog dialog(model, settings, nullptr, nullptr, nullptr);
+        MemoDialog dialog(model, nullptr, apply, nullptr);
         auto *line1 = dialog.findChild<QLineEdit *>(QStringLiteral("Text1(0)"));
         auto *line2 = dialog.findChild<QLineEdit *>(QStringLiteral("Text1(1)"));
         line1->clear();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
 #include "core/calendarnames.h"
 #include "core/colourvalue.h"
@@ -117,6 +118,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     CalendarModel m_model;
+    std::unique_ptr<CalendarHistory> m_history = std::make_unique<CalendarHistory>(m_model);
     BoxMessenger m_messenger;
 };
 
@@ -134,6 +136,7 @@ void TestOptionsDialog::init()
     m_model.fixPeriod(QDate(2027, 1, 1));
     m_model.setWeekStart(0);
     m_messenger = BoxMessenger();
+    m_history = std::make_unique<CalendarHistory>(m_model);
 }
 
 void TestOptionsDialog::cleanup()
@@ -167,6 +170,7 @@ std::unique_ptr<OptionsDialog> TestOptionsDialog::open(HookLog &log)
         return log.colourAnswer;
     };
     hooks.choosePictureFile = [](const PictureFileRequest &, QWidget *) { return QString(); };
+    hooks.applyEdit = [this](const CalendarEdit &edit) { return m_history->apply(edit); };
     return std::make_unique<OptionsDialog>(m_model, *m_settings, m_messenger, std::move(hooks));
 }
 

@@ -36,6 +36,8 @@ private slots:
     void clickUndoneAndRedone();
     void fillUndoneBringsBackEveryMark();
     void memoWindowOkIsOneStep();
+    void memoWindowOkShowsTheShownLines_data();
+    void memoWindowOkShowsTheShownLines();
     void bulkInputIsOneStep();
     void undoShowsTheMonthOfItsDay();
     void undoOfADayBeforeThePeriodShowsTheFirstMonth();
@@ -190,6 +192,82 @@ void TestUndoMenu::memoWindowOkIsOneStep()
     QCOMPARE(m_model.cellAt(day)->memo2, QString());
     QCOMPARE(panel->memo1()->text(), QString());
     QCOMPARE(status(), QStringLiteral("2027/4/16 のメモの入力を元に戻しました。"));
+}
+
+void TestUndoMenu::memoWindowOkShowsTheShownLines_data()
+{
+    QTest::addColumn<QString>("memo1Flag");
+    QTest::addColumn<QString>("memo2Flag");
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::addColumn<QString>("label1");
+    QTest::addColumn<QString>("label2");
+    QTest::newRow("both shown") << "True"
+                                << "True"
+                                << "新"
+                                << "行"
+                                << "新"
+                                << "行";
+    QTest::newRow("only line 2 shown") << "False"
+                                       << "True"
+                                       << "新"
+                                       << "行"
+                                       << ""
+                                       << "行";
+    QTest::newRow("only line 1 shown, first-run text") << "1"
+                                                       << "False"
+                                                       << "新"
+                                                       << "行"
+                                                       << "新"
+                                                       << "";
+    QTest::newRow("none shown") << "False"
+                                << "False"
+                                << "新"
+                                << "行"
+                                << ""
+                                << "";
+    QTest::newRow("both emptied") << "True"
+                                  << "True"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("beyond CP932") << "True"
+                                  << "True"
+                                  << "😀 Ω"
+                                  << "ẞ"
+                                  << "😀 Ω"
+                                  << "ẞ";
+}
+
+// The day's labels follow the lines the settings show, once OK has stored them.
+void TestUndoMenu::memoWindowOkShowsTheShownLines()
+{
+    QFETCH(QString, memo1Flag);
+    QFETCH(QString, memo2Flag);
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    QFETCH(QString, label1);
+    QFETCH(QString, label2);
+    m_settings->save(Keys::Memo1Flag, memo1Flag);
+    m_settings->save(Keys::Memo2Flag, memo2Flag);
+    const QDate day(2027, 4, 16);
+    m_model.cellAt(day)->memo1 = QStringLiteral("古い一");
+    m_model.cellAt(day)->memo2 = QStringLiteral("古い二");
+    DayCellPanel *panel = cellOf(day);
+    m_model.currentCell = panel->index();
+    QTimer::singleShot(0, this, [line1, line2] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Text1(0)"))->setText(line1);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Text1(1)"))->setText(line2);
+        dialog->findChild<QPushButton *>(QStringLiteral("Command1(0)"))->click();
+    });
+    m_window->openDayMemo();
+    QCOMPARE(m_model.cellAt(day)->memo1, line1);
+    QCOMPARE(m_model.cellAt(day)->memo2, line2);
+    QCOMPARE(panel->memo1()->text(), label1);
+    QCOMPARE(panel->memo2()->text(), label2);
 }
 
 void TestUndoMenu::bulkInputIsOneStep()

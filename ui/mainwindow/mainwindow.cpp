@@ -539,9 +539,9 @@ void MainWindow::fillGeneralHolidays()
 void MainWindow::openBulkInput()
 {
     BulkInputDialog dialog(
-        m_model, m_messenger, [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); },
+        m_messenger, [this](const CalendarEdit &edit) { return m_history->apply(edit); },
+        [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); },
         [this](int context) { openHelpContext(context); }, this);
-    dialog.setRecordChange([this](const std::function<void()> &change) { m_history->record(bulkInputText(), change); });
     dialog.exec();
 }
 
@@ -561,10 +561,8 @@ void MainWindow::openPrint()
 void MainWindow::openDayMemo()
 {
     DayCellPanel *panel = m_monthView->cell(m_model.currentCell);
-    MemoDialog dialog(m_model, m_settings, panel, panel->memo1(), panel->memo2(), this);
-    dialog.setStoreLines([this, &dialog](const QString &memo1, const QString &memo2) {
-        setDayMemo(*m_history, m_model, dialog.day(), memo1, memo2);
-    });
+    MemoDialog dialog(
+        m_model, panel, [this](const CalendarEdit &edit) { return m_history->apply(edit); }, this);
     dialog.exec();
 }
 
@@ -598,8 +596,7 @@ void MainWindow::openOptions()
     hooks.showRunningWeekdayHeader = [this] { m_monthView->showWeekdayHeader(); };
     hooks.openHelp = [this] { openHelpTopic(QStringLiteral("options")); };
     hooks.openPictureHelp = [this] { openHelpTopic(QStringLiteral("pictures")); };
-    hooks.storeMonthRecord
-        = [this](int index, const MonthRecord &record) { setMonthRecord(*m_history, m_model, index, record); };
+    hooks.applyEdit = [this](const CalendarEdit &edit) { return m_history->apply(edit); };
     OptionsDialog dialog(m_model, m_settings, m_messenger, std::move(hooks), this);
     dialog.exec();
 }

@@ -29,10 +29,10 @@ void makeFrameTitle(QRadioButton *button, int left, int top)
 }
 } // namespace
 
-BulkInputDialog::BulkInputDialog(CalendarModel &model, Messenger &messenger, std::function<void()> refreshView,
+BulkInputDialog::BulkInputDialog(Messenger &messenger, ApplyEdit applyEdit, std::function<void()> refreshView,
     std::function<void(int contextNumber)> openHelp, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_model(model), m_messenger(messenger),
-      m_refreshView(std::move(refreshView)), m_openHelp(std::move(openHelp))
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_messenger(messenger),
+      m_applyEdit(std::move(applyEdit)), m_refreshView(std::move(refreshView)), m_openHelp(std::move(openHelp))
 {
     setObjectName(QStringLiteral("PIKOAUTO"));
     setWindowTitle(QStringLiteral("休日の一括入力"));
@@ -233,11 +233,8 @@ void BulkInputDialog::okClicked()
         return;
     {
         BusyPointer busy(m_messenger);
-        const auto change = [this, &c] { BulkInput::apply(m_model, c); };
-        if (m_recordChange)
-            m_recordChange(change);
-        else
-            change();
+        if (m_applyEdit)
+            m_applyEdit(BulkInput::edit(c));
         if (m_refreshView)
             m_refreshView();
     }

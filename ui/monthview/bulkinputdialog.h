@@ -2,13 +2,13 @@
 #pragma once
 
 #include "core/bulkinput.h"
+#include "core/calendarhistory.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
 
-class CalendarModel;
 class Messenger;
 class QAbstractButton;
 class QButtonGroup;
@@ -24,15 +24,9 @@ class QWidget;
 class BulkInputDialog : public QDialog
 {
 public:
-    BulkInputDialog(CalendarModel &model, Messenger &messenger, std::function<void()> refreshView,
+    // OK hands its change to applyEdit.
+    BulkInputDialog(Messenger &messenger, ApplyEdit applyEdit, std::function<void()> refreshView,
         std::function<void(int contextNumber)> openHelp, QWidget *parent = nullptr);
-
-    // Runs the change of OK, as one step of the calendar's history, instead of
-    // running it directly.
-    void setRecordChange(std::function<void(const std::function<void()> &change)> recordChange)
-    {
-        m_recordChange = std::move(recordChange);
-    }
 
     // The controls' current choice.
     BulkInputChoice choice() const;
@@ -51,11 +45,10 @@ private:
     void updateOkButton();
     void okClicked();
 
-    CalendarModel &m_model;
     Messenger &m_messenger;
+    ApplyEdit m_applyEdit;
     std::function<void()> m_refreshView;
     std::function<void(int)> m_openHelp;
-    std::function<void(const std::function<void()> &)> m_recordChange;
 
     std::array<QRadioButton *, 2> m_weekMode {};
     std::array<QCheckBox *, 5> m_weeks {};

@@ -2,7 +2,6 @@
 #include "ui/monthview/memodialog.h"
 
 #include "core/calendarmodel.h"
-#include "core/settingsstore.h"
 #include "ui/common/frameplacement.h"
 #include "ui/common/twips.h"
 #include "ui/geometry/memoplacement.h"
@@ -22,12 +21,11 @@ QString memoDialogCaption(const QDate &day)
     return QStringLiteral("メモの入力（%1年%2月%3日）").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
-MemoDialog::MemoDialog(CalendarModel &model, const SettingsStore &settings, QWidget *cellPanel, QLabel *memo1Label,
-    QLabel *memo2Label, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_settings(settings), m_cellPanel(cellPanel),
-      m_day(model.gridStartDate.addDays(model.currentCell)), m_memo1Label(memo1Label), m_memo2Label(memo2Label)
+MemoDialog::MemoDialog(const CalendarModel &model, QWidget *cellPanel, ApplyEdit applyEdit, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_cellPanel(cellPanel),
+      m_day(model.gridStartDate.addDays(model.currentCell)), m_applyEdit(std::move(applyEdit))
 {
-    m_cell = model.cellAt(m_day);
+    const DayCell *cell = model.cellAt(m_day);
     setObjectName(QStringLiteral("PIKOMEMO"));
     setFixedSize(Twips::toPixels(sizeTwips(), this));
 
@@ -71,9 +69,9 @@ MemoDialog::MemoDialog(CalendarModel &model, const SettingsStore &settings, QWid
         [this](const QMargins &frameMargins) { placeBelowCell(frameMargins); });
     m_placement->place();
     setWindowTitle(memoDialogCaption(m_day));
-    if (m_cell) {
-        m_line1->setText(m_cell->memo1);
-        m_line2->setText(m_cell->memo2);
+    if (cell) {
+        m_line1->setText(cell->memo1);
+        m_line2->setText(cell->memo2);
     }
     m_line1->setFocus();
 }
@@ -111,16 +109,6 @@ void MemoDialog::placeBelowCell(const QMargins &margins)
 
 void MemoDialog::store()
 {
-    if (m_storeLines) {
-        m_storeLines(m_line1->text(), m_line2->text());
-        return;
-    }
-    if (m_cell) {
-        m_cell->memo1 = m_line1->text();
-        m_cell->memo2 = m_line2->text();
-    }
-    if (m_memo1Label && m_settings.boolean(Keys::Memo1Flag))
-        m_memo1Label->setText(m_line1->text());
-    if (m_memo2Label && m_settings.boolean(Keys::Memo2Flag))
-        m_memo2Label->setText(m_line2->text());
+    if (m_applyEdit)
+        m_applyEdit(dayMemoEdit(m_day, m_line1->text(), m_line2->text()));
 }

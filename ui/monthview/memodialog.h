@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/calendarhistory.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QMargins>
@@ -11,10 +13,7 @@
 
 class CalendarModel;
 class FramePlacement;
-class QLabel;
 class QLineEdit;
-class SettingsStore;
-struct DayCell;
 
 // The window title for a day: "メモの入力（1999年10月5日）".
 QString memoDialogCaption(const QDate &day);
@@ -25,17 +24,10 @@ class MemoDialog : public QDialog
 {
 public:
     // day = model.gridStartDate + model.currentCell; cellPanel is that cell's
-    // panel in the main window, memo1Label and memo2Label its memo labels.
-    MemoDialog(CalendarModel &model, const SettingsStore &settings, QWidget *cellPanel, QLabel *memo1Label,
-        QLabel *memo2Label, QWidget *parent = nullptr);
+    // panel in the main window. OK hands the two lines to applyEdit.
+    MemoDialog(const CalendarModel &model, QWidget *cellPanel, ApplyEdit applyEdit, QWidget *parent = nullptr);
 
     QDate day() const { return m_day; }
-    // What OK does with the two lines instead of writing them into the day's
-    // cell and the cell's labels itself.
-    void setStoreLines(std::function<void(const QString &memo1, const QString &memo2)> storeLines)
-    {
-        m_storeLines = std::move(storeLines);
-    }
     // Client area in twips.
     static QSize sizeTwips() { return QSize(4605, 915); }
 
@@ -48,14 +40,10 @@ private:
     void placeBelowCell(const QMargins &frameMargins);
     void store();
 
-    const SettingsStore &m_settings;
     QWidget *m_cellPanel;
-    DayCell *m_cell;
     QDate m_day;
-    QLabel *m_memo1Label;
-    QLabel *m_memo2Label;
+    ApplyEdit m_applyEdit;
     QLineEdit *m_line1;
     QLineEdit *m_line2;
     FramePlacement *m_placement;
-    std::function<void(const QString &, const QString &)> m_storeLines;
 };

@@ -636,10 +636,8 @@ void OptionsDialog::openMonthPicture(QTreeWidgetItem *row)
     MonthPictureDialog dialog(
         record, m_model.period().firstDay.addMonths(index), m_messenger, m_hooks.choosePictureFile, this);
     if (dialog.exec() == QDialog::Accepted) {
-        if (m_hooks.storeMonthRecord)
-            m_hooks.storeMonthRecord(index, record);
-        else
-            m_model.month(index) = record;
+        if (m_hooks.applyEdit)
+            m_hooks.applyEdit(monthRecordEdit(m_model.period(), index, record));
         row->setText(1, m_model.month(index).pictureFile);
         row->setText(2, m_model.month(index).monthMemo);
     }

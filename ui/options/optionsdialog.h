@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
 #include "ui/options/monthpicturedialog.h"
 
@@ -46,8 +47,8 @@ struct OptionsDialogHooks
     std::function<std::optional<QColor>(const QColor &initial, QWidget *parent)> chooseColour;
     PictureFileChooser choosePictureFile;
     // Stores the month's picture and memo from PIKOGM's OK; without it they
-    // go straight into the model.
-    std::function<void(int monthIndex, const MonthRecord &record)> storeMonthRecord;
+    // are not stored.
+    ApplyEdit applyEdit;
 };
 
 // The start months the slider offers: from two years before the calendar's
