@@ -75,15 +75,15 @@ extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
         // Ctrl+C comes from someone at the terminal; SIGTERM and SIGHUP from a
         // system that waits for the end, where nobody answers a box.
         if (signalNumber != SIGINT)
-            window.setNobodyToAnswer();
+            window.document().setNobodyToAnswer();
         QApplication::closeAllWindows();
         if (window.hasClosed())
-            QApplication::exit(window.lastSaveFailed() ? 1 : 0);
+            QApplication::exit(window.document().lastSaveFailed() ? 1 : 0);
     });
     QObject::connect(
         &app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager &) { window.saveForSession(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, [&window] {
-        window.setNobodyToAnswer();
+        window.document().setNobodyToAnswer();
         window.runClosingSequence();
     });
     return app.exec();

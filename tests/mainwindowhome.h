@@ -47,9 +47,9 @@ struct MainWindowHome
     std::unique_ptr<MainWindow> startWindow(const QString &recoveryFolder = {})
     {
         auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
-        window->setRescueFolder(rescueDir());
+        window->document().setRescueFolder(rescueDir());
         if (!recoveryFolder.isEmpty())
-            window->setRecoveryFolder(recoveryFolder);
+            window->document().setRecoveryFolder(recoveryFolder);
         window->startUp();
         window->show();
         return window;

@@ -97,10 +97,10 @@ void TestClosingSequence::closeWithNobodyToAnswerWritesARescueFile()
     m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
     auto window = start();
     m_model.cellAt(QDate(2026, 2, 11))->memo1 = QStringLiteral("大事な予定");
-    window->setNobodyToAnswer();
+    window->document().setNobodyToAnswer();
     QVERIFY(window->close());
     QVERIFY(window->hasClosed());
-    QVERIFY(window->lastSaveFailed());
+    QVERIFY(window->document().lastSaveFailed());
     QVERIFY(m_messenger.errorQuestions.isEmpty());
     const QStringList rescues = rescueFiles(rescueDir());
     QCOMPARE(rescues.size(), 1);
@@ -128,7 +128,7 @@ void TestClosingSequence::interactiveCloseStillAsks()
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     QVERIFY(rescueFiles(rescueDir()).isEmpty());
     // A signal arrives while the window stays open: now nobody can answer.
-    window->setNobodyToAnswer();
+    window->document().setNobodyToAnswer();
     QVERIFY(window->close());
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     QCOMPARE(rescueFiles(rescueDir()).size(), 1);
@@ -157,7 +157,7 @@ void TestClosingSequence::failedSettingsSaveIsToldAndTheWindowCloses()
     auto window = start();
     QVERIFY(window->close());
     QVERIFY(window->hasClosed());
-    QVERIFY(window->lastSaveFailed());
+    QVERIFY(window->document().lastSaveFailed());
     QCOMPARE(m_messenger.errors.size(), 1);
     QVERIFY(m_messenger.errors[0].contains(QStringLiteral("設定を保存できませんでした。")));
     QVERIFY(m_messenger.errors[0].contains(QStringLiteral("plainfile")));

@@ -171,7 +171,7 @@ void TestGridKeyboard::spaceTogglesAsAClick()
     QTest::keyClick(focusedCell(), Qt::Key_Space);
     QVERIFY(m_model.cellAt(QDate(2027, 5, 4))->isHoliday());
     QVERIFY(cell(9)->maru()->isVisibleTo(m_window.get()));
-    QCOMPARE(m_window->history().undoText(), QStringLiteral("2027/5/4 の変更"));
+    QCOMPARE(m_window->document().history().undoText(), QStringLiteral("2027/5/4 の変更"));
     QTest::keyClick(focusedCell(), Qt::Key_Space);
     QVERIFY(!m_model.cellAt(QDate(2027, 5, 4))->isHoliday());
 }
@@ -316,7 +316,7 @@ void TestGridKeyboard::accessibleTextsFollowChanges()
     QVERIFY(m_model.cellAt(QDate(2027, 5, 18))->isHoliday());
     QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("休日"));
     QVERIFY(accessible->state().checked);
-    m_window->history().undo();
+    m_window->document().history().undo();
     QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("平日"));
     // Memo lines the cell does not show are not read either.
     m_model.cellAt(QDate(2027, 5, 18))->memo2 = QStringLiteral("秘密");

@@ -103,7 +103,7 @@ void TestMainWindow::firstRunOpensAt100Twips()
     QCOMPARE(m_settings->text(Keys::Memo1Flag), QStringLiteral("1"));
     QCOMPARE(m_settings->text(Keys::DayColor), QStringLiteral("-2147483640"));
     QVERIFY(!m_settings->isFirstRun());
-    QCOMPARE(window->dataFolder(), m_dir->path());
+    QCOMPARE(window->document().dataFolder(), m_dir->path());
     QCOMPARE(m_messenger.busyDepth, 0);
     QVERIFY(m_messenger.errors.isEmpty());
     // The calendar shows its first month with nothing marked.

@@ -177,7 +177,7 @@ void TestRecoveryCopy::startAsksAndYesRestores()
     QCOMPARE(m_model.month(2).monthMemo, QStringLiteral("三月\r\nのメモ"));
     QCOMPARE(m_model.cellAt(QDate(2026, 1, 5))->memo1, QStringLiteral("保存済み"));
     // The restored calendar is where undo starts, and it reaches PIKO.CSV at the close.
-    QVERIFY(!window->history().canUndo());
+    QVERIFY(!window->document().history().canUndo());
     QVERIFY(QFile::exists(copyPath()));
     QVERIFY(window->close());
     QCOMPARE(readFile(csvPath()), writeDayData(unsaved));
@@ -245,7 +245,7 @@ void TestRecoveryCopy::monthRecordAloneReachesTheCopy()
     QFETCH(QString, monthMemo);
     auto window = start();
     QVERIFY(!QFile::exists(copyPath()));
-    QVERIFY(setMonthRecord(window->history(), m_model, 3, MonthRecord { pictureFile, monthMemo }));
+    QVERIFY(setMonthRecord(window->document().history(), m_model, 3, MonthRecord { pictureFile, monthMemo }));
     QTRY_VERIFY(QFile::exists(copyPath()));
     QTRY_COMPARE(readFile(copyPath()), writeDayData(m_model));
     QCOMPARE(m_model.month(3).pictureFile, pictureFile);

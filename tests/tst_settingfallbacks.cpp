@@ -109,8 +109,8 @@ QStringList mainWindowReads(SettingsStore &settings, const QString &folder)
     BoxMessenger messenger;
     CalendarModel model;
     MainWindow window(settings, model, messenger, folder);
-    window.setRecoveryFolder(folder);
-    window.setRescueFolder(folder);
+    window.document().setRecoveryFolder(folder);
+    window.document().setRescueFolder(folder);
     window.startUp();
     MonthView *view = window.monthView();
     QStringList reads;

@@ -186,7 +186,7 @@ void TestUndoMenu::memoWindowOkIsOneStep()
     m_window->openDayMemo();
     QCOMPARE(m_model.cellAt(day)->memo1, QStringLiteral("遠足"));
     QCOMPARE(panel->memo1()->text(), QStringLiteral("遠足"));
-    QCOMPARE(m_window->history().undoCount(), 1);
+    QCOMPARE(m_window->document().history().undoCount(), 1);
     action("m_EDIT_UNDO")->trigger();
     QCOMPARE(m_model.cellAt(day)->memo1, QString());
     QCOMPARE(m_model.cellAt(day)->memo2, QString());
@@ -282,7 +282,7 @@ void TestUndoMenu::bulkInputIsOneStep()
     m_window->openBulkInput();
     QVERIFY(m_model.cellAt(QDate(2027, 4, 3))->isHoliday());
     QVERIFY(m_model.cellAt(QDate(2028, 3, 26))->isHoliday());
-    QCOMPARE(m_window->history().undoCount(), 1);
+    QCOMPARE(m_window->document().history().undoCount(), 1);
     action("m_EDIT_UNDO")->trigger();
     QVERIFY(!m_model.cellAt(QDate(2027, 4, 3))->isHoliday());
     QVERIFY(!m_model.cellAt(QDate(2028, 3, 26))->isHoliday());
@@ -330,7 +330,7 @@ void TestUndoMenu::clickDuringTheFillChangesNothing()
     // The question's beep and the refused click's.
     QCOMPARE(m_messenger.beeps, beeps + 2);
     QVERIFY(!m_model.cellAt(day)->isHoliday());
-    QCOMPARE(m_window->history().undoCount(), 1);
+    QCOMPARE(m_window->document().history().undoCount(), 1);
     QVERIFY(action("m_EDIT_UNDO")->isEnabled());
 }
 
@@ -342,7 +342,7 @@ void TestUndoMenu::historyStartsEmptyAfterLoading()
     m_model = CalendarModel();
     m_window = start();
     QVERIFY(m_model.cellAt(QDate(2027, 4, 8))->isHoliday());
-    QVERIFY(!m_window->history().canUndo());
+    QVERIFY(!m_window->document().history().canUndo());
     QVERIFY(!action("m_EDIT_UNDO")->isEnabled());
 }
 

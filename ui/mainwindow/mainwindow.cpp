@@ -3,11 +3,7 @@
 
 #include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
-#include "core/datafolder.h"
-#include "core/daydatafile.h"
 #include "core/messenger.h"
-#include "core/recoverycopy.h"
-#include "core/rescuefile.h"
 #include "core/settingsstore.h"
 #include "holidays/generalholidayfill.h"
 #include "holidays/holidayclass.h"
@@ -27,7 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -36,7 +31,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
@@ -83,18 +77,17 @@ MainWindow::MainWindow(
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_settings(settings), m_model(model), m_messenger(messenger), m_programFolder(programFolder),
-      m_history(std::make_unique<CalendarHistory>(model))
+      m_document(model, settings, messenger, programFolder)
 {
     setObjectName(QStringLiteral("PIKO"));
-    m_monthView = new MonthView(m_model, *m_history, m_settings, m_messenger, this);
+    m_monthView = new MonthView(m_model, m_document.history(), m_settings, m_messenger, this);
     m_monthView->setFixedSize(Twips::toPixels(QSize(clientWidthTwips, clientHeightTwips - statusBarHeightTwips), this));
     setCentralWidget(m_monthView);
     createMenus();
     createStatusBar();
     m_monthView->setStatusPanels(m_hintPanel, m_periodPanel);
-    connect(m_history.get(), &CalendarHistory::calendarChanged, this, &MainWindow::showUndoneOrRedone);
-    connect(m_history.get(), &CalendarHistory::calendarChanged, this, [this] { m_calendarChanged = true; });
-    connect(m_history.get(), &CalendarHistory::availabilityChanged, this, &MainWindow::updateUndoActions);
+    connect(&m_document.history(), &CalendarHistory::calendarChanged, this, &MainWindow::showUndoneOrRedone);
+    connect(&m_document.history(), &CalendarHistory::availabilityChanged, this, &MainWindow::updateUndoActions);
     updateUndoActions();
 }
 
@@ -291,14 +284,9 @@ void MainWindow::storeWindowPosition()
     m_settings.saveTwips(Keys::PosTop, top);
 }
 
-QDate MainWindow::startMonth() const
-{
-    return m_settings.startMonth();
-}
-
 void MainWindow::startUp()
 {
-    m_dataFolder = resolveDataFolder(m_settings, m_programFolder);
+    m_document.findDataFolder();
     placeWindow();
     setWindowTitle(SettingsStore::appName);
     if (m_settings.isFirstRun())
@@ -306,64 +294,19 @@ void MainWindow::startUp()
     m_messenger.setBusy(true);
     m_holidays = std::make_unique<HolidayClass>(m_programFolder, m_messenger);
     m_monthView->setHolidayEngine(m_holidays.get());
-    m_model.fixPeriod(startMonth());
+    m_document.fixPeriod();
     // The tab strip was made with its twelve tabs, one per month of the period.
     m_monthView->setUpMonthTabs();
     m_monthView->setUpWeekdayHeader();
-    loadDayData(m_model, dayDataPath(m_dataFolder));
+    m_document.load();
     m_messenger.setBusy(false);
-    offerRecovery();
-    // What was read is where the history starts.
-    m_history->clear();
+    m_document.offerRecovery();
     m_monthView->selectTab(1);
     m_monthView->refreshMonthView(1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    // Said now, while nothing is lost yet, rather than when the close fails.
-    if (!canSaveDayDataIn(m_dataFolder))
-        m_messenger.showError(QStringLiteral(
-            "カレンダーを保存するフォルダーに書き込めません。\n%1\n"
-            "このままでは終了するときに PIKO.CSV を保存できません。設定の System/Path を確かめてください。")
-                                  .arg(QDir::toNativeSeparators(m_dataFolder)));
-    tellAboutUnusableStartMonth();
-    tellAboutRescueFiles();
-}
-
-void MainWindow::tellAboutUnusableStartMonth()
-{
-    if (!m_settings.storedStartMonthUnusable())
-        return;
-    m_keepDataFile = true;
-    m_messenger.showInformation(
-        QStringLiteral(
-            "作成開始年月の設定「%1」は、100年から9999年の間に収まるカレンダーの開始年月ではないため使えません。"
-            "%2から12ヶ月間のカレンダーを表示します。\n\n"
-            "%3 は、カレンダーを変更するまで書き換えません。")
-            .arg(m_settings.text(Keys::Start), SettingText::fromMonth(m_model.period().firstDay),
-                QDir::toNativeSeparators(dayDataPath(m_dataFolder))));
-}
-
-void MainWindow::offerRecovery()
-{
-    const QString folder = m_recoveryFolder.isEmpty() ? Recovery::folder() : m_recoveryFolder;
-    const QString path = Recovery::pathFor(folder, dayDataPath(m_dataFolder));
-    if (Recovery::differsFromLoaded(path, m_model)) {
-        if (m_messenger.confirm(Recovery::questionText())) {
-            loadDayData(m_model, path);
-            m_calendarChanged = true;
-        } else if (Recovery::setAside(path, QDateTime::currentDateTime()).isEmpty())
-            m_messenger.showError(
-                QStringLiteral("前回の変更のファイルを移せませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
-    }
-    // From here on every change of the calendar reaches the copy within a second.
-    m_recovery = std::make_unique<RecoveryCopy>(m_model, path);
-    m_recovery->setFailureHandler([this, path](const QString &reason) {
-        m_messenger.showError(QStringLiteral("復元用のコピーを書き込めませんでした。\n%1\n%2\n"
-                                             "このまま異常終了すると、保存されていない変更は戻せません。"
-                                             "PIKO.CSV は終了するときにいつもどおり保存されます。")
-                                  .arg(QDir::toNativeSeparators(path), reason));
-    });
-    connect(m_history.get(), &CalendarHistory::calendarChanged, m_recovery.get(),
-        [this](const CalendarChange &) { m_recovery->scheduleWrite(); });
+    m_document.tellIfTheDataCannotBeSaved();
+    m_document.tellAboutUnusableStartMonth();
+    m_document.tellAboutRescueFiles();
 }
 
 bool MainWindow::runClosingSequence()
@@ -374,7 +317,7 @@ bool MainWindow::runClosingSequence()
         m_closeRequested = true;
         return false;
     }
-    if (!saveWork(!m_nobodyToAnswer))
+    if (!saveWork(m_document.someoneCanAnswer()))
         return false;
     if (m_help)
         m_help->close();
@@ -393,78 +336,13 @@ void MainWindow::saveForSession()
 
 bool MainWindow::saveWork(bool someoneCanAnswer)
 {
-    const QString path = dayDataPath(m_dataFolder);
-    const DayDataWriteResult saved
-        = m_keepDataFile && !m_calendarChanged ? DayDataWriteResult() : saveDayData(m_model, path);
-    m_lastSaveFailed = !saved.ok;
-    // PIKO.CSV now holds every change; otherwise the copy stays for the next start.
-    if (m_recovery && saved.ok)
-        m_recovery->discard();
-    else if (m_recovery)
-        m_recovery->writeNow();
-    if (!saved.ok) {
-        if (someoneCanAnswer) {
-            const QString question = QStringLiteral("カレンダーのデータを保存できませんでした。\n\n%1\n%2\n\n"
-                                                    "保存せずに終了しますか？")
-                                         .arg(QDir::toNativeSeparators(path), saved.errorString);
-            if (!m_messenger.confirmAfterError(question))
-                return false;
-        } else {
-            rescueDayData(path, saved.errorString);
-        }
-    }
+    // The position goes between the data and the settings, and nowhere when the user stays.
+    if (!m_document.saveDayData(someoneCanAnswer))
+        return false;
     if (!isMinimized())
         storeWindowPosition();
-    if (!m_settings.sync()) {
-        m_lastSaveFailed = true;
-        const QString text = QStringLiteral("設定を保存できませんでした。\n\n%1\n%2")
-                                 .arg(QDir::toNativeSeparators(m_settings.fileName()), m_settings.syncError());
-        if (someoneCanAnswer)
-            m_messenger.showError(text);
-        else
-            reportUnattended(text);
-    }
+    m_document.saveSettings(someoneCanAnswer);
     return true;
-}
-
-void MainWindow::rescueDayData(const QString &path, const QString &reason)
-{
-    const QString folder = m_rescueFolder.isEmpty() ? rescueFolder() : m_rescueFolder;
-    const RescueResult rescue = writeRescueFile(m_model, folder, QDateTime::currentDateTime());
-    QString text = QStringLiteral("カレンダーのデータを保存できませんでした: %1: %2")
-                       .arg(QDir::toNativeSeparators(path), reason);
-    if (rescue.ok)
-        text += QStringLiteral("\n代わりに次のファイルに保存しました: %1").arg(QDir::toNativeSeparators(rescue.path));
-    else
-        text += QStringLiteral("\n控えのファイルも書けませんでした: %1: %2")
-                    .arg(QDir::toNativeSeparators(rescue.path), rescue.errorString);
-    reportUnattended(text);
-}
-
-void MainWindow::reportUnattended(const QString &text)
-{
-    // Nobody sees a box now; standard error reaches the terminal or the session's log.
-    QTextStream err(stderr);
-    err.setEncoding(QStringConverter::Utf8);
-    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        err << QStringLiteral("piko: ") << line << '\n';
-    err.flush();
-}
-
-void MainWindow::tellAboutRescueFiles()
-{
-    const QStringList files = rescueFiles(m_rescueFolder.isEmpty() ? rescueFolder() : m_rescueFolder);
-    if (files.isEmpty())
-        return;
-    QStringList shown;
-    for (const QString &file : files)
-        shown << QDir::toNativeSeparators(file);
-    m_messenger.showInformation(
-        QStringLiteral(
-            "以前の終了時にカレンダーのデータを保存できなかったため、次のファイルに保存してあります。\n\n%1\n\n"
-            "その内容に戻すには、ぴこれだを終了してから、このファイルを\n%2\nとしてコピーしてください。"
-            "このファイルを移動するか削除するまで、起動するたびにお知らせします。")
-            .arg(shown.join(QLatin1Char('\n')), QDir::toNativeSeparators(dayDataPath(m_dataFolder))));
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -521,12 +399,12 @@ void MainWindow::fillGeneralHolidays()
 {
     // The fill lets pending events through; a close that arrives meanwhile
     // (a signal, the window manager) waits until the fill is done.
-    if (m_history->isRecording()) {
+    if (m_document.history().isRecording()) {
         m_messenger.beep();
         return;
     }
     m_fillRunning = true;
-    m_history->record(generalHolidayFillText(), [this] {
+    m_document.history().record(generalHolidayFillText(), [this] {
         ::fillGeneralHolidays(
             m_model, *m_holidays, m_settings, m_messenger, [this](const QString &text) { m_hintPanel->setText(text); },
             [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); });
@@ -539,7 +417,7 @@ void MainWindow::fillGeneralHolidays()
 void MainWindow::openBulkInput()
 {
     BulkInputDialog dialog(
-        m_messenger, [this](const CalendarEdit &edit) { return m_history->apply(edit); },
+        m_messenger, [this](const CalendarEdit &edit) { return m_document.history().apply(edit); },
         [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); },
         [this](int context) { openHelpContext(context); }, this);
     dialog.exec();
@@ -562,7 +440,7 @@ void MainWindow::openDayMemo()
 {
     DayCellPanel *panel = m_monthView->cell(m_model.currentCell);
     MemoDialog dialog(
-        m_model, panel, [this](const CalendarEdit &edit) { return m_history->apply(edit); }, this);
+        m_model, panel, [this](const CalendarEdit &edit) { return m_document.history().apply(edit); }, this);
     dialog.exec();
 }
 
@@ -596,25 +474,25 @@ void MainWindow::openOptions()
     hooks.showRunningWeekdayHeader = [this] { m_monthView->showWeekdayHeader(); };
     hooks.openHelp = [this] { openHelpTopic(QStringLiteral("options")); };
     hooks.openPictureHelp = [this] { openHelpTopic(QStringLiteral("pictures")); };
-    hooks.applyEdit = [this](const CalendarEdit &edit) { return m_history->apply(edit); };
+    hooks.applyEdit = [this](const CalendarEdit &edit) { return m_document.history().apply(edit); };
     OptionsDialog dialog(m_model, m_settings, m_messenger, std::move(hooks), this);
     dialog.exec();
 }
 
 void MainWindow::undo()
 {
-    m_history->undo();
+    m_document.history().undo();
 }
 
 void MainWindow::redo()
 {
-    m_history->redo();
+    m_document.history().redo();
 }
 
 void MainWindow::updateUndoActions()
 {
-    m_undoAction->setEnabled(m_history->canUndo());
-    m_redoAction->setEnabled(m_history->canRedo());
+    m_undoAction->setEnabled(m_document.history().canUndo());
+    m_redoAction->setEnabled(m_document.history().canRedo());
 }
 
 void MainWindow::showUndoneOrRedone(const CalendarChange &change)

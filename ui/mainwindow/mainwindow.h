@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/calendardocument.h"
 #include "printer/printersetup.h"
 
 #include <QMainWindow>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class CalendarHistory;
 class CalendarModel;
 struct CalendarChange;
 class FramePlacement;
@@ -19,7 +19,6 @@ class Messenger;
 class MonthView;
 class QLabel;
 class QMenu;
-class RecoveryCopy;
 class SettingsStore;
 
 // PIKO: the main window. It runs the start-up and closing sequences, owns the
@@ -39,23 +38,12 @@ public:
     // or when a running command must end first (the window then closes after it).
     bool runClosingSequence();
     bool hasClosed() const { return m_closed; }
-    // From now on nobody can answer a question (a termination signal, the
-    // program ending): a failed save goes to a rescue file instead of asking.
-    void setNobodyToAnswer() { m_nobodyToAnswer = true; }
     // The session manager saves: PIKO.CSV and the window position are written
     // and nothing ends; the closing sequence still runs when the program ends.
     void saveForSession();
-    // Whether the last save of the data or the settings failed.
-    bool lastSaveFailed() const { return m_lastSaveFailed; }
-    // Where rescue files are written and looked for (the per-user data folder).
-    void setRescueFolder(const QString &folder) { m_rescueFolder = folder; }
-    // Where the recovery copy of the data is kept (the per-user recovery folder).
-    void setRecoveryFolder(const QString &folder) { m_recoveryFolder = folder; }
-    RecoveryCopy *recoveryCopy() const { return m_recovery.get(); }
-
-    QString dataFolder() const { return m_dataFolder; }
+    // The open calendar: its loading, saving, recovery copy and history.
+    CalendarDocument &document() { return m_document; }
     MonthView *monthView() const { return m_monthView; }
-    CalendarHistory &history() const { return *m_history; }
     HolidayClass *holidayEngine() const { return m_holidays.get(); }
     QLabel *statusPanel(int panel) const;
     HelpWindow *helpWindow() const { return m_help; }
@@ -91,12 +79,6 @@ private:
     QPoint onSomeScreen(const QPoint &topLeft) const;
     void storeWindowPosition();
     bool saveWork(bool someoneCanAnswer);
-    void rescueDayData(const QString &path, const QString &reason);
-    void reportUnattended(const QString &text);
-    void tellAboutRescueFiles();
-    void tellAboutUnusableStartMonth();
-    void offerRecovery();
-    QDate startMonth() const;
     QString helpFile() const;
     HelpWindow *helpWindowFor(QWidget *owner);
     void reportUnreadableHelp();
@@ -107,9 +89,8 @@ private:
     CalendarModel &m_model;
     Messenger &m_messenger;
     const QString m_programFolder;
-    QString m_dataFolder;
     std::unique_ptr<HolidayClass> m_holidays;
-    std::unique_ptr<CalendarHistory> m_history;
+    CalendarDocument m_document;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     MonthView *m_monthView;
@@ -130,13 +111,4 @@ private:
     bool m_iconSet = false;
     bool m_fillRunning = false;
     bool m_closeRequested = false;
-    bool m_nobodyToAnswer = false;
-    bool m_lastSaveFailed = false;
-    // The stored start month could not be used: PIKO.CSV, written for another
-    // period, stays as it is until the calendar is changed.
-    bool m_keepDataFile = false;
-    bool m_calendarChanged = false;
-    QString m_rescueFolder;
-    QString m_recoveryFolder;
-    std::unique_ptr<RecoveryCopy> m_recovery;
 };
