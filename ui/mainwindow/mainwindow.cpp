@@ -7,11 +7,12 @@
 #include "core/settingsstore.h"
 #include "holidays/generalholidayfill.h"
 #include "holidays/holidayclass.h"
-#include "ui/common/frameplacement.h"
 #include "ui/common/twips.h"
 #include "ui/mainwindow/aboutdialog.h"
 #include "ui/mainwindow/appicon.h"
 #include "ui/mainwindow/helpwindow.h"
+#include "ui/mainwindow/mainmenus.h"
+#include "ui/mainwindow/mainwindowplacement.h"
 #include "ui/monthview/bulkinputdialog.h"
 #include "ui/monthview/daycellpanel.h"
 #include "ui/monthview/memodialog.h"
@@ -24,51 +25,17 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
-#include <QMenuBar>
-#include <QScreen>
-#include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int clientWidthTwips = 7905;
 constexpr int clientHeightTwips = 5835;
 constexpr int statusBarHeightTwips = 255;
 
-QAction *addItem(QMenu *menu, const char *name, const QString &caption)
-{
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
-}
-
-QMenu *addMenu(QMenuBar *bar, const char *name, const QString &caption)
-{
-    QMenu *menu = bar->addMenu(caption);
-    menu->setObjectName(QString::fromLatin1(name));
-    menu->menuAction()->setObjectName(QString::fromLatin1(name));
-    return menu;
-}
-
-// The largest size of the font whose line fits into the given height.
-QFont fontFittingHeight(QFont font, int height)
-{
-    int pixels = QFontInfo(font).pixelSize();
-    while (pixels > 1 && QFontMetrics(font).height() > height)
-        font.setPixelSize(--pixels);
-    return font;
-}
-
-bool windowsMayBePlaced()
-{
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 } // namespace
 
 MainWindow::MainWindow(
@@ -77,14 +44,16 @@ MainWindow::MainWindow(
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_settings(settings), m_model(model), m_messenger(messenger), m_programFolder(programFolder),
-      m_document(model, settings, messenger, programFolder)
+      m_document(model, settings, messenger, programFolder), m_placement(this, [this] { return knownFrameMargins(); })
 {
     setObjectName(QStringLiteral("PIKO"));
     m_monthView = new MonthView(m_model, m_document.history(), m_settings, m_messenger, this);
     m_monthView->setFixedSize(Twips::toPixels(QSize(clientWidthTwips, clientHeightTwips - statusBarHeightTwips), this));
     setCentralWidget(m_monthView);
     createMenus();
-    createStatusBar();
+    const StatusPanels panels = createStatusPanels(statusBar(), clientHeightTwips, statusBarHeightTwips);
+    m_hintPanel = panels.hint;
+    m_periodPanel = panels.period;
     m_monthView->setStatusPanels(m_hintPanel, m_periodPanel);
     connect(&m_document.history(), &CalendarHistory::calendarChanged, this, &MainWindow::showUndoneOrRedone);
     connect(&m_document.history(), &CalendarHistory::availabilityChanged, this, &MainWindow::updateUndoActions);
@@ -95,79 +64,23 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::createMenus()
 {
-    QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("MenuBar"));
-
-    QMenu *file = addMenu(bar, "m_FILE", QStringLiteral("ﾌｧｲﾙ(&F)"));
-    connect(addItem(file, "m_FILE_PAGE", QStringLiteral("ﾍﾟｰｼﾞ設定(&T)")), &QAction::triggered, this,
-        &MainWindow::openPageSetup);
-    connect(
-        addItem(file, "m_FILE_PRINT", QStringLiteral("印刷(&P)")), &QAction::triggered, this, &MainWindow::openPrint);
-    file->addSeparator()->setObjectName(QStringLiteral("m_FILE_dum"));
-    QAction *exit = addItem(file, "m_FILE_X", QStringLiteral("終了(&X)"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu *edit = addMenu(bar, "m_EDIT", QStringLiteral("編集(&E)"));
-    m_undoAction = addItem(edit, "m_EDIT_UNDO", QStringLiteral("元に戻す(&U)"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    const MainMenus menus = createMainMenus(menuBar());
+    connect(menus.pageSetup, &QAction::triggered, this, &MainWindow::openPageSetup);
+    connect(menus.print, &QAction::triggered, this, &MainWindow::openPrint);
+    connect(menus.exit, &QAction::triggered, this, &QWidget::close);
+    m_undoAction = menus.undo;
+    m_redoAction = menus.redo;
     connect(m_undoAction, &QAction::triggered, this, &MainWindow::undo);
-    m_redoAction = addItem(edit, "m_EDIT_REDO", QStringLiteral("やり直し(&R)"));
-    m_redoAction->setShortcuts({ QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z) });
     connect(m_redoAction, &QAction::triggered, this, &MainWindow::redo);
-    edit->addSeparator()->setObjectName(QStringLiteral("m_EDIT_dum"));
-    connect(addItem(edit, "m_EDIT_DEFAULT", QStringLiteral("一般的な休日をセットする(&D)")), &QAction::triggered, this,
-        &MainWindow::fillGeneralHolidays);
-    connect(addItem(edit, "m_EDIT_AUTO", QStringLiteral("休日の一括入力(&A)")), &QAction::triggered, this,
-        &MainWindow::openBulkInput);
-    // The day cells' pop-up menu lives in the edit menu but never shows there.
-    m_dayMenu = edit->addMenu(QStringLiteral("m_EDIT_RightClick"));
-    m_dayMenu->setObjectName(QStringLiteral("m_EDIT_RightClick"));
-    m_dayMenu->menuAction()->setObjectName(QStringLiteral("m_EDIT_RightClick"));
-    m_dayMenu->menuAction()->setVisible(false);
-    QAction *toggle = addItem(m_dayMenu, "m_EDIT_FF", QStringLiteral("休日にする(&F)"));
-    QAction *memo = addItem(m_dayMenu, "m_EDIT_m", QStringLiteral("メモの入力(&M)"));
-    connect(toggle, &QAction::triggered, this, [this] { m_monthView->toggleDay(m_model.currentCell); });
-    connect(memo, &QAction::triggered, this, &MainWindow::openDayMemo);
-    m_monthView->setDayMenu(m_dayMenu, toggle, memo);
-
-    QAction *options = bar->addAction(QStringLiteral("設定(&S)"));
-    options->setObjectName(QStringLiteral("m_MENU_OPT"));
-    connect(options, &QAction::triggered, this, &MainWindow::openOptions);
-    // An empty item stands between the options command and the help menu.
-    QAction *spacer = bar->addAction(QString());
-    spacer->setObjectName(QStringLiteral("m_dum1"));
-
-    QMenu *help = addMenu(bar, "m_HELP", QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-    QAction *contents = addItem(help, "m_HELP_CONTENTS", QStringLiteral("目次･ﾄｯﾋﾟｸの検索(&C)"));
-    contents->setShortcut(QKeySequence(Qt::Key_F1));
-    contents->setShortcutContext(Qt::WindowShortcut);
-    connect(contents, &QAction::triggered, this, &MainWindow::openHelpContents);
-    help->addSeparator()->setObjectName(QStringLiteral("m_HELP_dum"));
-    connect(addItem(help, "m_HELP_VER", QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)")), &QAction::triggered, this,
-        &MainWindow::openAbout);
-}
-
-void MainWindow::createStatusBar()
-{
-    QStatusBar *bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    m_hintPanel = new QLabel(bar);
-    m_hintPanel->setObjectName(QStringLiteral("StatusBar1.Panels(1)"));
-    m_periodPanel = new QLabel(bar);
-    m_periodPanel->setObjectName(QStringLiteral("StatusBar1.Panels(2)"));
-    m_periodPanel->setAlignment(Qt::AlignCenter);
-    bar->addWidget(m_hintPanel, 1);
-    bar->addPermanentWidget(m_periodPanel);
-    // The bar keeps its place at the bottom of the client area; its text is
-    // set in a font that fits the panels, not the other way round.
-    const int height
-        = Twips::toPixelsY(clientHeightTwips, this) - Twips::toPixelsY(clientHeightTwips - statusBarHeightTwips, this);
-    bar->setFixedHeight(height);
-    const int margin
-        = bar->sizeHint().height() - std::max(m_hintPanel->sizeHint().height(), bar->fontMetrics().height());
-    bar->setFont(fontFittingHeight(bar->font(), height - std::max(0, margin)));
-    m_periodPanel->setMinimumWidth(m_periodPanel->fontMetrics().horizontalAdvance(QStringLiteral("0000/00～0000/00")));
+    connect(menus.fillGeneralHolidays, &QAction::triggered, this, &MainWindow::fillGeneralHolidays);
+    connect(menus.bulkInput, &QAction::triggered, this, &MainWindow::openBulkInput);
+    m_dayMenu = menus.dayMenu;
+    connect(menus.toggleDay, &QAction::triggered, this, [this] { m_monthView->toggleDay(m_model.currentCell); });
+    connect(menus.dayMemo, &QAction::triggered, this, &MainWindow::openDayMemo);
+    m_monthView->setDayMenu(m_dayMenu, menus.toggleDay, menus.dayMemo);
+    connect(menus.options, &QAction::triggered, this, &MainWindow::openOptions);
+    connect(menus.helpContents, &QAction::triggered, this, &MainWindow::openHelpContents);
+    connect(menus.about, &QAction::triggered, this, &MainWindow::openAbout);
 }
 
 QLabel *MainWindow::statusPanel(int panel) const
@@ -182,78 +95,15 @@ PrinterSetup &MainWindow::printerSetup()
     return *m_printerSetup;
 }
 
-void MainWindow::placeWindow()
-{
-    // Far beyond any desktop, a stored value only has to stay far off.
-    const auto sane = [](double twips) { return std::clamp(twips, -1e7, 1e7); };
-    m_placedLeftTwips = m_settings.decimalNumber(Keys::PosLeft);
-    m_placedTopTwips = m_settings.decimalNumber(Keys::PosTop);
-    m_placedPixels
-        = QPoint(Twips::toPixelsX(sane(m_placedLeftTwips), this), Twips::toPixelsY(sane(m_placedTopTwips), this));
-    if (!windowsMayBePlaced())
-        return;
-    const QPoint reachable = onSomeScreen(m_placedPixels);
-    if (reachable != m_placedPixels) {
-        // Left where a removed monitor was, or typed by hand: bring it back,
-        // and store where it now is.
-        m_placedPixels = reachable;
-        m_placedLeftTwips = std::round(reachable.x() * Twips::perPixelX(this));
-        m_placedTopTwips = std::round(reachable.y() * Twips::perPixelY(this));
-    }
-    if (!m_placement)
-        m_placement = new FramePlacement(
-            this, [this] { return knownFrameMargins(); },
-            [this](const QMargins &frameMargins) { placeFrameAt(frameMargins); });
-    // The size the window opens with, for the client's geometry.
-    layout()->activate();
-    m_placement->place();
-}
-
 std::optional<QMargins> MainWindow::knownFrameMargins() const
 {
     return FramePlacement::windowManagerMargins(this);
 }
 
-void MainWindow::placeFrameAt(const QMargins &frameMargins)
-{
-    // The client area is what is set, inside the frame, so the frame stands
-    // at its place whether the window manager has framed the window yet or
-    // not.
-    m_placedClient = m_placedPixels + QPoint(frameMargins.left(), frameMargins.top());
-    const QRect inner(m_placedClient, size());
-    if (geometry() != inner)
-        setGeometry(inner);
-}
-
-QPoint MainWindow::onSomeScreen(const QPoint &topLeft) const
-{
-    // The frame as it will be: the client's size, and a caption above it.
-    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-    const QSize outer = sizeHint() + QSize(0, caption);
-    // The caption must show far enough to be taken with the mouse.
-    const QRect captionStrip(topLeft, QSize(outer.width(), caption));
-    const int enough = std::min(outer.width(), 64);
-    for (const QScreen *screen : QGuiApplication::screens()) {
-        const QRect shown = captionStrip.intersected(screen->availableGeometry());
-        if (shown.width() >= enough && shown.height() >= caption / 2)
-            return topLeft;
-    }
-    const QScreen *primary = QGuiApplication::primaryScreen();
-    if (!primary)
-        return topLeft;
-    const QRect area = primary->availableGeometry();
-    const auto clampInto = [](int value, int low, int length, int size) {
-        return std::clamp(value, low, std::max(low, low + length - size));
-    };
-    return QPoint(clampInto(topLeft.x(), area.left(), area.width(), outer.width()),
-        clampInto(topLeft.y(), area.top(), area.height(), outer.height()));
-}
-
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (m_placement)
-        m_placement->watch();
+    m_placement.watch();
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
@@ -267,30 +117,13 @@ void MainWindow::paintEvent(QPaintEvent *event)
     }
 }
 
-void MainWindow::storeWindowPosition()
-{
-    // A client area still where it was put is a window still at its place,
-    // whatever the frame around it turned out to be.
-    QPoint now = m_placedPixels;
-    if (windowsMayBePlaced() && geometry().topLeft() != m_placedClient)
-        now = pos();
-    double left = m_placedLeftTwips;
-    double top = m_placedTopTwips;
-    if (now.x() != m_placedPixels.x())
-        left = std::round(now.x() * Twips::perPixelX(this));
-    if (now.y() != m_placedPixels.y())
-        top = std::round(now.y() * Twips::perPixelY(this));
-    m_settings.saveTwips(Keys::PosLeft, left);
-    m_settings.saveTwips(Keys::PosTop, top);
-}
-
 void MainWindow::startUp()
 {
     m_document.findDataFolder();
-    placeWindow();
+    m_placement.place(m_settings);
     setWindowTitle(SettingsStore::appName);
     if (m_settings.isFirstRun())
-        m_settings.writeFirstRunDefaults(m_placedLeftTwips, m_placedTopTwips);
+        m_settings.writeFirstRunDefaults(m_placement.leftTwips(), m_placement.topTwips());
     m_messenger.setBusy(true);
     m_holidays = std::make_unique<HolidayClass>(m_programFolder, m_messenger);
     m_monthView->setHolidayEngine(m_holidays.get());
@@ -340,7 +173,7 @@ bool MainWindow::saveWork(bool someoneCanAnswer)
     if (!m_document.saveDayData(someoneCanAnswer))
         return false;
     if (!isMinimized())
-        storeWindowPosition();
+        m_placement.store(m_settings);
     m_document.saveSettings(someoneCanAnswer);
     return true;
 }

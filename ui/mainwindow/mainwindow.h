@@ -3,6 +3,7 @@
 
 #include "core/calendardocument.h"
 #include "printer/printersetup.h"
+#include "ui/mainwindow/mainwindowplacement.h"
 
 #include <QMainWindow>
 #include <QMargins>
@@ -12,7 +13,6 @@
 
 class CalendarModel;
 struct CalendarChange;
-class FramePlacement;
 class HelpWindow;
 class HolidayClass;
 class Messenger;
@@ -73,11 +73,6 @@ protected:
 
 private:
     void createMenus();
-    void createStatusBar();
-    void placeWindow();
-    void placeFrameAt(const QMargins &frameMargins);
-    QPoint onSomeScreen(const QPoint &topLeft) const;
-    void storeWindowPosition();
     bool saveWork(bool someoneCanAnswer);
     QString helpFile() const;
     HelpWindow *helpWindowFor(QWidget *owner);
@@ -91,6 +86,7 @@ private:
     const QString m_programFolder;
     std::unique_ptr<HolidayClass> m_holidays;
     CalendarDocument m_document;
+    MainWindowPlacement m_placement;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     MonthView *m_monthView;
@@ -99,14 +95,6 @@ private:
     HelpWindow *m_help = nullptr;
     std::optional<PrinterSetup> m_printerSetup;
     QMenu *m_dayMenu = nullptr;
-    // Where the window was placed, in twips and pixels, so an unmoved window
-    // stores the same twips it was read with.
-    double m_placedLeftTwips = 100;
-    double m_placedTopTwips = 100;
-    QPoint m_placedPixels;
-    // Where the client area was put, inside the frame placed by.
-    QPoint m_placedClient;
-    FramePlacement *m_placement = nullptr;
     bool m_closed = false;
     bool m_iconSet = false;
     bool m_fillRunning = false;
