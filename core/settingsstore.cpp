@@ -330,6 +330,12 @@ bool SettingsStore::storedStartMonthUnusable() const
     return !text(Keys::Start).trimmed().isEmpty() && !CalendarPeriod::fitsSupportedYears(month(Keys::Start));
 }
 
+int SettingsStore::weekStart() const
+{
+    const int stored = wholeNumber(Keys::WeekStart);
+    return stored < 0 || stored > 6 ? 0 : stored;
+}
+
 void SettingsStore::save(const SettingKey &key, const QString &text)
 {
     m_settings->setValue(keyPath(key), text);

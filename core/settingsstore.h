@@ -49,6 +49,9 @@ public:
     QDate startMonth(const QDate &today = QDate::currentDate()) const;
     // System/Start holds a text, but not a month whose calendar fits those years.
     bool storedStartMonthUnusable() const;
+    // The first day of the week, WeekDay/Start: 0 Sunday to 6 Saturday, any
+    // other number Sunday.
+    int weekStart() const;
 
     void save(const SettingKey &key, const QString &text);
     void saveBoolean(const SettingKey &key, bool value);

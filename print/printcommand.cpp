@@ -147,10 +147,7 @@ int run(const QStringList &arguments, const Syntax &syntax, const SurfaceMaker &
     StreamMessenger messenger(err);
     CalendarModel model;
     model.fixPeriod(settings.startMonth());
-    int weekStart = settings.wholeNumber(Keys::WeekStart);
-    if (weekStart > 6 || weekStart < 0)
-        weekStart = 0;
-    model.setWeekStart(weekStart);
+    model.setWeekStart(settings.weekStart());
     model.setFirstCellDate(model.computeFirstCellDate());
     loadDayData(model, dayDataPath(resolveDataFolder(settings, programFolder)));
     model.dayColours = dayColoursFrom(settings);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "print/printsettings.h"
 
+#include "core/fonttext.h"
 #include "core/settingsstore.h"
 
 namespace {
@@ -9,12 +10,6 @@ qint16 shortNumber(const SettingsStore &settings, const SettingKey &key)
     return static_cast<qint16>(std::clamp(settings.wholeNumber(key), -32768, 32767));
 }
 
-FontSpec fontSpec(const SettingsStore &settings, const SettingKey &name, const SettingKey &size, const SettingKey &bold,
-    const SettingKey &italic)
-{
-    return FontSpec { settings.text(name), fontSizeFloor(settings.text(size)), settings.boolean(bold),
-        settings.boolean(italic) };
-}
 } // namespace
 
 PrintSettings PrintSettings::read(const SettingsStore &settings)
@@ -38,18 +33,16 @@ PrintSettings PrintSettings::read(const SettingsStore &settings)
 MonthGridSettings MonthGridSettings::read(const SettingsStore &settings)
 {
     MonthGridSettings grid;
-    grid.titleFont = fontSpec(settings, Keys::MonthFont, Keys::MonthFontSz, Keys::MonthFontBd, Keys::MonthFontIc);
-    grid.weekdayFont = fontSpec(settings, Keys::WDFont, Keys::WDFontSz, Keys::WDFontBd, Keys::WDFontIc);
-    grid.dayFont = fontSpec(settings, Keys::DayFont, Keys::DayFontSize, Keys::DayFontBold, Keys::DayFontItlc);
-    grid.memoFont = fontSpec(settings, Keys::MemoFont, Keys::MemoFontSz, Keys::MemoFontBd, Keys::MemoFontIc);
+    grid.titleFont = loadFontSpec(settings, Keys::MonthFontKeys);
+    grid.weekdayFont = loadFontSpec(settings, Keys::WeekDayFontKeys);
+    grid.dayFont = loadFontSpec(settings, Keys::DayFontKeys);
+    grid.memoFont = loadFontSpec(settings, Keys::MemoFontKeys);
     grid.japaneseMonthNames = settings.boolean(Keys::MonthBlng);
     grid.japaneseWeekdayNames = settings.boolean(Keys::WDBlng);
     grid.noCurrent = settings.wholeNumber(Keys::NoCurrent);
     grid.horizontalLines = settings.checkState(Keys::LineH);
     grid.verticalLines = settings.checkState(Keys::LineV);
-    grid.weekStart = settings.wholeNumber(Keys::WeekStart);
-    if (grid.weekStart > 6 || grid.weekStart < 0)
-        grid.weekStart = 0;
+    grid.weekStart = settings.weekStart();
     grid.sundayColour = settings.colour(Keys::SunColor);
     grid.saturdayColour = settings.colour(Keys::SatColor);
     grid.weekdayColour = settings.colour(Keys::DayColor);

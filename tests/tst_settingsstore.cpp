@@ -34,6 +34,8 @@ private slots:
     void startMonthOutsideTheYearsCountsAsMissing();
     void fontSizeFloorRule_data();
     void fontSizeFloorRule();
+    void weekStartOutsideTheWeekIsSunday_data();
+    void weekStartOutsideTheWeekIsSunday();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -272,6 +274,30 @@ void TestSettingsStore::startMonthOutsideTheYearsCountsAsMissing()
     if (!stored.isEmpty())
         m_store->save(Keys::Start, stored);
     QCOMPARE(m_store->startMonth(QDate(2026, 11, 15)), expected);
+}
+
+void TestSettingsStore::weekStartOutsideTheWeekIsSunday_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << QString() << 0;
+    QTest::newRow("Sunday") << "0" << 0;
+    QTest::newRow("Wednesday") << "3" << 3;
+    QTest::newRow("Saturday") << "6" << 6;
+    QTest::newRow("one past Saturday") << "7" << 0;
+    QTest::newRow("negative") << "-1" << 0;
+    QTest::newRow("no number") << "Mon" << 0;
+}
+
+// The month view, the printed grid and the command-line print lay out the
+// week from this one reader.
+void TestSettingsStore::weekStartOutsideTheWeekIsSunday()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, expected);
+    if (!stored.isNull())
+        m_store->save(Keys::WeekStart, stored);
+    QCOMPARE(m_store->weekStart(), expected);
 }
 
 QTEST_MAIN(TestSettingsStore)

@@ -6,6 +6,7 @@
 #include "core/calendarnames.h"
 #include "core/colourvalue.h"
 #include "core/fontmapping.h"
+#include "core/fonttext.h"
 #include "core/messenger.h"
 #include "core/settingsstore.h"
 #include "holidays/holidayclass.h"
@@ -244,10 +245,7 @@ void MonthView::setUpMonthTabs()
 
 void MonthView::setUpWeekdayHeader()
 {
-    int weekStart = m_settings.wholeNumber(Keys::WeekStart);
-    if (weekStart > 6)
-        weekStart = 0;
-    m_model.setWeekStart(weekStart);
+    m_model.setWeekStart(m_settings.weekStart());
     showWeekdayHeader();
 }
 
@@ -279,8 +277,7 @@ void MonthView::refreshMonthView(int tabIndex)
         m_hintPanel->setText(QStringLiteral("Ｆ１を押すとヘルプが表示されます。　")
             + m.toString(QStringLiteral("yyyy/M")) + QStringLiteral("を処理中です。"));
     m_model.gridStartDate = weekStartOnOrBefore(m, m_model.weekStart());
-    m_model.dayFont = FontSpec { m_settings.text(Keys::DayFont), fontSizeFloor(m_settings.text(Keys::DayFontSize)),
-        m_settings.boolean(Keys::DayFontBold), m_settings.boolean(Keys::DayFontItlc) };
+    m_model.dayFont = loadFontSpec(m_settings, Keys::DayFontKeys);
     m_model.dayColours = dayColoursFrom(m_settings);
     const bool memo1Shown = m_settings.boolean(Keys::Memo1Flag);
     const bool memo2Shown = m_settings.boolean(Keys::Memo2Flag);
