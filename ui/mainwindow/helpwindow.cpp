@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/mainwindow/helpwindow.h"
 
+#include "core/messenger.h"
 #include "core/settingsstore.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
@@ -51,4 +54,45 @@ bool HelpWindow::showAnchor(const QString &anchor)
     raise();
     activateWindow();
     return true;
+}
+
+HelpOpener::HelpOpener(const QString &helpFile, QWidget *mainWindow, Messenger &messenger)
+    : m_helpFile(helpFile), m_mainWindow(mainWindow), m_messenger(messenger)
+{
+}
+
+HelpWindow *HelpOpener::windowFor(QWidget *owner)
+{
+    // A window opened from a modal dialog must belong to it, or the dialog blocks it.
+    if (owner && owner != m_mainWindow) {
+        auto *help = new HelpWindow(m_helpFile, owner);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        return help;
+    }
+    if (!m_help)
+        m_help = new HelpWindow(m_helpFile, m_mainWindow);
+    return m_help;
+}
+
+void HelpOpener::reportUnreadable()
+{
+    m_messenger.showError(QStringLiteral("ヘルプファイルを開けません。\n%1").arg(QDir::toNativeSeparators(m_helpFile)));
+}
+
+void HelpOpener::openContents()
+{
+    if (!windowFor(m_mainWindow)->showContents())
+        reportUnreadable();
+}
+
+void HelpOpener::openContext(int contextNumber)
+{
+    if (!windowFor(QApplication::activeModalWidget())->showContext(contextNumber))
+        reportUnreadable();
+}
+
+void HelpOpener::openTopic(const QString &anchor)
+{
+    if (!windowFor(QApplication::activeModalWidget())->showAnchor(anchor))
+        reportUnreadable();
 }

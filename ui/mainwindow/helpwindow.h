@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class Messenger;
 class QTextBrowser;
 
 // Shows the help file, an HTML document whose topics are anchors:
@@ -26,4 +27,29 @@ private:
     QString m_helpFile;
     QTextBrowser *m_browser;
     bool m_loaded = false;
+};
+
+// Opens topics of the help file: in the main window's help window, or in one
+// of its own for a modal dialog, which would otherwise block it. A file that
+// cannot be read is told through the messenger.
+class HelpOpener
+{
+public:
+    HelpOpener(const QString &helpFile, QWidget *mainWindow, Messenger &messenger);
+
+    void openContents();
+    // For the active modal dialog when there is one.
+    void openContext(int contextNumber);
+    void openTopic(const QString &anchor);
+    // The main window's help window, once opened.
+    HelpWindow *mainHelp() const { return m_help; }
+
+private:
+    HelpWindow *windowFor(QWidget *owner);
+    void reportUnreadable();
+
+    QString m_helpFile;
+    QWidget *m_mainWindow;
+    Messenger &m_messenger;
+    HelpWindow *m_help = nullptr;
 };

@@ -22,9 +22,7 @@
 #include "ui/printing/printdialog.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QTimer>
@@ -44,7 +42,8 @@ MainWindow::MainWindow(
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_settings(settings), m_model(model), m_messenger(messenger), m_programFolder(programFolder),
-      m_document(model, settings, messenger, programFolder), m_placement(this, [this] { return knownFrameMargins(); })
+      m_document(model, settings, messenger, programFolder), m_placement(this, [this] { return knownFrameMargins(); }),
+      m_help(programFolder + QStringLiteral("/PIKO.hlp"), this, messenger)
 {
     setObjectName(QStringLiteral("PIKO"));
     m_monthView = new MonthView(m_model, m_document.history(), m_settings, m_messenger, this);
@@ -152,8 +151,8 @@ bool MainWindow::runClosingSequence()
     }
     if (!saveWork(m_document.someoneCanAnswer()))
         return false;
-    if (m_help)
-        m_help->close();
+    if (m_help.mainHelp())
+        m_help.mainHelp()->close();
     m_monthView->setHolidayEngine(nullptr);
     m_holidays.reset();
     m_closed = true;
@@ -187,45 +186,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-QString MainWindow::helpFile() const
-{
-    return m_programFolder + QStringLiteral("/PIKO.hlp");
-}
-
-HelpWindow *MainWindow::helpWindowFor(QWidget *owner)
-{
-    // A window opened from a modal dialog must belong to it, or the dialog blocks it.
-    if (owner && owner != this) {
-        auto *help = new HelpWindow(helpFile(), owner);
-        help->setAttribute(Qt::WA_DeleteOnClose);
-        return help;
-    }
-    if (!m_help)
-        m_help = new HelpWindow(helpFile(), this);
-    return m_help;
-}
-
-void MainWindow::reportUnreadableHelp()
-{
-    m_messenger.showError(QStringLiteral("ヘルプファイルを開けません。\n%1").arg(QDir::toNativeSeparators(helpFile())));
-}
-
 void MainWindow::openHelpContents()
 {
-    if (!helpWindowFor(this)->showContents())
-        reportUnreadableHelp();
+    m_help.openContents();
 }
 
 void MainWindow::openHelpContext(int contextNumber)
 {
-    if (!helpWindowFor(QApplication::activeModalWidget())->showContext(contextNumber))
-        reportUnreadableHelp();
+    m_help.openContext(contextNumber);
 }
 
 void MainWindow::openHelpTopic(const QString &anchor)
 {
-    if (!helpWindowFor(QApplication::activeModalWidget())->showAnchor(anchor))
-        reportUnreadableHelp();
+    m_help.openTopic(anchor);
 }
 
 void MainWindow::fillGeneralHolidays()

@@ -3,6 +3,7 @@
 
 #include "core/calendardocument.h"
 #include "printer/printersetup.h"
+#include "ui/mainwindow/helpwindow.h"
 #include "ui/mainwindow/mainwindowplacement.h"
 
 #include <QMainWindow>
@@ -13,7 +14,6 @@
 
 class CalendarModel;
 struct CalendarChange;
-class HelpWindow;
 class HolidayClass;
 class Messenger;
 class MonthView;
@@ -46,7 +46,7 @@ public:
     MonthView *monthView() const { return m_monthView; }
     HolidayClass *holidayEngine() const { return m_holidays.get(); }
     QLabel *statusPanel(int panel) const;
-    HelpWindow *helpWindow() const { return m_help; }
+    HelpWindow *helpWindow() const { return m_help.mainHelp(); }
     // The printer and paper of this run, shared by printing and the page setup;
     // read from the system at its first use.
     PrinterSetup &printerSetup();
@@ -74,9 +74,6 @@ protected:
 private:
     void createMenus();
     bool saveWork(bool someoneCanAnswer);
-    QString helpFile() const;
-    HelpWindow *helpWindowFor(QWidget *owner);
-    void reportUnreadableHelp();
     void showUndoneOrRedone(const CalendarChange &change);
     void updateUndoActions();
 
@@ -87,12 +84,12 @@ private:
     std::unique_ptr<HolidayClass> m_holidays;
     CalendarDocument m_document;
     MainWindowPlacement m_placement;
+    HelpOpener m_help;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     MonthView *m_monthView;
     QLabel *m_hintPanel = nullptr;
     QLabel *m_periodPanel = nullptr;
-    HelpWindow *m_help = nullptr;
     std::optional<PrinterSetup> m_printerSetup;
     QMenu *m_dayMenu = nullptr;
     bool m_closed = false;
