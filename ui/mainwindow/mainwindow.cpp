@@ -27,7 +27,6 @@
 #include <QLayout>
 #include <QTimer>
 
-#include <algorithm>
 
 namespace {
 constexpr int clientWidthTwips = 7905;
@@ -54,7 +53,7 @@ MainWindow::MainWindow(
     m_hintPanel = panels.hint;
     m_periodPanel = panels.period;
     m_monthView->setStatusPanels(m_hintPanel, m_periodPanel);
-    connect(&m_document.history(), &CalendarHistory::calendarChanged, this, &MainWindow::showUndoneOrRedone);
+    connect(&m_document.history(), &CalendarHistory::calendarChanged, m_monthView, &MonthView::showStep);
     connect(&m_document.history(), &CalendarHistory::availabilityChanged, this, &MainWindow::updateUndoActions);
     updateUndoActions();
 }
@@ -299,18 +298,4 @@ void MainWindow::updateUndoActions()
 {
     m_undoAction->setEnabled(m_document.history().canUndo());
     m_redoAction->setEnabled(m_document.history().canRedo());
-}
-
-void MainWindow::showUndoneOrRedone(const CalendarChange &change)
-{
-    if (change.kind == CalendarChange::Kind::Done)
-        return;
-    // A day that the grid does not show is brought into view with its month.
-    // (Days before or after the period show in the first or the last grid.)
-    if (change.dates.size() == 1 && m_monthView->cellOf(change.dates.first()) < 0) {
-        const int index = std::clamp(m_model.monthIndex(change.dates.first()), 0, CalendarModel::MonthCount - 1);
-        m_monthView->selectTab(index + 1);
-    }
-    m_hintPanel->setText(
-        change.kind == CalendarChange::Kind::Undone ? undoneStatusText(change.text) : redoneStatusText(change.text));
 }

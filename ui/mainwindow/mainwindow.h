@@ -13,7 +13,6 @@
 #include <optional>
 
 class CalendarModel;
-struct CalendarChange;
 class HolidayClass;
 class Messenger;
 class MonthView;
@@ -74,7 +73,6 @@ protected:
 private:
     void createMenus();
     bool saveWork(bool someoneCanAnswer);
-    void showUndoneOrRedone(const CalendarChange &change);
     void updateUndoActions();
 
     SettingsStore &m_settings;

@@ -30,6 +30,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace {
 const QColor outsideMonth(0x80, 0x80, 0x80);
 const QColor insideMonth(0xc0, 0xc0, 0xc0);
@@ -461,4 +463,19 @@ bool MonthView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && qobject_cast<QLineEdit *>(watched))
         m_tabStrip->tabBar()->setFocus();
     return QWidget::eventFilter(watched, event);
+}
+
+void MonthView::showStep(const CalendarChange &change)
+{
+    if (change.kind == CalendarChange::Kind::Done)
+        return;
+    // A day that the grid does not show is brought into view with its month.
+    // (Days before or after the period show in the first or the last grid.)
+    if (change.dates.size() == 1 && cellOf(change.dates.first()) < 0) {
+        const int index = std::clamp(m_model.monthIndex(change.dates.first()), 0, CalendarModel::MonthCount - 1);
+        selectTab(index + 1);
+    }
+    if (m_hintPanel)
+        m_hintPanel->setText(change.kind == CalendarChange::Kind::Undone ? undoneStatusText(change.text)
+                                                                         : redoneStatusText(change.text));
 }

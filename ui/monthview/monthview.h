@@ -11,6 +11,7 @@
 
 class KoyomiCalendar;
 class CalendarHistory;
+struct CalendarChange;
 class CalendarModel;
 class DayCellPanel;
 class HolidayClass;
@@ -65,6 +66,8 @@ public:
     // 1 to 12.
     int selectedTab() const;
     void selectTab(int tabIndex);
+    // After an undo or a redo: its day brought into view, the step named in the hint panel.
+    void showStep(const CalendarChange &change);
     QTabWidget *tabStrip() const { return m_tabStrip; }
     DayCellPanel *cell(int index) const { return m_cells[static_cast<size_t>(index)]; }
     QLineEdit *weekdayBox(int column) const { return m_weekdays[static_cast<size_t>(column)]; }
