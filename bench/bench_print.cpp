@@ -322,8 +322,9 @@ void PdfJobAgainstBareProgram(benchmark::State &state)
 }
 BENCHMARK(PdfJobAgainstBareProgram)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The twelve pages as PNG pictures at 150 dpi and their yardstick, pdftoppm
-// of the same pages' PDF at the same resolution, in turn in every round.
+// The twelve pages as PNG pictures at 150 dpi (PIKO_BENCH_DPI) and their
+// yardstick, pdftoppm of the same pages' PDF at the same resolution, in turn
+// in every round, with PIKO_BENCH_BEFORE's piko too when it is set.
 void PngJobAgainstPdftoppm(benchmark::State &state)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()
@@ -333,6 +334,8 @@ void PngJobAgainstPdftoppm(benchmark::State &state)
     }
     DemoCalendar calendar(0, false);
     const QString program = qEnvironmentVariable("PIKO_BINARY_DIR", QStringLiteral(PIKO_BINARY_DIR)) + "/piko";
+    const QString dpi = qEnvironmentVariable("PIKO_BENCH_DPI", QStringLiteral("150"));
+    const QString before = qEnvironmentVariable("PIKO_BENCH_BEFORE");
     const QByteArrayList environment = environmentWith({ "XDG_CONFIG_HOME=" + calendar.configFolder.toLocal8Bit() });
     const QString pdf = calendar.home.filePath(QStringLiteral("calendar.pdf"));
     if (runCommand({ program, QStringLiteral("--print-to-pdf"), pdf }, environment, calendar.home.path()) < 0) {
@@ -340,18 +343,22 @@ void PngJobAgainstPdftoppm(benchmark::State &state)
         return;
     }
     QDir().mkpath(calendar.home.filePath(QStringLiteral("poppler")));
-    const std::vector<QStringList> commands { { program, QStringLiteral("--print-to-png"),
-                                                  calendar.home.filePath(QStringLiteral("pages")) },
-        { QStandardPaths::findExecutable(QStringLiteral("pdftoppm")), QStringLiteral("-r"), QStringLiteral("150"),
-            QStringLiteral("-png"), pdf, calendar.home.filePath(QStringLiteral("poppler/page")) } };
-    std::vector<double> times[2];
-    std::vector<double> peaks[2];
+    std::vector<QStringList> commands { { program, QStringLiteral("--print-to-png"),
+                                            calendar.home.filePath(QStringLiteral("pages")), QStringLiteral("--dpi"),
+                                            dpi },
+        { QStandardPaths::findExecutable(QStringLiteral("pdftoppm")), QStringLiteral("-r"), dpi, QStringLiteral("-png"),
+            pdf, calendar.home.filePath(QStringLiteral("poppler/page")) } };
+    if (!before.isEmpty())
+        commands.push_back({ before, QStringLiteral("--print-to-png"), calendar.home.filePath(QStringLiteral("before")),
+            QStringLiteral("--dpi"), dpi });
+    std::vector<std::vector<double>> times(commands.size());
+    std::vector<std::vector<double>> peaks(commands.size());
     int round = 0;
     for (auto _ : state) {
         const bool backwards = round++ % 2;
         double pikoSeconds = 0;
-        for (size_t k = 0; k < 2; ++k) {
-            const size_t side = backwards ? 1 - k : k;
+        for (size_t k = 0; k < commands.size(); ++k) {
+            const size_t side = backwards ? commands.size() - 1 - k : k;
             QElapsedTimer clock;
             clock.start();
             const double used = runCommand(commands[side], environment, calendar.home.path());
@@ -374,6 +381,10 @@ void PngJobAgainstPdftoppm(benchmark::State &state)
     state.counters["time_ratio"] = median(times[0]) / median(times[1]);
     state.counters["piko_peak_MB"] = median(peaks[0]);
     state.counters["pdftoppm_peak_MB"] = median(peaks[1]);
+    if (commands.size() > 2) {
+        state.counters["before_ms"] = median(times[2]);
+        state.counters["before_peak_MB"] = median(peaks[2]);
+    }
 }
 BENCHMARK(PngJobAgainstPdftoppm)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -83,6 +83,7 @@ protected:
     bool endPainting();
     void reportFailure(const QString &reason);
     QPaintDevice *device() const { return m_device; }
+    QPainter &painter() { return m_painter; }
     // Starts the sheet after a page that newPage() ended, when the first
     // thing is drawn on it; false when the device refuses it.
     virtual bool startNextSheet();

@@ -5,25 +5,191 @@
 
 #include "core/replacingfile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <png.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <csetjmp>
+#include <deque>
+#include <mutex>
 
 namespace {
 constexpr double MetresPerInch = 0.0254;
-// The copies of finished pages that wait for their encoder or are encoded.
-constexpr qsizetype PagesInFlightBytes = 40 * 1024 * 1024;
+// A band is at most this large; the bands that wait for their encoder or
+// are encoded take at most InFlightBytes.
+constexpr qsizetype BandBytes = 12 * 1024 * 1024;
+constexpr qsizetype InFlightBytes = 32 * 1024 * 1024;
+constexpr double TwipsPerInch = 1440;
+// Rows kept around a slanted line or an arc, beyond its own (the pen's width
+// and its smoothing).
+constexpr int SlantMargin = 4;
+
+struct Sink
+{
+    ReplacingFile *target = nullptr;
+    bool ok = true;
+    QString reason;
+};
+
+// libpng reports its errors by a long jump back into the call that failed:
+// each of these holds nothing that a jump would skip the destruction of.
+[[noreturn]] void onPngError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) { }
+
+void writeToSink(png_structp png, png_bytep data, size_t length)
+{
+    auto *sink = static_cast<Sink *>(png_get_io_ptr(png));
+    if (sink->ok && sink->target->write(reinterpret_cast<const char *>(data), qint64(length)) != qint64(length)) {
+        sink->ok = false;
+        sink->reason = sink->target->errorString();
+    }
+}
+
+void flushNothing(png_structp) { }
+
+bool startPng(png_structp png, png_infop info, int width, int height, int dotsPerMetre)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_pHYs(png, info, png_uint_32(dotsPerMetre), png_uint_32(dotsPerMetre), PNG_RESOLUTION_METER);
+    // zlib's fastest level: a third less time per page than its default, for
+    // files a third larger that are still small for a page of mostly paper.
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    // The sheet's pixels are 32-bit words 0xffRRGGBB.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+#else
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+#endif
+    return true;
+}
+
+bool writeRows(png_structp png, const uchar *first, qsizetype bytesPerLine, int rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    for (int row = 0; row < rows; ++row)
+        png_write_row(png, first + row * bytesPerLine);
+    return true;
+}
+
+bool endPng(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_end(png, info);
+    return true;
+}
 } // namespace
+
+// One page's file, written band by band on a core of the pool as the bands
+// come; each band written gives its room back to the bands still to draw.
+class PngPagesSurface::PageEncoder
+{
+public:
+    PageEncoder(ReplacingFile *target, QSize pixels, int dotsPerMetre, QSemaphore *rowsFree)
+        : m_target(target), m_pixels(pixels), m_dotsPerMetre(dotsPerMetre), m_rowsFree(rowsFree)
+    {
+    }
+
+    // The band holds its rows of the page; `room` rows of the budget are
+    // given back once it is written.
+    void push(QImage band, int room)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bands.push_back({ std::move(band), room });
+        m_changed.notify_one();
+    }
+
+    void close(bool abandon = false)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_abandoned = m_abandoned || abandon;
+        m_changed.notify_one();
+    }
+
+    Encoded run()
+    {
+        Sink sink { m_target };
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+        png_infop info = png ? png_create_info_struct(png) : nullptr;
+        bool ok = info != nullptr;
+        if (ok) {
+            png_set_write_fn(png, &sink, writeToSink, flushNothing);
+            ok = startPng(png, info, m_pixels.width(), m_pixels.height(), m_dotsPerMetre);
+        }
+        int rows = 0;
+        // Every band is taken, even after a failure, so that none is left
+        // holding room that the drawing waits for.
+        for (;;) {
+            QImage band;
+            int room = 0;
+            bool abandoned = false;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_closed || !m_bands.empty(); });
+                abandoned = m_abandoned;
+                if (m_bands.empty())
+                    break;
+                band = std::move(m_bands.front().first);
+                room = m_bands.front().second;
+                m_bands.pop_front();
+            }
+            const int count = std::min(band.height(), m_pixels.height() - rows);
+            if (ok && sink.ok && !abandoned && count > 0)
+                ok = writeRows(png, band.constBits(), band.bytesPerLine(), count);
+            rows += std::max(count, 0);
+            band = QImage();
+            m_rowsFree->release(room);
+        }
+        ok = ok && sink.ok && rows == m_pixels.height() && endPng(png, info) && sink.ok;
+        png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+        if (!sink.ok)
+            return Encoded { false, sink.reason };
+        if (!ok)
+            return Encoded { false, QStringLiteral("PNG に変換できません。") };
+        if (!m_target->finish())
+            return Encoded { false, m_target->errorString() };
+        return Encoded {};
+    }
+
+private:
+    ReplacingFile *m_target;
+    QSize m_pixels;
+    int m_dotsPerMetre;
+    QSemaphore *m_rowsFree;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::pair<QImage, int>> m_bands;
+    bool m_closed = false;
+    bool m_abandoned = false;
+};
 
 PngPagesSurface::PngPagesSurface(
     const QString &folder, const QPageSize &pageSize, QPageLayout::Orientation orientation, int dpi)
+    : PngPagesSurface(folder, pageSize, orientation, dpi, 0)
+{
+}
+
+PngPagesSurface::PngPagesSurface(
+    const QString &folder, const QPageSize &pageSize, QPageLayout::Orientation orientation, int dpi, int bandRows)
     : m_folder(folder)
 {
     setPort(folder);
@@ -34,19 +200,31 @@ PngPagesSurface::PngPagesSurface(
         reportFailure(QStringLiteral("%1 に書き込めません。").arg(QDir::toNativeSeparators(folder)));
         return;
     }
-    m_sheet = QImage(layout.fullRectPixels(dpi).size(), QImage::Format_RGB32);
-    if (m_sheet.isNull()) {
+    m_pagePixels = layout.fullRectPixels(dpi).size();
+    const qsizetype rowBytes = qsizetype(m_pagePixels.width()) * 4;
+    if (bandRows <= 0) {
+        // Bands of about equal height, none larger than BandBytes.
+        const qsizetype mostRows = std::max<qsizetype>(1, BandBytes / std::max<qsizetype>(rowBytes, 1));
+        const qsizetype bands = (m_pagePixels.height() + mostRows - 1) / mostRows;
+        bandRows = int((m_pagePixels.height() + bands - 1) / std::max<qsizetype>(bands, 1));
+    }
+    m_band = QImage(
+        m_pagePixels.width(), std::clamp(bandRows, 1, std::max(m_pagePixels.height(), 1)), QImage::Format_RGB32);
+    if (m_band.isNull()) {
         reportFailure(QStringLiteral("%1 dpi のページを描くメモリーがありません。").arg(dpi));
         return;
     }
-    const int dotsPerMetre = qRound(dpi / MetresPerInch);
-    m_sheet.setDotsPerMeterX(dotsPerMetre);
-    m_sheet.setDotsPerMeterY(dotsPerMetre);
-    m_sheet.fill(Qt::white);
-    m_inFlight = size_t(std::clamp<qsizetype>(PagesInFlightBytes / std::max<qsizetype>(m_sheet.sizeInBytes(), 1), 1,
-        std::max(QThread::idealThreadCount(), 1)));
+    m_dotsPerMetre = qRound(dpi / MetresPerInch);
+    m_band.setDotsPerMeterX(m_dotsPerMetre);
+    m_band.setDotsPerMeterY(m_dotsPerMetre);
+    m_band.fill(Qt::white);
+    m_rowsInFlight = int(std::clamp<qsizetype>(InFlightBytes / rowBytes, m_band.height(), INT_MAX));
+    m_rowsFree.release(m_rowsInFlight);
+    const qsizetype bandsInFlight = m_rowsInFlight / m_band.height();
+    m_inFlight = size_t(std::clamp<qsizetype>(bandsInFlight, 1, std::max(QThread::idealThreadCount(), 1)));
+    m_devicePerTwip = dpi / TwipsPerInch;
     m_pool.setMaxThreadCount(int(m_inFlight));
-    begin(&m_sheet);
+    begin(&m_band);
 }
 
 PngPagesSurface::~PngPagesSurface()
@@ -60,11 +238,170 @@ QString PngPagesSurface::pageFileName(int page)
     return QStringLiteral("page-%1.png").arg(page, 2, 10, QLatin1Char('0'));
 }
 
+void PngPagesSurface::applyState(const State &state)
+{
+    QPainterSurface::setFontName(state.fontName);
+    QPainterSurface::setFontSize(state.fontSize);
+    QPainterSurface::setFontBold(state.bold);
+    QPainterSurface::setFontItalic(state.italic);
+    QPainterSurface::setForeColor(state.foreColour);
+    QPainterSurface::setCurrentX(state.x);
+    QPainterSurface::setCurrentY(state.y);
+    QPainterSurface::setScaleLeft(state.scaleLeft);
+    QPainterSurface::setScaleTop(state.scaleTop);
+}
+
+void PngPagesSurface::record(std::function<void()> draw)
+{
+    m_drawing.emplace_back(m_state, std::move(draw));
+}
+
+// Each call is drawn at once on the first band and kept, to be played again
+// with the settings it was made with on the page's other bands.
+void PngPagesSurface::setFontName(const QString &name)
+{
+    m_state.fontName = name;
+    QPainterSurface::setFontName(name);
+}
+
+void PngPagesSurface::setFontSize(double points)
+{
+    m_state.fontSize = points;
+    QPainterSurface::setFontSize(points);
+}
+
+void PngPagesSurface::setFontBold(bool bold)
+{
+    m_state.bold = bold;
+    QPainterSurface::setFontBold(bold);
+}
+
+void PngPagesSurface::setFontItalic(bool italic)
+{
+    m_state.italic = italic;
+    QPainterSurface::setFontItalic(italic);
+}
+
+void PngPagesSurface::setForeColor(const QColor &colour)
+{
+    m_state.foreColour = colour;
+    QPainterSurface::setForeColor(colour);
+}
+
+void PngPagesSurface::setCurrentX(double x)
+{
+    m_state.x = x;
+    QPainterSurface::setCurrentX(x);
+}
+
+void PngPagesSurface::setCurrentY(double y)
+{
+    m_state.y = y;
+    QPainterSurface::setCurrentY(y);
+}
+
+void PngPagesSurface::setScaleLeft(double twips)
+{
+    m_state.scaleLeft = twips;
+    QPainterSurface::setScaleLeft(twips);
+}
+
+void PngPagesSurface::setScaleTop(double twips)
+{
+    m_state.scaleTop = twips;
+    QPainterSurface::setScaleTop(twips);
+}
+
+void PngPagesSurface::print(const QString &text)
+{
+    QPainterSurface::print(text);
+    record([this, text] { QPainterSurface::print(text); });
+}
+
+void PngPagesSurface::line(double x1, double y1, double x2, double y2, const QColor &colour)
+{
+    QPainterSurface::line(x1, y1, x2, y2, colour);
+    if (x1 != x2 && y1 != y2)
+        keepWhole(std::min(y1, y2), std::max(y1, y2));
+    record([=, this] { QPainterSurface::line(x1, y1, x2, y2, colour); });
+}
+
+void PngPagesSurface::fillRectangle(double left, double top, double width, double height, const QColor &colour)
+{
+    QPainterSurface::fillRectangle(left, top, width, height, colour);
+    record([=, this] { QPainterSurface::fillRectangle(left, top, width, height, colour); });
+}
+
+void PngPagesSurface::drawRectangle(double left, double top, double width, double height, const QColor &colour)
+{
+    QPainterSurface::drawRectangle(left, top, width, height, colour);
+    record([=, this] { QPainterSurface::drawRectangle(left, top, width, height, colour); });
+}
+
+void PngPagesSurface::circle(
+    double centreX, double centreY, double radius, const QColor &colour, double startAngle, double endAngle)
+{
+    QPainterSurface::circle(centreX, centreY, radius, colour, startAngle, endAngle);
+    if (radius > 0)
+        keepWhole(centreY - radius, centreY + radius);
+    record([=, this] { QPainterSurface::circle(centreX, centreY, radius, colour, startAngle, endAngle); });
+}
+
+void PngPagesSurface::paintPicture(const QImage &picture, double left, double top, double width, double height)
+{
+    QPainterSurface::paintPicture(picture, left, top, width, height);
+    record([=, this] { QPainterSurface::paintPicture(picture, left, top, width, height); });
+}
+
+void PngPagesSurface::cls()
+{
+    QPainterSurface::cls();
+    record([this] { QPainterSurface::cls(); });
+}
+
+void PngPagesSurface::keepWhole(double top, double bottom)
+{
+    // Qt smooths a slanted line or an arc cut by the edge of its image a
+    // little differently from the same one drawn whole: such a drawing is
+    // kept within one band.
+    const auto row = [this](double y) { return (y - m_state.scaleTop) * m_devicePerTwip; };
+    m_wholeRows.emplace_back(int(std::floor(row(top))) - SlantMargin, int(std::ceil(row(bottom))) + SlantMargin);
+}
+
+int PngPagesSurface::bandEnd(int top) const
+{
+    const int last = std::min(top + m_band.height(), m_pagePixels.height());
+    int end = last;
+    for (bool moved = true; moved && end > top;) {
+        moved = false;
+        for (const auto &[first, after] : m_wholeRows)
+            if (first < end && after >= end && first > top) {
+                end = first;
+                moved = true;
+            }
+    }
+    // One taller than a band is cut where the band ends.
+    return end > top ? end : last;
+}
+
+bool PngPagesSurface::sendBand(PageEncoder &encoder, int rows)
+{
+    const int room = std::min(rows, m_rowsInFlight);
+    m_rowsFree.acquire(room);
+    QImage copy = m_band.copy(0, 0, m_band.width(), rows);
+    if (copy.isNull()) {
+        m_rowsFree.release(room);
+        reportFailure(QStringLiteral("ページを描くメモリーがありません。"));
+        return false;
+    }
+    encoder.push(std::move(copy), room);
+    return true;
+}
+
 bool PngPagesSurface::keepPage()
 {
-    // Straight into its own file, on another core while the next page is
-    // drawn; a page is copied off the sheet only once a core is free for it,
-    // so that memory does not grow with the pages.
+    // Straight into its own file, on another core while the next bands are
+    // drawn.
     const QString path = QDir(m_folder).filePath(pageFileName(static_cast<int>(m_pages.size()) + 1));
     auto file = std::make_unique<ReplacingFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
@@ -74,27 +411,38 @@ bool PngPagesSurface::keepPage()
     }
     if (!waitForEncodings(m_inFlight - 1))
         return false;
-    ReplacingFile *target = file.get();
+    auto encoder = std::make_shared<PageEncoder>(file.get(), m_pagePixels, m_dotsPerMetre, &m_rowsFree);
     m_pages.push_back(std::move(file));
-    auto encode = std::make_shared<std::packaged_task<Encoded()>>([target, page = m_sheet.copy()] {
-        // Encoded in memory, then written: a refused write inside libpng's
-        // own writing would leave its row buffer behind.
-        QBuffer encoded;
-        encoded.open(QIODevice::WriteOnly);
-        QImageWriter writer(&encoded, "png");
-        // zlib's fastest level: a third less time per page than its default, for
-        // files a third larger that are still small for a page of mostly paper.
-        writer.setQuality(80);
-        if (!writer.write(page))
-            return Encoded { false, writer.errorString() };
-        const QByteArray &bytes = encoded.data();
-        if (target->write(bytes) != bytes.size() || !target->finish())
-            return Encoded { false, target->errorString() };
-        return Encoded {};
-    });
+    m_encoders.push_back(encoder);
+    auto encode = std::make_shared<std::packaged_task<Encoded()>>([encoder] { return encoder->run(); });
     m_encodings.push_back(encode->get_future());
     m_pool.start([encode] { (*encode)(); });
-    return true;
+
+    // The first band holds the drawing already; the others have it played
+    // again, moved up by the rows above them.
+    int top = 0;
+    int end = bandEnd(top);
+    bool sent = sendBand(*encoder, end - top);
+    m_replaying = true;
+    while (sent && end < m_pagePixels.height()) {
+        top = end;
+        end = bandEnd(top);
+        m_band.fill(Qt::white);
+        painter().setTransform(QTransform::fromTranslate(0, -top));
+        for (const auto &[state, draw] : m_drawing) {
+            applyState(state);
+            draw();
+        }
+        sent = sendBand(*encoder, end - top);
+    }
+    m_replaying = false;
+    encoder->close();
+    painter().setTransform(QTransform());
+    applyState(m_state);
+    m_drawing.clear();
+    m_wholeRows.clear();
+    m_band.fill(Qt::white);
+    return sent;
 }
 
 bool PngPagesSurface::waitForEncodings(size_t pending)
@@ -113,11 +461,18 @@ bool PngPagesSurface::waitForEncodings(size_t pending)
 
 bool PngPagesSurface::startNextSheet()
 {
-    // The painter draws straight into the sheet, so what it holds now is the
-    // finished page; the next page starts on white paper again.
+    // Drawing the page's other bands again may start the pages that follow
+    // it, when they were ended with nothing drawn: they are blank, and come
+    // once this page is written.
+    if (m_replaying) {
+        ++m_blankPagesAfter;
+        return true;
+    }
     if (!keepPage())
         return false;
-    m_sheet.fill(Qt::white);
+    for (; m_blankPagesAfter > 0; --m_blankPagesAfter)
+        if (!keepPage())
+            return false;
     return true;
 }
 
@@ -126,7 +481,10 @@ bool PngPagesSurface::endDoc()
     if (m_finished)
         return !failed();
     m_finished = true;
-    const bool written = QPainterSurface::endDoc() && keepPage() && waitForEncodings(0) && putPagesInPlace();
+    // The last page is played on its bands while the painter is still on.
+    const bool kept = !failed() && keepPage();
+    const bool ended = QPainterSurface::endDoc();
+    const bool written = kept && ended && waitForEncodings(0) && putPagesInPlace();
     dropPages();
     return written;
 }
@@ -222,7 +580,10 @@ void PngPagesSurface::dropPages()
 {
     // The encoders let go of their files first; pages not put in place are
     // then removed with their files.
+    for (const auto &encoder : m_encoders)
+        encoder->close(true);
     m_pool.waitForDone();
+    m_encoders.clear();
     m_encodings.clear();
     m_checked = 0;
     m_pages.clear();

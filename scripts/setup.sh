@@ -11,7 +11,7 @@ packages=(
   libbenchmark-dev xvfb xauth
   libnova-dev
   poppler-utils
-  libx11-dev libxdamage-dev valgrind linux-perf
+  libx11-dev libxdamage-dev valgrind linux-perf libpng-dev
   clang libclang-rt-14-dev
   cups-daemon cups-client printer-driver-cups-pdf libcups2-dev
 )

@@ -4,6 +4,8 @@
 #include "core/daydatafile.h"
 #include "core/fontmapping.h"
 #include "core/settingsstore.h"
+#include "print/paintersurface.h"
+#include "print/pngpagessurface.h"
 #include "print/printtopdf.h"
 #include "print/printtopng.h"
 #include "tests/pdftools.h"
@@ -34,6 +36,39 @@ double shareOfDifferingPixels(const QImage &a, const QImage &b)
     }
     return double(differing) / (double(common.width()) * common.height());
 }
+
+// A page whose text, lines, circles and picture cross the edges of narrow
+// bands.
+void drawCrossingPage(DrawingSurface &surface, int page)
+{
+    QImage picture(37, 23, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7 + page * 40) % 256, (y * 11) % 256, ((x ^ y) * 5) % 256));
+    surface.setScaleLeft(-113);
+    surface.setScaleTop(page == 1 ? -77 : 131);
+    surface.setFontName(QStringLiteral("ＭＳ 明朝"));
+    surface.setFontSize(page == 1 ? 13.5 : 21);
+    surface.setFontBold(page == 2);
+    surface.setFontItalic(false);
+    surface.setForeColor(QColor(200, 30, 60));
+    surface.setCurrentX(300);
+    surface.setCurrentY(410);
+    surface.print(QStringLiteral("祝日 Holiday 1234\n二行目"));
+    surface.paintPicture(picture, 1700, 555, 1333, 977);
+    surface.fillRectangle(97, 1503, 2111, 281, QColor(230, 240, 200));
+    surface.drawRectangle(197, 1603, 1511, 681, Qt::blue);
+    surface.line(913, 1217, 1311, 1417, Qt::black);
+    surface.circle(2203, 1207, 217, QColor(0, 120, 0), 0.3, 5.9);
+    surface.circle(1203, 607 + page * 50, 167, Qt::red, 0, 3.14);
+    surface.setFontName(QStringLiteral("Times New Roman"));
+    surface.setFontItalic(true);
+    surface.setFontSize(9.25);
+    surface.setForeColor(Qt::darkGray);
+    surface.setCurrentX(1250);
+    surface.setCurrentY(1010);
+    surface.print(QStringLiteral("Across the band's edge"));
+}
 } // namespace
 
 // The picture command, run in-process on streams, and the program itself.
@@ -57,6 +92,8 @@ private slots:
     void pageThatCannotBeEncodedLeavesEveryEarlierPage();
     void folderThatCannotBeMade();
     void matchesThePdfPages();
+    void bandsAreTheWholePagesPixels_data();
+    void bandsAreTheWholePagesPixels();
     void runsWithoutADisplay();
 
 private:
@@ -329,6 +366,52 @@ void TestPrintToPng::folderThatCannotBeMade()
     QVERIFY2(m_errText.contains(QDir::toNativeSeparators(blocker)), qPrintable(m_errText));
     QCOMPARE(run({ blocker + QStringLiteral("/pages") }), 1);
     QVERIFY(QFileInfo(blocker).isFile());
+}
+
+void TestPrintToPng::bandsAreTheWholePagesPixels_data()
+{
+    QTest::addColumn<int>("bandRows");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("40 rows") << 40 << 72;
+    QTest::newRow("45 rows") << 45 << 96;
+    QTest::newRow("64 rows") << 64 << 72;
+    QTest::newRow("the page's own choice") << 0 << 72;
+}
+
+void TestPrintToPng::bandsAreTheWholePagesPixels()
+{
+    QFETCH(int, bandRows);
+    QFETCH(int, dpi);
+    const QPageSize paper(QPageSize::A6);
+    const QString folder = out();
+    PngPagesSurface pages(folder, paper, QPageLayout::Portrait, dpi, bandRows);
+    QVERIFY(!pages.failed());
+    if (bandRows > 0)
+        QCOMPARE(pages.bandRows(), bandRows);
+    drawCrossingPage(pages, 1);
+    QVERIFY(pages.newPage());
+    drawCrossingPage(pages, 2);
+    QVERIFY2(pages.endDoc(), qPrintable(pages.errorString()));
+    QCOMPARE(pages.writtenFiles().size(), 2);
+
+    const QSize pixels = QPageLayout(paper, QPageLayout::Portrait, QMarginsF()).fullRectPixels(dpi).size();
+    for (int page = 1; page <= 2; ++page) {
+        QImage whole(pixels, QImage::Format_RGB32);
+        whole.setDotsPerMeterX(qRound(dpi / 0.0254));
+        whole.setDotsPerMeterY(qRound(dpi / 0.0254));
+        whole.fill(Qt::white);
+        {
+            QPainterSurface surface(&whole);
+            drawCrossingPage(surface, page);
+            QVERIFY(surface.endDoc());
+        }
+        const QImage banded = QImage(pages.writtenFiles().at(page - 1)).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(banded.size(), whole.size());
+        QCOMPARE(banded.dotsPerMeterX(), whole.dotsPerMeterX());
+        for (int y = 0; y < whole.height(); ++y)
+            QVERIFY2(std::memcmp(banded.constScanLine(y), whole.constScanLine(y), size_t(whole.width()) * 4) == 0,
+                qPrintable(QStringLiteral("page %1, row %2").arg(page).arg(y)));
+    }
 }
 
 void TestPrintToPng::matchesThePdfPages()
