@@ -24,7 +24,9 @@
 namespace {
 constexpr double MetresPerInch = 0.0254;
 // A band is at most this large; the bands that wait for their encoder or
-// are encoded take at most InFlightBytes.
+// are encoded take at most InFlightBytes, less above 300 dpi, where the
+// drawing itself takes more (measured: 99 MB at 600 dpi with the full amount,
+// 73 MB with one band in flight).
 constexpr qsizetype BandBytes = 12 * 1024 * 1024;
 constexpr qsizetype InFlightBytes = 32 * 1024 * 1024;
 constexpr double TwipsPerInch = 1440;
@@ -218,7 +220,9 @@ PngPagesSurface::PngPagesSurface(
     m_band.setDotsPerMeterX(m_dotsPerMetre);
     m_band.setDotsPerMeterY(m_dotsPerMetre);
     m_band.fill(Qt::white);
-    m_rowsInFlight = int(std::clamp<qsizetype>(InFlightBytes / rowBytes, m_band.height(), INT_MAX));
+    const double finer = std::max(1.0, dpi / 300.0);
+    const auto inFlightBytes = qsizetype(double(InFlightBytes) / (finer * finer));
+    m_rowsInFlight = int(std::clamp<qsizetype>(inFlightBytes / rowBytes, m_band.height(), INT_MAX));
     m_rowsFree.release(m_rowsInFlight);
     const qsizetype bandsInFlight = m_rowsInFlight / m_band.height();
     m_inFlight = size_t(std::clamp<qsizetype>(bandsInFlight, 1, std::max(QThread::idealThreadCount(), 1)));
