@@ -4,6 +4,7 @@
 
 #include "core/settingsstore.h"
 #include "holidays/listholidays.h"
+#include "ical/icalendarcommands.h"
 #include "koyomi/koyomi.h"
 #include "koyomi/listkoyomi.h"
 #include "print/printtopdf.h"
@@ -48,6 +49,18 @@ int runPrintToPngMode(const ModeContext &context)
     // Only read: the job writes nothing but its page files.
     const SettingsStore settings;
     return runPrintToPng(context.arguments, settings, context.programFolder, context.out, context.err);
+}
+
+int runExportIcsMode(const ModeContext &context)
+{
+    const SettingsStore settings;
+    return runExportIcs(context.arguments, settings, context.programFolder, context.out, context.err);
+}
+
+int runImportIcsMode(const ModeContext &context)
+{
+    const SettingsStore settings;
+    return runImportIcs(context.arguments, settings, context.programFolder, context.out, context.err);
 }
 
 // The printer modes are in the desktop module, with CUPS.
@@ -99,6 +112,16 @@ const QList<CommandMode> &commandModes()
             runPrintToPrinterMode },
         { QStringLiteral("--list-printers"), QString(), CommandMode::Needs::Nothing, QString(),
             QStringLiteral("CUPS のプリンタを一覧にします (* は既定のプリンタ)"), runListPrintersMode },
+        { QStringLiteral("--export-ics"), QString(), CommandMode::Needs::CoreApplication, QStringLiteral("FILE"),
+            QStringLiteral("PIKO.CSV のメモと休日を iCalendar ファイル FILE に\n"
+                           "書き出します"),
+            runExportIcsMode },
+        { QStringLiteral("--import-ics"), QString(), CommandMode::Needs::CoreApplication,
+            QStringLiteral("FILE [--memo-line 1|2] [--existing keep|replace|append] [--holiday]"),
+            QStringLiteral("iCalendar ファイル FILE の予定を PIKO.CSV のメモに\n"
+                           "読み込みます (既定はメモ2、後ろに「・」で続ける)。\n"
+                           "ぴこれだの起動中は読み込みません"),
+            runImportIcsMode },
         { QStringLiteral("--help"), QStringLiteral("-h"), CommandMode::Needs::Nothing, QString(),
             QStringLiteral("この説明を表示します"), runHelp },
         { QStringLiteral("--version"), QStringLiteral("-v"), CommandMode::Needs::Nothing, QString(),

@@ -14,6 +14,7 @@ packages=(
   libx11-dev libxdamage-dev valgrind linux-perf libpng-dev
   clang libclang-rt-14-dev
   cups-daemon cups-client printer-driver-cups-pdf libcups2-dev
+  libical-dev tzdata python3-icalendar
 )
 
 missing=()

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#include "ical/icalendarexport.h"
+
+#include "core/calendarmodel.h"
+#include "ical/libicalsupport.h"
+
+#include <QSaveFile>
+#include <QStringList>
+
+namespace IcsExport {
+
+namespace {
+
+icaltimetype dateValue(const QDate &date)
+{
+    icaltimetype value = icaltime_null_date();
+    value.year = date.year();
+    value.month = date.month();
+    value.day = date.day();
+    return value;
+}
+
+void addX(icalcomponent *event, const char *name, const QString &text)
+{
+    // An X value keeps commas and semicolons as they are, where a TEXT
+    // value would read back split at each comma.
+    icalproperty *property = icalproperty_new_x(text.toUtf8().constData());
+    icalproperty_set_x_name(property, name);
+    icalcomponent_add_property(event, property);
+}
+
+icalcomponent *allDayEvent(const QDate &date, const QByteArray &uid, const QString &summary, icaltimetype stamp)
+{
+    icalcomponent *event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
+    icalcomponent_add_property(event, icalproperty_new_uid(uid.constData()));
+    icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+    icalcomponent_add_property(event, icalproperty_new_dtstart(dateValue(date)));
+    icalcomponent_add_property(event, icalproperty_new_dtend(dateValue(date.addDays(1))));
+    icalcomponent_add_property(event, icalproperty_new_summary(summary.toUtf8().constData()));
+    return event;
+}
+
+QByteArray uidOf(const QDate &date, const char *line)
+{
+    return date.toString(QStringLiteral("yyyyMMdd")).toLatin1() + '-' + line + "@piko";
+}
+
+} // namespace
+
+QByteArray write(const CalendarModel &model, const QDateTime &stamp)
+{
+    prepareLibical();
+    const LibicalPointer<icalcomponent, icalcomponent_free> calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//piko//ぴこれだ//JA"));
+    icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+    const icaltimetype stampValue
+        = icaltime_from_timet_with_zone(stamp.toSecsSinceEpoch(), 0, icaltimezone_get_utc_timezone());
+
+    const CalendarPeriod &period = model.period();
+    for (int month = 0; month < CalendarModel::MonthCount; ++month) {
+        const QString &memo = model.month(month).monthMemo;
+        if (memo.isEmpty())
+            continue;
+        const QDate first = model.tabMonth(month + 1);
+        icalcomponent *event = allDayEvent(first, uidOf(first, "month"), memo, stampValue);
+        icalcomponent_add_property(event, icalproperty_new_categories("月メモ"));
+        addX(event, "X-PIKO-KIND", QStringLiteral("MONTH"));
+        addX(event, "X-PIKO-MONTH-MEMO", memo);
+        icalcomponent_add_component(calendar.get(), event);
+    }
+    for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1)) {
+        const DayCell *cell = model.cellAt(day);
+        if (cell == nullptr)
+            continue;
+        const bool hasMemo = !cell->memo1.isEmpty() || !cell->memo2.isEmpty();
+        // The general fill marks every Sunday: that mark says nothing of its own.
+        if (!hasMemo && !(cell->isHoliday() && day.dayOfWeek() != Qt::Sunday))
+            continue;
+        QStringList lines;
+        for (const QString *line : { &cell->memo1, &cell->memo2 }) {
+            if (!line->isEmpty())
+                lines << *line;
+        }
+        const QString summary = hasMemo ? lines.join(QStringLiteral(" / ")) : QStringLiteral("休日");
+        icalcomponent *event = allDayEvent(day, uidOf(day, "day"), summary, stampValue);
+        if (cell->isHoliday()) {
+            icalcomponent_add_property(event, icalproperty_new_categories("休日"));
+            icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
+        }
+        addX(event, "X-PIKO-KIND", QStringLiteral("DAY"));
+        if (!cell->memo1.isEmpty())
+            addX(event, "X-PIKO-MEMO1", cell->memo1);
+        if (!cell->memo2.isEmpty())
+            addX(event, "X-PIKO-MEMO2", cell->memo2);
+        icalcomponent_add_component(calendar.get(), event);
+    }
+
+    char *text = icalcomponent_as_ical_string_r(calendar.get());
+    QByteArray bytes(text);
+    icalmemory_free_buffer(text);
+    return bytes;
+}
+
+SaveResult save(const CalendarModel &model, const QString &path, const QDateTime &stamp)
+{
+    SaveResult result;
+    const QByteArray bytes = write(model, stamp);
+    QSaveFile file(path);
+    // Unbuffered, so that a full disk fails the write itself and not only the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        result.ok = false;
+        result.errorString = file.errorString();
+        return result;
+    }
+    for (qsizetype written = 0; written < bytes.size();) {
+        const qint64 now = file.write(bytes.constData() + written, bytes.size() - written);
+        if (now <= 0) {
+            result.ok = false;
+            result.errorString = file.errorString();
+            file.cancelWriting();
+            return result;
+        }
+        written += now;
+    }
+    if (!file.flush() || !file.commit()) {
+        result.ok = false;
+        result.errorString = file.errorString();
+    }
+    return result;
+}
+
+} // namespace IcsExport

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "core/calendarmodel.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QTimeZone>
+
+// Reading an iCalendar file (RFC 5545) into the days of the calendar. The
+// file is parsed and its rules expanded by libical; this side decides which
+// local dates each occurrence fills and how the summaries go into the memos.
+namespace IcsImport {
+
+// One occurrence of an event that touches the calendar's period.
+struct Occurrence
+{
+    // The local dates it fills, first to last; they may reach past the period.
+    QDate firstDay;
+    QDate lastDay;
+    // Seconds since the epoch of its start, local midnight for a whole day; orders the memos.
+    qint64 start = 0;
+    // Position of its event in the file, for events that start together.
+    int fileOrder = 0;
+    QString summary;
+
+    // An event written by this program's export carries the day's own lines
+    // and mark, or a month memo, so that a second import gives them back.
+    enum class Origin { Foreign, ExportedDay, ExportedMonthMemo };
+    Origin origin = Origin::Foreign;
+    QString memo1;
+    QString memo2;
+    bool holiday = false;
+};
+
+// What a file may hold before it is refused as a whole.
+struct Limits
+{
+    qint64 maximumFileBytes = 16 * 1024 * 1024;
+    int maximumEvents = 50000;
+    // A content line, its folded parts joined (a description, an attachment).
+    qsizetype maximumLineBytes = 256 * 1024;
+    // Occurrences of one event within the period, and of all events.
+    int maximumOccurrencesPerEvent = 3000;
+    int maximumOccurrences = 200000;
+    // Steps of one rule before the period is reached (a rule with COUNT
+    // counts from its first occurrence).
+    int maximumRuleSteps = 200000;
+    // Threads that parse and expand a large file.
+    int maximumThreads = 4;
+};
+
+struct ReadResult
+{
+    enum class Fault {
+        None,
+        CannotOpen,
+        TooLarge,
+        NotICalendar,
+        Truncated,
+        TooManyEvents,
+        LineTooLong,
+        RunawayRule,
+        TooManyOccurrences,
+    };
+
+    Fault fault = Fault::None;
+    // The system's reason for CannotOpen, the summary of the event for RunawayRule.
+    QString detail;
+    // In order of their start.
+    QList<Occurrence> occurrences;
+    // Events read (cancelled ones and moved instances included).
+    int events = 0;
+    // Events that could not be read (no start, a damaged date or rule).
+    int skipped = 0;
+    // Events none of whose occurrences touch the period.
+    int outside = 0;
+
+    bool ok() const { return fault == Fault::None; }
+};
+
+// The message for a refused file, naming it.
+QString faultMessage(const ReadResult &result, const QString &fileName);
+
+// `zone` is where the local dates are counted; floating times count as its own.
+ReadResult readCalendar(
+    const QByteArray &contents, const CalendarPeriod &period, const QTimeZone &zone, const Limits &limits = {});
+ReadResult readCalendarFile(
+    const QString &path, const CalendarPeriod &period, const QTimeZone &zone, const Limits &limits = {});
+
+// The import window's line under its list: how many events fell in the
+// period, outside it, and could not be read.
+QString countsText(const ReadResult &result);
+
+// The text of an occurrence's dates in the import window: "2027/05/03" or "2027/05/03～05/05".
+QString datesText(const Occurrence &occurrence);
+
+enum class Existing { Keep, Replace, Append };
+
+struct Options
+{
+    // 1 or 2.
+    int memoLine = 2;
+    Existing existing = Existing::Append;
+    bool markHolidays = false;
+};
+
+// The text that joins several events of one day, and an existing memo with the import.
+inline constexpr QChar Joiner = QChar(0x30FB); // "・"
+
+// Writes the occurrences into the period's day cells (and month memos for
+// the export's own month-memo events). Returns the number of occurrences
+// that filled at least one day of the period.
+int apply(CalendarModel &model, const QList<Occurrence> &occurrences, const Options &options);
+
+// The name of the undo step.
+QString stepText();
+
+} // namespace IcsImport

@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+#include "core/calendarmodel.h"
+#include "ical/icalendarexport.h"
+#include "ical/icalendarimport.h"
+#include "tests/icalendarfixtures.h"
+#include "tests/smallfilesystem.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QDateTime stamp(QDate(2027, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+
+// Memos with what iCalendar escapes, a character CP932 cannot hold, marks on
+// a weekday, a Saturday and Sundays, and month memos.
+CalendarModel familyCalendar()
+{
+    CalendarModel model = emptyCalendar2027();
+    *model.cellAt(QDate(2027, 5, 3)) = DayCell { -1, QStringLiteral("憲法記念日"), QString() };
+    *model.cellAt(QDate(2027, 5, 10)) = DayCell { 0, QString(), QStringLiteral("🎂 誕生日, ケーキ; 予約\\済") };
+    *model.cellAt(QDate(2027, 6, 12)) = DayCell { 0, QStringLiteral("運動会"), QStringLiteral("お弁当\n水筒") };
+    *model.cellAt(QDate(2027, 7, 17)) = DayCell { -1, QString(), QString() }; // a Saturday
+    *model.cellAt(QDate(2027, 7, 18)) = DayCell { -1, QString(), QString() }; // a Sunday: not written
+    *model.cellAt(QDate(2027, 7, 25)) = DayCell { -1, QStringLiteral("夏祭り"), QString() }; // a Sunday with a memo
+    *model.cellAt(QDate(2027, 3, 31)) = DayCell { 0, QStringLiteral("期間の前"), QString() }; // leading grid day
+    model.month(0).monthMemo = QStringLiteral("新学期, がんばろう");
+    model.month(11).monthMemo = QStringLiteral("一行目\n二行目");
+    return model;
+}
+
+QStringList physicalLines(const QByteArray &bytes)
+{
+    QStringList lines;
+    for (const QByteArray &line : bytes.split('\n'))
+        lines << QString::fromUtf8(line);
+    return lines;
+}
+
+QString systemPython()
+{
+    return QStringLiteral("/usr/bin/python3");
+}
+} // namespace
+
+class TestIcsExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheCalendarHeader();
+    void writesCrLfFoldedUtf8Lines();
+    void writesOneEventPerDayAndMonthMemo();
+    void keepsUidsStableAcrossExports();
+    void readsBackTheSameMemosAndMarks();
+    void isReadByAnIndependentReader();
+    void savesAndKeepsAnEarlierFileOnFailure();
+};
+
+void TestIcsExport::writesTheCalendarHeader()
+{
+    const QStringList lines = physicalLines(IcsExport::write(familyCalendar(), stamp));
+    QCOMPARE(lines.mid(0, 4),
+        QStringList(
+            { "BEGIN:VCALENDAR\r", "VERSION:2.0\r", "PRODID:-//piko//ぴこれだ//JA\r", "CALSCALE:GREGORIAN\r" }));
+    QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("END:VCALENDAR\r"));
+    QCOMPARE(lines.last(), QString());
+}
+
+void TestIcsExport::writesCrLfFoldedUtf8Lines()
+{
+    CalendarModel model = familyCalendar();
+    // Long enough to fold several times, with a four-byte character at the folds.
+    model.cellAt(QDate(2027, 9, 1))->memo1 = QString(40, QChar(0x3042)) + QStringLiteral("😀😀😀😀😀😀😀😀😀😀");
+    const QByteArray bytes = IcsExport::write(model, stamp);
+    QByteArray unfolded;
+    const QList<QByteArray> lines = bytes.split('\n');
+    QVERIFY(lines.last().isEmpty());
+    int folds = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        QVERIFY2(line.endsWith('\r'), line.constData());
+        QVERIFY2(line.size() - 1 <= 75, line.constData());
+        // No fold splits a character.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8(line);
+        QVERIFY2(!utf8.hasError(), line.constData());
+        Q_UNUSED(text);
+        if (line.startsWith(' ')) {
+            ++folds;
+            unfolded.chop(2);
+            unfolded += line.mid(1) + '\n';
+        } else {
+            unfolded += line + '\n';
+        }
+    }
+    QVERIFY(folds >= 3);
+    QVERIFY(QString::fromUtf8(unfolded).contains(model.cellAt(QDate(2027, 9, 1))->memo1));
+}
+
+void TestIcsExport::writesOneEventPerDayAndMonthMemo()
+{
+    const QByteArray bytes = IcsExport::write(familyCalendar(), stamp);
+    const QString text = QString::fromUtf8(bytes);
+    QCOMPARE(text.count(QStringLiteral("BEGIN:VEVENT")), 7);
+    QVERIFY(text.contains(QStringLiteral("UID:20270503-day@piko\r\nDTSTAMP:20270102T030405Z\r\n"
+                                         "DTSTART;VALUE=DATE:20270503\r\nDTEND;VALUE=DATE:20270504\r\n"
+                                         "SUMMARY:憲法記念日\r\nCATEGORIES:休日\r\nTRANSP:TRANSPARENT\r\n")));
+    QVERIFY(text.contains(QStringLiteral("SUMMARY:🎂 誕生日\\, ケーキ\\; 予約\\\\済\r\n")));
+    QVERIFY(text.contains(QStringLiteral("SUMMARY:運動会 / お弁当\\n水筒\r\n")));
+    QVERIFY(text.contains(QStringLiteral("UID:20270717-day@piko")));
+    QVERIFY(text.contains(QStringLiteral("SUMMARY:休日\r\n")));
+    QVERIFY(!text.contains(QStringLiteral("UID:20270718")));
+    QVERIFY(text.contains(QStringLiteral("SUMMARY:夏祭り\r\nCATEGORIES:休日")));
+    QVERIFY(!text.contains(QStringLiteral("期間の前")));
+    QVERIFY(text.contains(QStringLiteral("UID:20270401-month@piko")));
+    QVERIFY(text.contains(QStringLiteral("SUMMARY:新学期\\, がんばろう\r\nCATEGORIES:月メモ\r\n")));
+    QVERIFY(text.contains(QStringLiteral("UID:20280301-month@piko")));
+    // A weekday without a mark is no holiday.
+    const qsizetype june = text.indexOf(QStringLiteral("UID:20270612-day@piko"));
+    QVERIFY(june > 0);
+    QVERIFY(!text.mid(june, text.indexOf(QStringLiteral("END:VEVENT"), june) - june).contains(QStringLiteral("休日")));
+}
+
+void TestIcsExport::keepsUidsStableAcrossExports()
+{
+    const auto uids = [](const QByteArray &bytes) {
+        QStringList found;
+        for (const QString &line : physicalLines(bytes)) {
+            if (line.startsWith(QStringLiteral("UID:")))
+                found << line;
+        }
+        return found;
+    };
+    CalendarModel model = familyCalendar();
+    const QStringList first = uids(IcsExport::write(model, stamp));
+    model.cellAt(QDate(2027, 5, 3))->memo1 = QStringLiteral("書き換えた");
+    const QStringList second = uids(IcsExport::write(model, stamp.addDays(30)));
+    QCOMPARE(second, first);
+    QCOMPARE(QSet<QString>(first.cbegin(), first.cend()).size(), first.size());
+}
+
+void TestIcsExport::readsBackTheSameMemosAndMarks()
+{
+    const CalendarModel original = familyCalendar();
+    const CalendarPeriod &period = original.period();
+    const IcsImport::ReadResult read
+        = IcsImport::readCalendar(IcsExport::write(original, stamp), period, QTimeZone("Asia/Tokyo"));
+    QVERIFY(read.ok());
+    QCOMPARE(read.skipped, 0);
+    CalendarModel imported = emptyCalendar2027();
+    IcsImport::Options options;
+    options.existing = IcsImport::Existing::Replace;
+    IcsImport::apply(imported, read.occurrences, options);
+    for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1)) {
+        DayCell expected = *original.cellAt(day);
+        // A bare Sunday mark is not exported: the general fill gives it.
+        if (expected.memo1.isEmpty() && expected.memo2.isEmpty() && day.dayOfWeek() == Qt::Sunday)
+            expected.flag = 0;
+        QCOMPARE(*imported.cellAt(day), expected);
+    }
+    for (int month = 0; month < CalendarModel::MonthCount; ++month)
+        QCOMPARE(imported.month(month).monthMemo, original.month(month).monthMemo);
+}
+
+void TestIcsExport::isReadByAnIndependentReader()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calendar.ics"));
+    QVERIFY(IcsExport::save(familyCalendar(), path, stamp).ok);
+    QProcess reader;
+    reader.start(
+        systemPython(), { qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/tests/readics.py"), path });
+    QVERIFY(reader.waitForFinished(30000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QJsonObject calendar = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    QCOMPARE(calendar.value("version").toString(), QStringLiteral("2.0"));
+    QCOMPARE(calendar.value("prodid").toString(), QStringLiteral("-//piko//ぴこれだ//JA"));
+    QCOMPARE(calendar.value("calscale").toString(), QStringLiteral("GREGORIAN"));
+    QMap<QString, QJsonObject> byUid;
+    for (const QJsonValue &value : calendar.value("events").toArray())
+        byUid.insert(value.toObject().value("uid").toString(), value.toObject());
+    QCOMPARE(byUid.size(), 7);
+    const QJsonObject birthday = byUid.value(QStringLiteral("20270510-day@piko"));
+    QCOMPARE(birthday.value("summary").toString(), QStringLiteral("🎂 誕生日, ケーキ; 予約\\済"));
+    QCOMPARE(birthday.value("start").toString(), QStringLiteral("2027-05-10"));
+    QCOMPARE(birthday.value("end").toString(), QStringLiteral("2027-05-11"));
+    QCOMPARE(birthday.value("categories").toArray().size(), 0);
+    const QJsonObject holiday = byUid.value(QStringLiteral("20270503-day@piko"));
+    QCOMPARE(holiday.value("categories").toArray(), QJsonArray({ QStringLiteral("休日") }));
+    QCOMPARE(holiday.value("transp").toString(), QStringLiteral("TRANSPARENT"));
+    QCOMPARE(byUid.value(QStringLiteral("20270612-day@piko")).value("summary").toString(),
+        QStringLiteral("運動会 / お弁当\n水筒"));
+    const QJsonObject month = byUid.value(QStringLiteral("20280301-month@piko"));
+    QCOMPARE(month.value("summary").toString(), QStringLiteral("一行目\n二行目"));
+    QCOMPARE(month.value("categories").toArray(), QJsonArray({ QStringLiteral("月メモ") }));
+}
+
+void TestIcsExport::savesAndKeepsAnEarlierFileOnFailure()
+{
+    SmallFileSystem disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    CalendarModel busy = emptyCalendar2027();
+    for (QDate day = busy.period().firstDay; day <= busy.period().lastDay; day = day.addDays(1))
+        busy.cellAt(day)->memo2 = QStringLiteral("とても長いメモ").repeated(4);
+    const QString path = disk.filePath(QStringLiteral("calendar.ics"));
+    QVERIFY(IcsExport::save(familyCalendar(), path, stamp).ok);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray old = file.readAll();
+    file.close();
+    QCOMPARE(old, IcsExport::write(familyCalendar(), stamp));
+
+    QVERIFY(disk.fillLeaving(4096));
+    const IcsExport::SaveResult failed = IcsExport::save(busy, path, stamp);
+    QVERIFY(!failed.ok);
+    QVERIFY(!failed.errorString.isEmpty());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    file.close();
+    QStringList files = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    QCOMPARE(files, QStringList({ "calendar.ics", "filler" }));
+}
+
+QTEST_GUILESS_MAIN(TestIcsExport)
+#include "tst_icalendarexport.moc"

@@ -1,0 +1,383 @@
+// SPDX-License-Identifier: MIT
+#include "core/calendarmodel.h"
+#include "core/daydatafile.h"
+#include "ical/icalendarimport.h"
+#include "tests/icalendarfixtures.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using IcsImport::Occurrence;
+using IcsImport::ReadResult;
+
+namespace {
+const QTimeZone tokyo("Asia/Tokyo");
+
+CalendarPeriod period2027()
+{
+    return CalendarPeriod::fromStartMonth(QDate(2027, 4, 1));
+}
+
+ReadResult readFixture(const QString &name, const QTimeZone &zone = tokyo)
+{
+    return IcsImport::readCalendarFile(icalFixture(name), period2027(), zone);
+}
+
+// "2027-05-03..2027-05-03 運動会" per occurrence, in the order read.
+QStringList described(const ReadResult &result)
+{
+    QStringList lines;
+    for (const Occurrence &occurrence : result.occurrences) {
+        lines << occurrence.firstDay.toString(Qt::ISODate) + QStringLiteral("..")
+                + occurrence.lastDay.toString(Qt::ISODate) + QLatin1Char(' ') + occurrence.summary;
+    }
+    return lines;
+}
+
+Occurrence dayEvent(const QDate &first, const QDate &last, const QString &summary, int order = 0)
+{
+    Occurrence occurrence;
+    occurrence.firstDay = first;
+    occurrence.lastDay = last;
+    occurrence.start = first.startOfDay(tokyo).toSecsSinceEpoch();
+    occurrence.fileOrder = order;
+    occurrence.summary = summary;
+    return occurrence;
+}
+
+QByteArray events(int count, const QByteArray &body)
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//JA\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "BEGIN:VEVENT\r\n" + body + "END:VEVENT\r\n";
+    return text + "END:VCALENDAR\r\n";
+}
+} // namespace
+
+class TestIcsImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fillsTheDaysOfEachShape_data();
+    void fillsTheDaysOfEachShape();
+    void countsTimedEventsInTheGivenZone();
+    void countsSkippedAndOutsideEvents();
+    void refusesBadFiles_data();
+    void refusesBadFiles();
+    void refusesACalendarCutOffAfterAnother();
+    void refusesAHugeFileWithoutReadingIt();
+    void refusesOverlongLinesBeforeParsing();
+    void boundsAMillionEvents();
+    void readsALargeFileOnThreadsAsOnOne();
+    void appliesTheChosenLineAndRule_data();
+    void appliesTheChosenLineAndRule();
+    void joinsEventsOfOneDayInOrderOfStart();
+    void marksHolidaysWhenAsked();
+    void writesOnlyTheDaysOfThePeriod();
+    void keepsWhatCp932CannotHoldThroughTheDayDataFile();
+    void datesTextShowsTheRange();
+};
+
+void TestIcsImport::fillsTheDaysOfEachShape_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("web calendar export: UTC times, VTIMEZONE, folding, escapes, emoji")
+        << "webcalendar.ics"
+        << QStringList { "2027-05-03..2027-05-03 運動会, お弁当; 7時集合",
+               "2027-05-10..2027-05-10 🎂 おばあちゃんの誕生日会 (レストラン「さくら」にて、みんなで お祝いします)",
+               "2027-06-02..2027-06-02 朝の便で出発" };
+    QTest::newRow("yearly birthdays, a leap day and a counted rule")
+        << "birthdays.ics"
+        << QStringList { "2027-06-12..2027-06-12 太郎の誕生日", "2027-06-12..2027-06-12 結婚記念日",
+               "2028-02-29..2028-02-29 花子の誕生日" };
+    QTest::newRow("weekly with EXDATE, a moved and a cancelled instance")
+        << "weekly.ics"
+        << QStringList { "2027-04-07..2027-04-07 水泳教室", "2027-04-15..2027-04-15 水泳教室 (振替)",
+               "2027-04-21..2027-04-21 水泳教室", "2027-05-12..2027-05-12 水泳教室" };
+    QTest::newRow("trips by DTEND and by DURATION, one begun before the period")
+        << "trip.ics"
+        << QStringList { "2027-03-30..2027-04-02 春休み", "2027-08-01..2027-08-04 北海道旅行",
+               "2027-08-03..2027-08-04 キャンプ" };
+    QTest::newRow("timed events across midnight, ending at midnight, in another zone, floating")
+        << "midnight.ics"
+        << QStringList { "2027-07-10..2027-07-11 夜行バス", "2027-07-12..2027-07-12 夕食会",
+               "2027-07-15..2027-07-15 ニューヨークと電話", "2027-07-16..2027-07-17 流星群" };
+}
+
+void TestIcsImport::fillsTheDaysOfEachShape()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    const ReadResult result = readFixture(file);
+    QVERIFY2(result.ok(), qPrintable(IcsImport::faultMessage(result, file)));
+    QCOMPARE(described(result), expected);
+    QCOMPARE(result.skipped, 0);
+}
+
+void TestIcsImport::countsTimedEventsInTheGivenZone()
+{
+    const ReadResult result = readFixture(QStringLiteral("midnight.ics"), QTimeZone("America/New_York"));
+    QVERIFY(result.ok());
+    // The floating time stays at its wall time in any zone.
+    QCOMPARE(described(result),
+        QStringList({ "2027-07-10..2027-07-10 夜行バス", "2027-07-12..2027-07-12 夕食会",
+            "2027-07-14..2027-07-14 ニューヨークと電話", "2027-07-16..2027-07-17 流星群" }));
+}
+
+void TestIcsImport::countsSkippedAndOutsideEvents()
+{
+    const ReadResult web = readFixture(QStringLiteral("webcalendar.ics"));
+    QCOMPARE(web.events, 5);
+    QCOMPARE(web.skipped, 0);
+    QCOMPARE(web.outside, 1);
+
+    const ReadResult broken = readFixture(QStringLiteral("somebroken.ics"));
+    QVERIFY(broken.ok());
+    QCOMPARE(broken.skipped, 3);
+    QCOMPARE(described(broken), QStringList({ "2027-09-01..2027-09-01 始業式", "2027-09-10..2027-09-10 避難訓練" }));
+}
+
+void TestIcsImport::refusesBadFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not iCalendar") << "notcalendar.ics" << int(ReadResult::Fault::NotICalendar)
+                                   << "「notcalendar.ics」は iCalendar のファイルではありません。";
+    QTest::newRow("truncated") << "truncated.ics" << int(ReadResult::Fault::Truncated)
+                               << "「truncated.ics」は途中で切れているか壊れているため読み込めません。";
+    QTest::newRow("a rule every second")
+        << "everysecond.ics" << int(ReadResult::Fault::RunawayRule)
+        << "「everysecond.ics」には繰り返しが多すぎる予定があるため読み込めません: 毎秒";
+    QTest::newRow("missing") << "nothere.ics" << int(ReadResult::Fault::CannotOpen) << "「nothere.ics」を開けません。";
+}
+
+void TestIcsImport::refusesBadFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    const ReadResult result = readFixture(file);
+    QCOMPARE(int(result.fault), fault);
+    QVERIFY(result.occurrences.isEmpty());
+    QVERIFY2(
+        IcsImport::faultMessage(result, file).startsWith(message), qPrintable(IcsImport::faultMessage(result, file)));
+}
+
+void TestIcsImport::refusesACalendarCutOffAfterAnother()
+{
+    QFile file(icalFixture(QStringLiteral("birthdays.ics")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    const QByteArray cut = whole + whole.left(whole.indexOf("END:VEVENT"));
+    QCOMPARE(IcsImport::readCalendar(cut, period2027(), tokyo).fault, ReadResult::Fault::Truncated);
+    const QByteArray betweenEvents = whole + whole.left(whole.indexOf("BEGIN:VEVENT", whole.indexOf("END:VEVENT")));
+    QCOMPARE(IcsImport::readCalendar(betweenEvents, period2027(), tokyo).fault, ReadResult::Fault::Truncated);
+    const ReadResult two = IcsImport::readCalendar(whole + whole, period2027(), tokyo);
+    QVERIFY(two.ok());
+    QCOMPARE(two.occurrences.size(), 6);
+}
+
+void TestIcsImport::refusesAHugeFileWithoutReadingIt()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("huge.ics")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(events(1, "DTSTART;VALUE=DATE:20270901\r\nSUMMARY:x\r\n")) > 0);
+    // Sparse: 100 MB on paper, nothing on the disk.
+    QVERIFY(file.resize(100 * 1024 * 1024));
+    file.close();
+    const ReadResult result = IcsImport::readCalendarFile(file.fileName(), period2027(), tokyo);
+    QCOMPARE(result.fault, ReadResult::Fault::TooLarge);
+    QVERIFY(IcsImport::faultMessage(result, QStringLiteral("huge.ics")).contains(QStringLiteral("大きすぎる")));
+}
+
+void TestIcsImport::refusesOverlongLinesBeforeParsing()
+{
+    const qsizetype limit = IcsImport::Limits().maximumLineBytes;
+    const auto withDescription = [](qsizetype length) {
+        QByteArray folded;
+        for (qsizetype done = 0; done < length; done += 70)
+            folded += (done == 0 ? "DESCRIPTION:" : " ") + QByteArray(std::min<qsizetype>(70, length - done), 'x')
+                + "\r\n";
+        return events(1, "DTSTART;VALUE=DATE:20270901\r\nSUMMARY:x\r\n" + folded);
+    };
+    // libical would take minutes over one line of 16 MB.
+    const ReadResult oneLine
+        = IcsImport::readCalendar(QByteArray(IcsImport::Limits().maximumFileBytes, 'x'), period2027(), tokyo);
+    QCOMPARE(oneLine.fault, ReadResult::Fault::LineTooLong);
+    QCOMPARE(IcsImport::faultMessage(oneLine, QStringLiteral("a.ics")),
+        QStringLiteral("「a.ics」には長すぎる行があるため読み込めません (256 KB まで)。"));
+    QCOMPARE(IcsImport::readCalendar(withDescription(limit + 100), period2027(), tokyo).fault,
+        ReadResult::Fault::LineTooLong);
+    const ReadResult longButFine = IcsImport::readCalendar(withDescription(limit / 2), period2027(), tokyo);
+    QVERIFY(longButFine.ok());
+    QCOMPARE(longButFine.occurrences.size(), 1);
+}
+
+void TestIcsImport::boundsAMillionEvents()
+{
+    // A million events do not fit the size limit; the event limit holds for
+    // smaller files of tiny events, and for many occurrences of plain rules.
+    const QByteArray tiny = events(1000000, "DTSTART;VALUE=DATE:20270901\r\n");
+    QCOMPARE(IcsImport::readCalendar(tiny, period2027(), tokyo).fault, ReadResult::Fault::TooLarge);
+    const QByteArray many = events(IcsImport::Limits().maximumEvents + 1, "DTSTART;VALUE=DATE:20270901\r\n");
+    QVERIFY(many.size() < IcsImport::Limits().maximumFileBytes);
+    QCOMPARE(IcsImport::readCalendar(many, period2027(), tokyo).fault, ReadResult::Fault::TooManyEvents);
+    const QByteArray daily = events(1000, "DTSTART;VALUE=DATE:20270401\r\nRRULE:FREQ=DAILY\r\nSUMMARY:x\r\n");
+    QCOMPARE(IcsImport::readCalendar(daily, period2027(), tokyo).fault, ReadResult::Fault::TooManyOccurrences);
+    // A daily rule alone is no runaway: one occurrence a day.
+    const ReadResult one = IcsImport::readCalendar(
+        daily.left(daily.indexOf("END:VEVENT")) + "END:VEVENT\r\nEND:VCALENDAR\r\n", period2027(), tokyo);
+    QVERIFY(one.ok());
+    QCOMPARE(one.occurrences.size(), 366);
+}
+
+void TestIcsImport::readsALargeFileOnThreadsAsOnOne()
+{
+    // Weekly series at the start, the instances they move at the end, so
+    // that the series and their moved instances are read on different threads.
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//JA\r\n";
+    for (int i = 0; i < 2500; ++i) {
+        text += "BEGIN:VEVENT\r\nUID:series-" + QByteArray::number(i) + "\r\nDTSTART;TZID=Asia/Tokyo:20270405T"
+            + QByteArray::number(100000 + i % 10 * 10000)
+            + "\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:" + QByteArray::number(i) + "\r\nEND:VEVENT\r\n";
+    }
+    for (int i = 0; i < 2500; i += 100) {
+        text += "BEGIN:VEVENT\r\nUID:series-" + QByteArray::number(i) + "\r\nRECURRENCE-ID;TZID=Asia/Tokyo:20270412T"
+            + QByteArray::number(100000 + i % 10 * 10000)
+            + "\r\nDTSTART;VALUE=DATE:20270413\r\nSUMMARY:moved\r\nEND:VEVENT\r\n";
+    }
+    text += "END:VCALENDAR\r\n";
+    IcsImport::Limits one;
+    one.maximumThreads = 1;
+    IcsImport::Limits four;
+    four.maximumThreads = 4;
+    const ReadResult alone = IcsImport::readCalendar(text, period2027(), tokyo, one);
+    const ReadResult shared = IcsImport::readCalendar(text, period2027(), tokyo, four);
+    QVERIFY(alone.ok());
+    QCOMPARE(alone.events, 2525);
+    QCOMPARE(alone.occurrences.size(), 7500);
+    QCOMPARE(described(shared), described(alone));
+    QCOMPARE(described(alone).count(QStringLiteral("2027-04-13..2027-04-13 moved")), 25);
+    QVERIFY(!described(alone).contains(QStringLiteral("2027-04-12..2027-04-12 0")));
+    QVERIFY(described(alone).contains(QStringLiteral("2027-04-12..2027-04-12 1")));
+}
+
+void TestIcsImport::appliesTheChosenLineAndRule_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<QString>("memo1");
+    QTest::addColumn<QString>("memo2");
+    using IcsImport::Existing;
+    QTest::newRow("line 2, append") << 2 << int(Existing::Append) << "憲法記念日"
+                                    << "買い物・運動会";
+    QTest::newRow("line 2, replace") << 2 << int(Existing::Replace) << "憲法記念日"
+                                     << "運動会";
+    QTest::newRow("line 2, keep") << 2 << int(Existing::Keep) << "憲法記念日"
+                                  << "買い物";
+    QTest::newRow("line 1, append") << 1 << int(Existing::Append) << "憲法記念日・運動会"
+                                    << "買い物";
+    QTest::newRow("line 1, keep") << 1 << int(Existing::Keep) << "憲法記念日"
+                                  << "買い物";
+}
+
+void TestIcsImport::appliesTheChosenLineAndRule()
+{
+    QFETCH(int, line);
+    QFETCH(int, existing);
+    QFETCH(QString, memo1);
+    QFETCH(QString, memo2);
+    CalendarModel model = emptyCalendar2027();
+    *model.cellAt(QDate(2027, 5, 3)) = DayCell { -1, QStringLiteral("憲法記念日"), QStringLiteral("買い物") };
+    IcsImport::Options options;
+    options.memoLine = line;
+    options.existing = static_cast<IcsImport::Existing>(existing);
+    const QList<Occurrence> imported { dayEvent(QDate(2027, 5, 3), QDate(2027, 5, 4), QStringLiteral("運動会")) };
+    QCOMPARE(IcsImport::apply(model, imported, options), 1);
+    QCOMPARE(*model.cellAt(QDate(2027, 5, 3)), (DayCell { -1, memo1, memo2 }));
+    // An empty line takes the import whatever the rule.
+    const DayCell next = *model.cellAt(QDate(2027, 5, 4));
+    QCOMPARE(line == 1 ? next.memo1 : next.memo2, QStringLiteral("運動会"));
+    QCOMPARE(next.flag, qint16(0));
+}
+
+void TestIcsImport::joinsEventsOfOneDayInOrderOfStart()
+{
+    const ReadResult result = readFixture(QStringLiteral("trip.ics"));
+    CalendarModel model = emptyCalendar2027();
+    IcsImport::apply(model, result.occurrences, IcsImport::Options());
+    QCOMPARE(model.cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("北海道旅行・キャンプ"));
+    QCOMPARE(model.cellAt(QDate(2027, 8, 5))->memo2, QString());
+
+    CalendarModel byStart = emptyCalendar2027();
+    const QDate day(2027, 10, 10);
+    Occurrence evening = dayEvent(day, day, QStringLiteral("夕方"), 0);
+    evening.start += 18 * 3600;
+    Occurrence morning = dayEvent(day, day, QStringLiteral("朝"), 1);
+    morning.start += 8 * 3600;
+    // apply keeps the order it is given; the reader sorts by start.
+    IcsImport::apply(byStart, { morning, evening }, IcsImport::Options());
+    QCOMPARE(byStart.cellAt(day)->memo2, QStringLiteral("朝・夕方"));
+}
+
+void TestIcsImport::marksHolidaysWhenAsked()
+{
+    const ReadResult result = readFixture(QStringLiteral("trip.ics"));
+    CalendarModel plain = emptyCalendar2027();
+    IcsImport::apply(plain, result.occurrences, IcsImport::Options());
+    QVERIFY(!plain.cellAt(QDate(2027, 8, 1))->isHoliday());
+
+    CalendarModel marked = emptyCalendar2027();
+    IcsImport::Options options;
+    options.markHolidays = true;
+    IcsImport::apply(marked, result.occurrences, options);
+    for (const QDate &day : { QDate(2027, 8, 1), QDate(2027, 8, 4), QDate(2027, 4, 1) })
+        QCOMPARE(marked.cellAt(day)->flag, qint16(-1));
+    QVERIFY(!marked.cellAt(QDate(2027, 8, 5))->isHoliday());
+}
+
+void TestIcsImport::writesOnlyTheDaysOfThePeriod()
+{
+    const ReadResult result = readFixture(QStringLiteral("trip.ics"));
+    CalendarModel model = emptyCalendar2027();
+    // 2027-03-30 and 31 have cells (the first grid's leading days) but lie before the period.
+    QVERIFY(model.cellAt(QDate(2027, 3, 30)) != nullptr);
+    IcsImport::apply(model, result.occurrences, IcsImport::Options());
+    QCOMPARE(model.cellAt(QDate(2027, 3, 30))->memo2, QString());
+    QCOMPARE(model.cellAt(QDate(2027, 3, 31))->memo2, QString());
+    QCOMPARE(model.cellAt(QDate(2027, 4, 1))->memo2, QStringLiteral("春休み"));
+}
+
+void TestIcsImport::keepsWhatCp932CannotHoldThroughTheDayDataFile()
+{
+    const ReadResult result = readFixture(QStringLiteral("webcalendar.ics"));
+    CalendarModel model = emptyCalendar2027();
+    IcsImport::apply(model, result.occurrences, IcsImport::Options());
+    const QString birthday = model.cellAt(QDate(2027, 5, 10))->memo2;
+    QVERIFY(birthday.startsWith(QStringLiteral("🎂 ")));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PIKO.CSV"));
+    QVERIFY(saveDayData(model, path).ok);
+    CalendarModel reloaded = emptyCalendar2027();
+    loadDayData(reloaded, path);
+    QCOMPARE(reloaded.cellAt(QDate(2027, 5, 10))->memo2, birthday);
+    QCOMPARE(reloaded.cellAt(QDate(2027, 5, 3))->memo2, QStringLiteral("運動会, お弁当; 7時集合"));
+}
+
+void TestIcsImport::datesTextShowsTheRange()
+{
+    QCOMPARE(IcsImport::datesText(dayEvent(QDate(2027, 5, 3), QDate(2027, 5, 3), {})), QStringLiteral("2027/05/03"));
+    QCOMPARE(
+        IcsImport::datesText(dayEvent(QDate(2027, 8, 1), QDate(2027, 8, 4), {})), QStringLiteral("2027/08/01～08/04"));
+    QCOMPARE(IcsImport::datesText(dayEvent(QDate(2027, 12, 30), QDate(2028, 1, 2), {})),
+        QStringLiteral("2027/12/30～2028/01/02"));
+}
+
+QTEST_GUILESS_MAIN(TestIcsImport)
+#include "tst_icalendarimport.moc"
