@@ -34,15 +34,22 @@ QSize jpegDecodeSize(const QSize &stored, const QSize &wanted)
     for (int eighths = 1; eighths < 8; ++eighths) {
         // Sizes the decoder meets exactly, so it does not scale once more itself.
         const QSize size(stored.width() * eighths / 8, stored.height() * eighths / 8);
-        if (size.width() >= wanted.width() && size.height() >= wanted.height())
-            return size.width() <= MostAboveWanted * wanted.width() ? size : QSize();
+        if (size.width() >= wanted.width() && size.height() >= wanted.height()) {
+            // Both sides: a wanted size rounded up to one pixel across is
+            // far from the picture's shape (an 8 x 65496 strip).
+            const bool close = size.width() <= MostAboveWanted * wanted.width()
+                && size.height() <= MostAboveWanted * wanted.height();
+            return close ? size : QSize();
+        }
     }
     return {};
 }
 
 void configure(QImageReader &reader)
 {
-    QImageReader::setAllocationLimit(PictureAllocationLimitMB);
+    // The GIF decoder keeps a second picture of the frame's size beside it.
+    QImageReader::setAllocationLimit(
+        reader.format() == "gif" ? PictureAllocationLimitMB / 2 : PictureAllocationLimitMB);
     reader.setAutoTransform(true);
 }
 
@@ -266,7 +273,11 @@ LoadedPicture loadPicture(const QString &path, const QSize &neededSize)
     }
     QImageReader &reader = *opened.reader;
     const QSize fileSize = declaredSize(reader);
-    if (qint64(fileSize.width()) * fileSize.height() > MaxDeclaredPixels) {
+    // The GIF decoder cannot decode scaled, and holds a second picture of
+    // the whole size while it is brought down, so both count.
+    const qint64 copies = reader.format() == "gif" ? 2 : 1;
+    const qint64 pixels = qint64(fileSize.width()) * fileSize.height();
+    if (pixels > MaxDeclaredPixels || pixels * 4 * copies > qint64(PictureAllocationLimitMB) * 1024 * 1024) {
         picture.errorString
             = QStringLiteral("%1 x %2 ピクセルの画像は大きすぎます。").arg(fileSize.width()).arg(fileSize.height());
         return picture;
