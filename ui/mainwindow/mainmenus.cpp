@@ -46,6 +46,9 @@ MainMenus createMainMenus(QMenuBar *bar)
     QMenu *file = addMenu(bar, "m_FILE", QStringLiteral("ﾌｧｲﾙ(&F)"));
     menus.pageSetup = addItem(file, "m_FILE_PAGE", QStringLiteral("ﾍﾟｰｼﾞ設定(&T)"));
     menus.print = addItem(file, "m_FILE_PRINT", QStringLiteral("印刷(&P)"));
+    file->addSeparator()->setObjectName(QStringLiteral("m_FILE_ICAL_dum"));
+    menus.icsImport = addItem(file, "m_FILE_ICAL_IN", QStringLiteral("iCalendar の読み込み(&I)..."));
+    menus.icsExport = addItem(file, "m_FILE_ICAL_OUT", QStringLiteral("iCalendar に書き出し(&E)..."));
     file->addSeparator()->setObjectName(QStringLiteral("m_FILE_dum"));
     menus.exit = addItem(file, "m_FILE_X", QStringLiteral("終了(&X)"));
 

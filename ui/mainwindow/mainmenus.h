@@ -13,6 +13,8 @@ struct MainMenus
 {
     QAction *pageSetup;
     QAction *print;
+    QAction *icsImport;
+    QAction *icsExport;
     QAction *exit;
     QAction *undo;
     QAction *redo;

@@ -27,7 +27,6 @@
 #include <QLayout>
 #include <QTimer>
 
-
 namespace {
 constexpr int clientWidthTwips = 7905;
 constexpr int clientHeightTwips = 5835;
@@ -42,7 +41,8 @@ MainWindow::MainWindow(
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_settings(settings), m_model(model), m_messenger(messenger), m_programFolder(programFolder),
       m_document(model, settings, messenger, programFolder), m_placement(this, [this] { return knownFrameMargins(); }),
-      m_help(programFolder + QStringLiteral("/PIKO.hlp"), this, messenger)
+      m_help(programFolder + QStringLiteral("/PIKO.hlp"), this, messenger),
+      m_ics(m_document, messenger, this, [this](const QString &text) { m_hintPanel->setText(text); })
 {
     setObjectName(QStringLiteral("PIKO"));
     m_monthView = new MonthView(m_model, m_document.history(), m_settings, m_messenger, this);
@@ -65,6 +65,8 @@ void MainWindow::createMenus()
     const MainMenus menus = createMainMenus(menuBar());
     connect(menus.pageSetup, &QAction::triggered, this, &MainWindow::openPageSetup);
     connect(menus.print, &QAction::triggered, this, &MainWindow::openPrint);
+    connect(menus.icsImport, &QAction::triggered, this, [this] { m_ics.openImport(); });
+    connect(menus.icsExport, &QAction::triggered, this, [this] { m_ics.openExport(); });
     connect(menus.exit, &QAction::triggered, this, &QWidget::close);
     m_undoAction = menus.undo;
     m_redoAction = menus.redo;

@@ -3,6 +3,7 @@
 
 #include "core/calendardocument.h"
 #include "printer/printersetup.h"
+#include "ui/icalendar/icalendarcommands.h"
 #include "ui/mainwindow/helpwindow.h"
 #include "ui/mainwindow/mainwindowplacement.h"
 
@@ -49,6 +50,8 @@ public:
     // The printer and paper of this run, shared by printing and the page setup;
     // read from the system at its first use.
     PrinterSetup &printerSetup();
+    // The ファイル menu's iCalendar import and export.
+    IcsCommands &icsCommands() { return m_ics; }
 
     void openHelpContents();
     void openHelpContext(int contextNumber);
@@ -83,6 +86,7 @@ private:
     CalendarDocument m_document;
     MainWindowPlacement m_placement;
     HelpOpener m_help;
+    IcsCommands m_ics;
     QAction *m_undoAction = nullptr;
     QAction *m_redoAction = nullptr;
     MonthView *m_monthView;

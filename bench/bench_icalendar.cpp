@@ -1,0 +1,210 @@
+// SPDX-License-Identifier: MIT
+// Reading a large iCalendar file into the calendar, refusing hostile ones,
+// and writing a full year. Peak memory is the growth of the resident set
+// over one run, read from the kernel (VmHWM after resetting it).
+#include "bench/fullleapyear.h"
+#include "core/calendarmodel.h"
+#include "ical/icalendarexport.h"
+#include "ical/icalendarimport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+const QTimeZone tokyo("Asia/Tokyo");
+
+qint64 statusKilobytes(const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// Runs `work` once and returns how far the resident set rose above where it stood, in MB.
+template<typename Work> double peakGrowthMegabytes(Work work)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+        clear.close();
+    }
+    const qint64 before = statusKilobytes("VmRSS:");
+    work();
+    return double(statusKilobytes("VmHWM:") - before) / 1024.0;
+}
+
+CalendarModel emptyCalendar()
+{
+    CalendarModel model;
+    model.fixPeriod(QDate(2027, 4, 1));
+    model.setFirstCellDate(model.computeFirstCellDate());
+    return model;
+}
+
+// 10,000 events as a phone or web calendar exports them: times in UTC and
+// in Asia/Tokyo, all-day events, descriptions, alarms; a quarter recur
+// (yearly birthdays, monthly and weekly rules, some with EXDATE).
+QByteArray largeCalendar()
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//JA\r\nCALSCALE:GREGORIAN\r\n"
+                      "BEGIN:VTIMEZONE\r\nTZID:Asia/Tokyo\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0900\r\n"
+                      "TZOFFSETTO:+0900\r\nTZNAME:JST\r\nDTSTART:19700101T000000\r\nEND:STANDARD\r\n"
+                      "END:VTIMEZONE\r\n";
+    const QDate first(2026, 1, 1);
+    for (int i = 0; i < 10000; ++i) {
+        const QDate day = first.addDays(i % 900);
+        const QByteArray date = day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        text += "BEGIN:VEVENT\r\nUID:event-" + QByteArray::number(i) + "@bench\r\nDTSTAMP:20261201T000000Z\r\n";
+        text += "SUMMARY:" + QStringLiteral("予定 %1\\, 打ち合わせ\\; 資料").arg(i).toUtf8() + "\r\n";
+        text += "DESCRIPTION:持ち物: 水筒\\, 帽子\\n雨天中止\r\n";
+        switch (i % 4) {
+        case 0:
+            text += "DTSTART:" + date + "T010000Z\r\nDTEND:" + date + "T020000Z\r\n";
+            break;
+        case 1:
+            text += "DTSTART;TZID=Asia/Tokyo:" + date + "T183000\r\nDTEND;TZID=Asia/Tokyo:" + date + "T200000\r\n";
+            break;
+        case 2:
+            text += "DTSTART;VALUE=DATE:" + date + "\r\nDTEND;VALUE=DATE:"
+                + day.addDays(1 + i % 3).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "\r\n";
+            break;
+        default:
+            // The recurring quarter.
+            if (i % 12 == 3) {
+                text += "DTSTART;VALUE=DATE:" + day.addYears(-30).toString(QStringLiteral("yyyyMMdd")).toLatin1()
+                    + "\r\nRRULE:FREQ=YEARLY\r\n";
+            } else if (i % 12 == 7) {
+                text += "DTSTART;TZID=Asia/Tokyo:" + date + "T090000\r\nRRULE:FREQ=MONTHLY;COUNT=24\r\n";
+            } else {
+                text += "DTSTART;TZID=Asia/Tokyo:" + date + "T170000\r\nDTEND;TZID=Asia/Tokyo:" + date
+                    + "T180000\r\n"
+                      "RRULE:FREQ=WEEKLY;UNTIL=20271231T000000Z\r\nEXDATE;TZID=Asia/Tokyo:"
+                    + day.addDays(14).toString(QStringLiteral("yyyyMMdd")).toLatin1() + "T170000\r\n";
+            }
+            break;
+        }
+        text += "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n";
+        text += "END:VEVENT\r\n";
+    }
+    return text + "END:VCALENDAR\r\n";
+}
+
+void importLargeFile(benchmark::State &state)
+{
+    const QByteArray contents = largeCalendar();
+    const CalendarModel empty = emptyCalendar();
+    IcsImport::Limits limits;
+    limits.maximumThreads = int(state.range(0));
+    // Measured first, before the loop has grown the heap.
+    qsizetype occurrences = 0;
+    state.counters["peak_MB"] = peakGrowthMegabytes([&] {
+        CalendarModel model = empty;
+        const IcsImport::ReadResult read = IcsImport::readCalendar(contents, model.period(), tokyo, limits);
+        occurrences = read.occurrences.size();
+        IcsImport::apply(model, read.occurrences, IcsImport::Options());
+    });
+    for (auto _ : state) {
+        CalendarModel model = empty;
+        const IcsImport::ReadResult read = IcsImport::readCalendar(contents, model.period(), tokyo, limits);
+        benchmark::DoNotOptimize(IcsImport::apply(model, read.occurrences, IcsImport::Options()));
+    }
+    state.counters["file_MB"] = double(contents.size()) / (1024 * 1024);
+    state.counters["occurrences"] = double(occurrences);
+}
+// The program's default of four threads, and one for comparison.
+BENCHMARK(importLargeFile)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QByteArray tinyEvents(int count)
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    for (int i = 0; i < count; ++i)
+        text += "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270901\r\nEND:VEVENT\r\n";
+    return text + "END:VCALENDAR\r\n";
+}
+
+// Each hostile input, refused: its time and the memory it made the reader take.
+void refuseHostileInput(benchmark::State &state)
+{
+    QByteArray contents;
+    switch (state.range(0)) {
+    case 0:
+        state.SetLabel("a rule every second since 2000");
+        contents = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20000101T000000Z\r\n"
+                   "RRULE:FREQ=SECONDLY\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        break;
+    case 1:
+        state.SetLabel("a rule every second, counted a billion times");
+        contents = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20000101T000000Z\r\n"
+                   "RRULE:FREQ=SECONDLY;COUNT=1000000000\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        break;
+    case 2:
+        state.SetLabel("a million events (the first 16 MB)");
+        contents = tinyEvents(1000000).left(IcsImport::Limits().maximumFileBytes);
+        break;
+    case 3: {
+        state.SetLabel("12 MB cut off in an event");
+        const QByteArray whole = largeCalendar().repeated(4);
+        contents = whole.left(whole.size() * 3 / 4 + 1000);
+        break;
+    }
+    case 4:
+        state.SetLabel("not refused: the largest accepted, 40,000 events in 12 MB");
+        contents = largeCalendar().repeated(4);
+        break;
+    default:
+        state.SetLabel("16 MB that is not iCalendar");
+        contents = QByteArray(IcsImport::Limits().maximumFileBytes, 'x');
+        break;
+    }
+    const CalendarPeriod period = CalendarPeriod::fromStartMonth(QDate(2027, 4, 1));
+    state.counters["peak_MB"]
+        = peakGrowthMegabytes([&] { benchmark::DoNotOptimize(IcsImport::readCalendar(contents, period, tokyo)); });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IcsImport::readCalendar(contents, period, tokyo).fault);
+}
+BENCHMARK(refuseHostileInput)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void refuseHugeFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("huge.ics")));
+    file.open(QIODevice::WriteOnly);
+    file.resize(100 * 1024 * 1024);
+    file.close();
+    const CalendarPeriod period = CalendarPeriod::fromStartMonth(QDate(2027, 4, 1));
+    state.counters["peak_MB"] = peakGrowthMegabytes(
+        [&] { benchmark::DoNotOptimize(IcsImport::readCalendarFile(file.fileName(), period, tokyo)); });
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IcsImport::readCalendarFile(file.fileName(), period, tokyo).fault);
+}
+BENCHMARK(refuseHugeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void exportFullYear(benchmark::State &state)
+{
+    const CalendarModel model = fullLeapYear();
+    const QDateTime stamp = QDateTime::currentDateTimeUtc();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IcsExport::write(model, stamp).size());
+}
+BENCHMARK(exportFullYear)->Unit(benchmark::kMillisecond);
+
+void exportFullYearToFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calendar.ics"));
+    const CalendarModel model = fullLeapYear();
+    const QDateTime stamp = QDateTime::currentDateTimeUtc();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IcsExport::save(model, path, stamp).ok);
+}
+BENCHMARK(exportFullYearToFile)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

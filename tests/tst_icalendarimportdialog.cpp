@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: MIT
+#include "core/calendarhistory.h"
+#include "core/recoverycopy.h"
+#include "tests/icalendarfixtures.h"
+#include "tests/mainwindowhome.h"
+#include "ui/icalendar/icalendarcommands.h"
+#include "ui/icalendar/icalendarimportdialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+IcsImport::ReadResult tripRead()
+{
+    return IcsImport::readCalendarFile(icalFixture(QStringLiteral("trip.ics")),
+        CalendarPeriod::fromStartMonth(QDate(2027, 4, 1)), QTimeZone::systemTimeZone());
+}
+
+QStringList rows(const IcsImportDialog &dialog)
+{
+    QStringList lines;
+    auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("EventList"));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = list->topLevelItem(i);
+        lines << (item->checkState(0) == Qt::Checked ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + item->text(0)
+                + QLatin1Char(' ') + item->text(1);
+    }
+    return lines;
+}
+
+QStringList summaries(const QList<IcsImport::Occurrence> &occurrences)
+{
+    QStringList texts;
+    for (const IcsImport::Occurrence &occurrence : occurrences)
+        texts << occurrence.summary;
+    return texts;
+}
+} // namespace
+
+class TestIcsImportDialog : public QObject, private MainWindowHome
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup() { releaseHome(); }
+    void listsTheEventsAllTicked();
+    void handsBackTheTickedEventsAndTheChoices();
+    void fileMenuOffersBothCommands();
+    void importIsOneUndoStepThatTheRecoveryCopyFollows();
+    void cancelChangesNothing();
+    void badFileIsReportedAndChangesNothing();
+    void exportWritesTheFileOrReportsWhy();
+};
+
+void TestIcsImportDialog::init()
+{
+    QVERIFY(createHome());
+    m_settings->save(Keys::Start, QStringLiteral("2027年4月"));
+}
+
+void TestIcsImportDialog::listsTheEventsAllTicked()
+{
+    const IcsImportDialog dialog(tripRead());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("iCalendar の読み込み"));
+    QCOMPARE(rows(dialog),
+        QStringList(
+            { "[x] 2027/03/30～04/02 春休み", "[x] 2027/08/01～08/04 北海道旅行", "[x] 2027/08/03～08/04 キャンプ" }));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Counts"))->text(),
+        QStringLiteral("期間内の予定 3 件、期間外の予定 0 件"));
+    QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("MemoLine(1)"))->isChecked());
+    QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("MemoLine(0)"))->text(), QStringLiteral("メモ1"));
+    QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("Existing(2)"))->isChecked());
+    QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("Existing(2)"))->text(),
+        QStringLiteral("後ろに「・」で続ける"));
+    QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("Existing(0)"))->text(), QStringLiteral("残す"));
+    QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("Existing(1)"))->text(), QStringLiteral("置き換える"));
+    auto *holidays = dialog.findChild<QCheckBox *>(QStringLiteral("MarkHolidays"));
+    QCOMPARE(holidays->text(), QStringLiteral("休日にする"));
+    QVERIFY(!holidays->isChecked());
+    const IcsImport::Options options = dialog.options();
+    QCOMPARE(options.memoLine, 2);
+    QCOMPARE(options.existing, IcsImport::Existing::Append);
+    QVERIFY(!options.markHolidays);
+}
+
+void TestIcsImportDialog::handsBackTheTickedEventsAndTheChoices()
+{
+    IcsImportDialog dialog(tripRead());
+    dialog.findChild<QTreeWidget *>(QStringLiteral("EventList"))->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+    dialog.findChild<QRadioButton *>(QStringLiteral("MemoLine(0)"))->click();
+    dialog.findChild<QRadioButton *>(QStringLiteral("Existing(1)"))->click();
+    dialog.findChild<QCheckBox *>(QStringLiteral("MarkHolidays"))->click();
+    QCOMPARE(summaries(dialog.chosenOccurrences()), QStringList({ "春休み", "キャンプ" }));
+    const IcsImport::Options options = dialog.options();
+    QCOMPARE(options.memoLine, 1);
+    QCOMPARE(options.existing, IcsImport::Existing::Replace);
+    QVERIFY(options.markHolidays);
+}
+
+void TestIcsImportDialog::fileMenuOffersBothCommands()
+{
+    auto window = startWindow();
+    QStringList items;
+    for (QAction *action : window->findChild<QMenu *>(QStringLiteral("m_FILE"))->actions())
+        items << action->objectName() + QLatin1Char(' ') + action->text();
+    QCOMPARE(items,
+        QStringList({ "m_FILE_PAGE ﾍﾟｰｼﾞ設定(&T)", "m_FILE_PRINT 印刷(&P)", "m_FILE_ICAL_dum ",
+            "m_FILE_ICAL_IN iCalendar の読み込み(&I)...", "m_FILE_ICAL_OUT iCalendar に書き出し(&E)...", "m_FILE_dum ",
+            "m_FILE_X 終了(&X)" }));
+}
+
+void TestIcsImportDialog::importIsOneUndoStepThatTheRecoveryCopyFollows()
+{
+    QTemporaryDir recovery;
+    auto window = startWindow(recovery.path());
+    *m_model.cellAt(QDate(2027, 8, 3)) = DayCell { 0, QString(), QStringLiteral("買い物") };
+    const int stepsBefore = window->document().history().undoCount();
+    const int writesBefore = window->document().recoveryCopy()->writeCount();
+    const bool imported
+        = window->icsCommands().importFile(icalFixture(QStringLiteral("trip.ics")), [](IcsImportDialog &dialog) {
+              dialog.findChild<QTreeWidget *>(QStringLiteral("EventList"))
+                  ->topLevelItem(0)
+                  ->setCheckState(0, Qt::Unchecked);
+              return true;
+          });
+    QVERIFY(imported);
+    QCOMPARE(window->document().history().undoCount(), stepsBefore + 1);
+    QCOMPARE(window->document().history().undoText(), IcsImport::stepText());
+    QCOMPARE(m_model.cellAt(QDate(2027, 8, 1))->memo2, QStringLiteral("北海道旅行"));
+    QCOMPARE(m_model.cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("買い物・北海道旅行・キャンプ"));
+    QCOMPARE(m_model.cellAt(QDate(2027, 4, 1))->memo2, QString());
+    QVERIFY(window->document().recoveryCopy()->writeCount() > writesBefore
+        || window->document().recoveryCopy()->writePending());
+
+    window->document().history().undo();
+    QCOMPARE(window->document().history().undoCount(), stepsBefore);
+    QCOMPARE(m_model.cellAt(QDate(2027, 8, 1))->memo2, QString());
+    QCOMPARE(m_model.cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("買い物"));
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+void TestIcsImportDialog::cancelChangesNothing()
+{
+    auto window = startWindow();
+    const int stepsBefore = window->document().history().undoCount();
+    QVERIFY(!window->icsCommands().importFile(
+        icalFixture(QStringLiteral("trip.ics")), [](IcsImportDialog &) { return false; }));
+    QCOMPARE(window->document().history().undoCount(), stepsBefore);
+    QCOMPARE(m_model.cellAt(QDate(2027, 8, 1))->memo2, QString());
+}
+
+void TestIcsImportDialog::badFileIsReportedAndChangesNothing()
+{
+    auto window = startWindow();
+    const int stepsBefore = window->document().history().undoCount();
+    bool shown = false;
+    QVERIFY(
+        !window->icsCommands().importFile(icalFixture(QStringLiteral("everysecond.ics")), [&shown](IcsImportDialog &) {
+            shown = true;
+            return true;
+        }));
+    QVERIFY(!shown);
+    QCOMPARE(m_messenger.errors,
+        QStringList({ "「everysecond.ics」には繰り返しが多すぎる予定があるため読み込めません: 毎秒" }));
+    QCOMPARE(window->document().history().undoCount(), stepsBefore);
+    QCOMPARE(m_messenger.busyDepth, 0);
+}
+
+void TestIcsImportDialog::exportWritesTheFileOrReportsWhy()
+{
+    auto window = startWindow();
+    m_model.cellAt(QDate(2027, 5, 3))->memo1 = QStringLiteral("運動会");
+    const QString path = m_dir->filePath(QStringLiteral("out.ics"));
+    QVERIFY(window->icsCommands().exportFile(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("SUMMARY:運動会\r\n")));
+    QVERIFY(m_messenger.errors.isEmpty());
+
+    const QString nowhere = m_dir->filePath(QStringLiteral("no/such/folder/out.ics"));
+    QVERIFY(!window->icsCommands().exportFile(nowhere));
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QVERIFY(m_messenger.errors.first().startsWith(
+        QStringLiteral("「") + nowhere + QStringLiteral("」に書き出せません。\n")));
+}
+
+QTEST_MAIN(TestIcsImportDialog)
+#include "tst_icalendarimportdialog.moc"

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "ui/icalendar/icalendarcommands.h"
+
+#include "core/calendardocument.h"
+#include "core/messenger.h"
+#include "ical/icalendarexport.h"
+#include "ical/icalendarimport.h"
+#include "ui/icalendar/icalendarimportdialog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimeZone>
+
+IcsCommands::IcsCommands(
+    CalendarDocument &document, Messenger &messenger, QWidget *window, std::function<void(const QString &)> tell)
+    : m_document(document), m_messenger(messenger), m_window(window), m_tell(std::move(tell))
+{
+}
+
+void IcsCommands::openImport()
+{
+    const QString path = chooseIcsFileToImport(m_window, m_folder.isEmpty() ? QDir::homePath() : m_folder);
+    if (!path.isEmpty())
+        importFile(path);
+}
+
+bool IcsCommands::importFile(const QString &path, const std::function<bool(IcsImportDialog &)> &runDialog)
+{
+    if (m_document.history().isRecording()) {
+        m_messenger.beep();
+        return false;
+    }
+    m_folder = QFileInfo(path).absolutePath();
+    IcsImport::ReadResult read;
+    {
+        BusyPointer busy(m_messenger);
+        read = IcsImport::readCalendarFile(path, m_document.model().period(), QTimeZone::systemTimeZone());
+    }
+    if (!read.ok()) {
+        m_messenger.showError(IcsImport::faultMessage(read, QFileInfo(path).fileName()));
+        return false;
+    }
+    IcsImportDialog dialog(read, m_window);
+    if (!(runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted))
+        return false;
+    const QList<IcsImport::Occurrence> chosen = dialog.chosenOccurrences();
+    const IcsImport::Options options = dialog.options();
+    // One step for the whole file.
+    m_document.apply({ IcsImport::stepText(),
+        [chosen, options](CalendarModel &model) { IcsImport::apply(model, chosen, options); } });
+    return true;
+}
+
+void IcsCommands::openExport()
+{
+    const QString path = chooseIcsFileToExport(m_window, m_document.dataFolder() + QStringLiteral("/PIKO.ics"));
+    if (!path.isEmpty())
+        exportFile(path);
+}
+
+bool IcsCommands::exportFile(const QString &path)
+{
+    const IcsExport::SaveResult saved = IcsExport::save(m_document.model(), path, QDateTime::currentDateTimeUtc());
+    if (!saved.ok) {
+        m_messenger.showError(QStringLiteral("「%1」に書き出せません。\n%2").arg(path, saved.errorString));
+        return false;
+    }
+    m_tell(QStringLiteral("「%1」に書き出しました。").arg(QFileInfo(path).fileName()));
+    return true;
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CalendarDocument;
+class IcsImportDialog;
+class Messenger;
+class QWidget;
+
+// The ファイル menu's iCalendar commands: an import as one undo step (which
+// the recovery copy follows like any change), and the export of the period.
+class IcsCommands
+{
+public:
+    // tell shows a line in the status bar.
+    IcsCommands(
+        CalendarDocument &document, Messenger &messenger, QWidget *window, std::function<void(const QString &)> tell);
+
+    // The file dialog, then the import or the export.
+    void openImport();
+    void openExport();
+    // Reads the file, shows the import window (through runDialog when given,
+    // for tests; true for OK) and applies the ticked events.
+    bool importFile(const QString &path, const std::function<bool(IcsImportDialog &)> &runDialog = {});
+    bool exportFile(const QString &path);
+
+private:
+    CalendarDocument &m_document;
+    Messenger &m_messenger;
+    QWidget *m_window;
+    std::function<void(const QString &)> m_tell;
+    QString m_folder;
+};
