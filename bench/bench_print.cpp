@@ -262,6 +262,49 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Runs the commands in turn in every round, every other round the other way
+// round so no side always runs first, and reports each side's median time and
+// peak: the first is piko, the second the yardstick, a third an earlier build.
+void runInTurn(benchmark::State &state, const std::vector<QStringList> &commands, const QByteArrayList &environment,
+    const QString &folder, const std::string &yardstick)
+{
+    std::vector<std::vector<double>> times(commands.size());
+    std::vector<std::vector<double>> peaks(commands.size());
+    int round = 0;
+    for (auto _ : state) {
+        double pikoSeconds = 0;
+        const bool backwards = round++ % 2;
+        for (size_t k = 0; k < commands.size(); ++k) {
+            const size_t side = backwards ? commands.size() - 1 - k : k;
+            QElapsedTimer clock;
+            clock.start();
+            const double used = runCommand(commands[side], environment, folder);
+            const double seconds = clock.nsecsElapsed() / 1e9;
+            if (used < 0) {
+                state.SkipWithError(qPrintable(commands[side].join(u' ') + QStringLiteral(" failed")));
+                return;
+            }
+            times[side].push_back(seconds * 1e3);
+            peaks[side].push_back(used);
+            if (side == 0)
+                pikoSeconds = seconds;
+        }
+        state.SetIterationTime(pikoSeconds);
+    }
+    if (times[0].empty())
+        return;
+    state.counters["piko_ms"] = median(times[0]);
+    state.counters[yardstick + "_ms"] = median(times[1]);
+    state.counters["time_ratio"] = median(times[0]) / median(times[1]);
+    state.counters["piko_peak_MB"] = median(peaks[0]);
+    state.counters[yardstick + "_peak_MB"] = median(peaks[1]);
+    if (commands.size() > 2) {
+        state.counters["before_ms"] = median(times[2]);
+        state.counters["before_ratio"] = median(times[2]) / median(times[1]);
+        state.counters["before_peak_MB"] = median(peaks[2]);
+    }
+}
+
 // The twelve-page job without pictures and its yardstick, bench/barepdf (a
 // bare Qt program writing twelve such pages with the same faces), run in
 // turn in every iteration so both meet the same load; medians of each.
@@ -283,43 +326,9 @@ void PdfJobAgainstBareProgram(benchmark::State &state)
     if (!before.isEmpty())
         commands.push_back(
             { before, QStringLiteral("--print-to-pdf"), calendar.home.filePath(QStringLiteral("before.pdf")) });
-    std::vector<std::vector<double>> times(commands.size());
-    std::vector<std::vector<double>> peaks(commands.size());
-    int round = 0;
-    for (auto _ : state) {
-        double pikoSeconds = 0;
-        // Every other round the other way round, so no side always runs first.
-        const bool backwards = round++ % 2;
-        for (size_t k = 0; k < commands.size(); ++k) {
-            const size_t side = backwards ? commands.size() - 1 - k : k;
-            QElapsedTimer clock;
-            clock.start();
-            const double used = runCommand(commands[side], environment, calendar.home.path());
-            const double seconds = clock.nsecsElapsed() / 1e9;
-            if (used < 0) {
-                state.SkipWithError(qPrintable(commands[side].join(u' ') + QStringLiteral(" failed")));
-                return;
-            }
-            times[side].push_back(seconds * 1e3);
-            peaks[side].push_back(used);
-            if (side == 0)
-                pikoSeconds = seconds;
-        }
-        state.SetIterationTime(pikoSeconds);
-    }
-    if (times[0].empty())
-        return;
-    state.counters["piko_ms"] = median(times[0]);
-    state.counters["bare_ms"] = median(times[1]);
-    state.counters["time_ratio"] = median(times[0]) / median(times[1]);
-    state.counters["piko_peak_MB"] = median(peaks[0]);
-    state.counters["bare_peak_MB"] = median(peaks[1]);
-    if (commands.size() > 2) {
-        state.counters["before_ms"] = median(times[2]);
-        state.counters["before_ratio"] = median(times[2]) / median(times[1]);
-        state.counters["before_peak_MB"] = median(peaks[2]);
-    }
+    runInTurn(state, commands, environment, calendar.home.path(), "bare");
 }
+
 BENCHMARK(PdfJobAgainstBareProgram)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The twelve pages as PNG pictures at 150 dpi (PIKO_BENCH_DPI) and their
@@ -351,41 +360,9 @@ void PngJobAgainstPdftoppm(benchmark::State &state)
     if (!before.isEmpty())
         commands.push_back({ before, QStringLiteral("--print-to-png"), calendar.home.filePath(QStringLiteral("before")),
             QStringLiteral("--dpi"), dpi });
-    std::vector<std::vector<double>> times(commands.size());
-    std::vector<std::vector<double>> peaks(commands.size());
-    int round = 0;
-    for (auto _ : state) {
-        const bool backwards = round++ % 2;
-        double pikoSeconds = 0;
-        for (size_t k = 0; k < commands.size(); ++k) {
-            const size_t side = backwards ? commands.size() - 1 - k : k;
-            QElapsedTimer clock;
-            clock.start();
-            const double used = runCommand(commands[side], environment, calendar.home.path());
-            const double seconds = clock.nsecsElapsed() / 1e9;
-            if (used < 0) {
-                state.SkipWithError(qPrintable(commands[side].join(u' ') + QStringLiteral(" failed")));
-                return;
-            }
-            times[side].push_back(seconds * 1e3);
-            peaks[side].push_back(used);
-            if (side == 0)
-                pikoSeconds = seconds;
-        }
-        state.SetIterationTime(pikoSeconds);
-    }
-    if (times[0].empty())
-        return;
-    state.counters["piko_ms"] = median(times[0]);
-    state.counters["pdftoppm_ms"] = median(times[1]);
-    state.counters["time_ratio"] = median(times[0]) / median(times[1]);
-    state.counters["piko_peak_MB"] = median(peaks[0]);
-    state.counters["pdftoppm_peak_MB"] = median(peaks[1]);
-    if (commands.size() > 2) {
-        state.counters["before_ms"] = median(times[2]);
-        state.counters["before_peak_MB"] = median(peaks[2]);
-    }
+    runInTurn(state, commands, environment, calendar.home.path(), "pdftoppm");
 }
+
 BENCHMARK(PngJobAgainstPdftoppm)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same twelve months through the command-line calendar printers of Debian, for comparison.

@@ -45,11 +45,17 @@ QSize jpegDecodeSize(const QSize &stored, const QSize &wanted)
     return {};
 }
 
+// What one decoded picture may take. The GIF decoder cannot decode scaled
+// and keeps a second picture of the frame's size beside it, so each of its
+// two gets half.
+int allocationLimitMB(QImageReader &reader)
+{
+    return reader.format() == "gif" ? PictureAllocationLimitMB / 2 : PictureAllocationLimitMB;
+}
+
 void configure(QImageReader &reader)
 {
-    // The GIF decoder keeps a second picture of the frame's size beside it.
-    QImageReader::setAllocationLimit(
-        reader.format() == "gif" ? PictureAllocationLimitMB / 2 : PictureAllocationLimitMB);
+    QImageReader::setAllocationLimit(allocationLimitMB(reader));
     reader.setAutoTransform(true);
 }
 
@@ -273,11 +279,8 @@ LoadedPicture loadPicture(const QString &path, const QSize &neededSize)
     }
     QImageReader &reader = *opened.reader;
     const QSize fileSize = declaredSize(reader);
-    // The GIF decoder cannot decode scaled, and holds a second picture of
-    // the whole size while it is brought down, so both count.
-    const qint64 copies = reader.format() == "gif" ? 2 : 1;
     const qint64 pixels = qint64(fileSize.width()) * fileSize.height();
-    if (pixels > MaxDeclaredPixels || pixels * 4 * copies > qint64(PictureAllocationLimitMB) * 1024 * 1024) {
+    if (pixels > MaxDeclaredPixels || pixels * 4 > qint64(allocationLimitMB(reader)) * 1024 * 1024) {
         picture.errorString
             = QStringLiteral("%1 x %2 ピクセルの画像は大きすぎます。").arg(fileSize.width()).arg(fileSize.height());
         return picture;
