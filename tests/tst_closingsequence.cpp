@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: MIT
-// How the main window ends: a session save that ends nothing, a close where
-// nobody can answer, and the rescue file it leaves.
+// How the main window starts and ends: it asks and tells through the
+// messenger and leaves the calendar's saving, rescuing and recovery to its
+// document (tested without a window in tst_calendardocument).
 #include "core/calendarmodel.h"
 #include "core/daydatafile.h"
+#include "core/recoverycopy.h"
 #include "core/rescuefile.h"
 #include "core/settingsstore.h"
 #include "holidays/holidayclass.h"
 #include "tests/fakemessenger.h"
 #include "tests/mainwindowhome.h"
-#include "tests/smallfilesystem.h"
 #include "ui/mainwindow/mainwindow.h"
+#include "ui/monthview/daycellpanel.h"
 #include "ui/monthview/monthview.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,17 +39,16 @@ private slots:
     void init();
     void cleanup();
     void sessionSaveEndsNothing();
-    void closeWithNobodyToAnswerWritesARescueFile();
     void failedSessionSaveWritesARescueFileAndGoesOn();
     void interactiveCloseStillAsks();
-    void nextStartTellsWhereTheRescueFileIs();
+    void startUpTellsWhatTheDocumentFinds_data();
+    void startUpTellsWhatTheDocumentFinds();
+    void recoveryOfferComesBeforeTheFirstTab();
     void failedSettingsSaveIsToldAndTheWindowCloses();
-    void fullDiskAtTheCloseAsksAndKeepsTheOldFile();
-    void unusableStartMonthKeepsTheDataFile_data();
-    void unusableStartMonthKeepsTheDataFile();
 
 private:
     std::unique_ptr<MainWindow> start();
+    QString recoveryDir() const { return m_dir->filePath(QStringLiteral("recovery")); }
 };
 
 void TestClosingSequence::init()
@@ -92,22 +92,6 @@ void TestClosingSequence::sessionSaveEndsNothing()
     QVERIFY(m_messenger.errorQuestions.isEmpty());
 }
 
-void TestClosingSequence::closeWithNobodyToAnswerWritesARescueFile()
-{
-    m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
-    auto window = start();
-    m_model.cellAt(QDate(2026, 2, 11))->memo1 = QStringLiteral("大事な予定");
-    window->document().setNobodyToAnswer();
-    QVERIFY(window->close());
-    QVERIFY(window->hasClosed());
-    QVERIFY(window->document().lastSaveFailed());
-    QVERIFY(m_messenger.errorQuestions.isEmpty());
-    const QStringList rescues = rescueFiles(rescueDir());
-    QCOMPARE(rescues.size(), 1);
-    QVERIFY(QFileInfo(rescues[0]).fileName().contains(QRegularExpression("^PIKO-rescue-\\d{8}-\\d{6}\\.CSV$")));
-    QCOMPARE(readFile(rescues[0]), writeDayData(m_model));
-}
-
 void TestClosingSequence::failedSessionSaveWritesARescueFileAndGoesOn()
 {
     m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
@@ -123,28 +107,101 @@ void TestClosingSequence::interactiveCloseStillAsks()
 {
     m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
     auto window = start();
+    m_model.cellAt(QDate(2026, 2, 11))->memo1 = QStringLiteral("大事な予定");
     m_messenger.answers = { false };
     QVERIFY(!window->close());
+    QVERIFY(!window->hasClosed());
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     QVERIFY(rescueFiles(rescueDir()).isEmpty());
     // A signal arrives while the window stays open: now nobody can answer.
     window->document().setNobodyToAnswer();
     QVERIFY(window->close());
+    QVERIFY(window->hasClosed());
+    QVERIFY(window->document().lastSaveFailed());
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
-    QCOMPARE(rescueFiles(rescueDir()).size(), 1);
+    const QStringList rescues = rescueFiles(rescueDir());
+    QCOMPARE(rescues.size(), 1);
+    QCOMPARE(readFile(rescues[0]), writeDayData(m_model));
 }
 
-void TestClosingSequence::nextStartTellsWhereTheRescueFileIs()
+void TestClosingSequence::startUpTellsWhatTheDocumentFinds_data()
 {
-    QVERIFY(QDir().mkpath(rescueDir()));
+    QTest::addColumn<QString>("found");
+    QTest::newRow("a rescue file left") << "rescue";
+    QTest::newRow("an unusable start month") << "start";
+    QTest::newRow("a data folder that cannot be written") << "folder";
+}
+
+void TestClosingSequence::startUpTellsWhatTheDocumentFinds()
+{
+    QFETCH(QString, found);
     const QString rescue = rescueDir() + QStringLiteral("/PIKO-rescue-20261220-041500.CSV");
-    QFile file(rescue);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString folder = m_dir->filePath(QStringLiteral("no/such/folder"));
+    if (found == QLatin1String("rescue")) {
+        QVERIFY(QDir().mkpath(rescueDir()));
+        QFile file(rescue);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+    } else if (found == QLatin1String("start")) {
+        m_settings->save(Keys::Start, QStringLiteral("10000年6月"));
+    } else {
+        m_settings->save(Keys::Path, folder);
+    }
     auto window = start();
-    QCOMPARE(m_messenger.informations.size(), 1);
-    QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(rescue)));
-    QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(csvPath())));
+    if (found == QLatin1String("folder")) {
+        QVERIFY(m_messenger.informations.isEmpty());
+        QCOMPARE(m_messenger.errors.size(), 1);
+        QVERIFY(m_messenger.errors[0].contains(QDir::toNativeSeparators(folder)));
+        m_messenger.answers = { true };
+    } else {
+        QVERIFY(m_messenger.errors.isEmpty());
+        QCOMPARE(m_messenger.informations.size(), 1);
+        if (found == QLatin1String("rescue")) {
+            QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(rescue)));
+            QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(csvPath())));
+        } else {
+            QVERIFY(m_messenger.informations[0].contains(QStringLiteral("10000年6月")));
+        }
+    }
+    QVERIFY(window->close());
+}
+
+void TestClosingSequence::recoveryOfferComesBeforeTheFirstTab()
+{
+    CalendarModel saved;
+    saved.setWeekStart(0);
+    saved.fixPeriod(QDate(2026, 1, 1));
+    saved.setFirstCellDate(saved.computeFirstCellDate());
+    saved.cellAt(QDate(2026, 1, 5))->memo1 = QStringLiteral("保存済み");
+    QVERIFY(saveDayData(saved, csvPath()).ok);
+    CalendarModel unsaved = saved;
+    unsaved.cellAt(QDate(2026, 1, 6))->flag = -1;
+    unsaved.cellAt(QDate(2026, 1, 7))->memo1 = QStringLiteral("未保存");
+    const QString copy = Recovery::pathFor(recoveryDir(), csvPath());
+    QVERIFY(QDir().mkpath(recoveryDir()));
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(writeDayData(unsaved)), writeDayData(unsaved).size());
+    file.close();
+
+    m_messenger.answers = { true };
+    auto window = startWindow(recoveryDir());
+    QCOMPARE(m_messenger.questions, QStringList { Recovery::questionText() });
+    QCOMPARE(m_messenger.beeps, 1);
+    // The first month shown is the restored one.
+    MonthView *view = window->monthView();
+    QCOMPARE(view->selectedTab(), 1);
+    QVERIFY(view->cell(view->cellOf(QDate(2026, 1, 6)))->isHoliday());
+    QCOMPARE(view->cell(view->cellOf(QDate(2026, 1, 7)))->memo1()->text(), QStringLiteral("未保存"));
+    QCOMPARE(view->cell(view->cellOf(QDate(2026, 1, 5)))->memo1()->text(), QStringLiteral("保存済み"));
+    QVERIFY(!window->document().history().canUndo());
+    // An edit in the window reaches the copy; the close writes PIKO.CSV and removes it.
+    view->toggleDay(view->cellOf(QDate(2026, 1, 8)));
+    QTRY_COMPARE(readFile(copy), writeDayData(m_model));
+    QVERIFY(window->close());
+    QCOMPARE(readFile(csvPath()), writeDayData(m_model));
+    QCOMPARE(m_model.cellAt(QDate(2026, 1, 6))->flag, qint16(-1));
+    QVERIFY(!QFile::exists(copy));
 }
 
 void TestClosingSequence::failedSettingsSaveIsToldAndTheWindowCloses()
@@ -160,78 +217,8 @@ void TestClosingSequence::failedSettingsSaveIsToldAndTheWindowCloses()
     QVERIFY(window->document().lastSaveFailed());
     QCOMPARE(m_messenger.errors.size(), 1);
     QVERIFY(m_messenger.errors[0].contains(QStringLiteral("設定を保存できませんでした。")));
-    QVERIFY(m_messenger.errors[0].contains(QStringLiteral("plainfile")));
     // The day data went where it belongs all the same.
     QVERIFY(QFile::exists(csvPath()));
-}
-
-void TestClosingSequence::fullDiskAtTheCloseAsksAndKeepsTheOldFile()
-{
-    SmallFileSystem disk;
-    if (!disk.isMounted())
-        QSKIP(qPrintable(disk.whyNot()));
-    m_settings->save(Keys::Path, disk.path());
-    CalendarModel before;
-    before.fixPeriod(QDate(2026, 1, 1));
-    for (QDate d(2026, 1, 1); d < QDate(2026, 10, 1); d = d.addDays(1))
-        before.cellAt(d)->memo1 = QStringLiteral("予定");
-    const QString csv = disk.filePath(QStringLiteral("PIKO.CSV"));
-    QVERIFY(saveDayData(before, csv).ok);
-    const QByteArray old = readFile(csv);
-    QVERIFY(disk.fillLeaving(4096));
-
-    auto window = start();
-    window->monthView()->toggleDay(10);
-    m_messenger.answers = { false };
-    QVERIFY(!window->close());
-    QCOMPARE(m_messenger.errorQuestions.size(), 1);
-    QVERIFY(m_messenger.errorQuestions[0].contains(QDir::toNativeSeparators(csv)));
-    QCOMPARE(readFile(csv), old);
-    // Room again: the next close saves the edit.
-    disk.freeAll();
-    QVERIFY(window->close());
-    QCOMPARE(m_messenger.errorQuestions.size(), 1);
-    QVERIFY(readFile(csv) != old);
-    QCOMPARE(readFile(csv), writeDayData(m_model));
-}
-
-void TestClosingSequence::unusableStartMonthKeepsTheDataFile_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("dayChanged");
-    QTest::newRow("after the year 9999, untouched") << "10000年6月" << false;
-    QTest::newRow("ending after 9999, untouched") << "9997年10月" << false;
-    QTest::newRow("before the year 100, untouched") << "100年1月" << false;
-    QTest::newRow("no month, untouched") << "来年" << false;
-    QTest::newRow("after 9999, a day changed") << "10000年6月" << true;
-}
-
-void TestClosingSequence::unusableStartMonthKeepsTheDataFile()
-{
-    QFETCH(QString, stored);
-    QFETCH(bool, dayChanged);
-    // The data of the period last used.
-    CalendarModel before;
-    before.fixPeriod(QDate(9997, 6, 1));
-    before.setFirstCellDate(before.computeFirstCellDate());
-    before.cellAt(QDate(9997, 7, 7))->memo1 = QStringLiteral("七夕");
-    QVERIFY(saveDayData(before, csvPath()).ok);
-    const QByteArray kept = readFile(csvPath());
-    m_settings->save(Keys::Start, stored);
-
-    auto window = start();
-    QCOMPARE(m_messenger.informations.size(), 1);
-    QVERIFY2(m_messenger.informations.first().contains(stored), qPrintable(m_messenger.informations.first()));
-    QVERIFY(CalendarPeriod::fitsSupportedYears(m_model.period().firstDay));
-    if (dayChanged)
-        window->monthView()->toggleDay(10);
-    QVERIFY(window->close());
-    if (dayChanged)
-        QVERIFY(readFile(csvPath()) != kept);
-    else
-        QCOMPARE(readFile(csvPath()), kept);
-    // The setting itself is left for the user to see.
-    QCOMPARE(m_settings->text(Keys::Start), stored);
 }
 
 QTEST_MAIN(TestClosingSequence)

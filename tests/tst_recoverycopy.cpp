@@ -1,15 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The recovery copy of the day data: written within a second of a change,
-// offered at the next start after a crash, removed by a normal close.
-#include "core/calendarhistory.h"
+// one per data file, set aside under a time stamp, and removed when it holds
+// no more than PIKO.CSV.
 #include "core/calendarmodel.h"
 #include "core/daydatafile.h"
 #include "core/recoverycopy.h"
-#include "core/settingsstore.h"
-#include "tests/boxmessenger.h"
-#include "tests/mainwindowhome.h"
-#include "ui/mainwindow/mainwindow.h"
-#include "ui/monthview/monthview.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +38,7 @@ CalendarModel january2026()
 }
 } // namespace
 
-class TestRecoveryCopy : public QObject, private MainWindowHome
+class TestRecoveryCopy : public QObject
 {
     Q_OBJECT
 
@@ -55,33 +50,24 @@ private slots:
     void onePerDataFile();
     void copyLikePikoCsvIsRemovedWithoutAQuestion();
     void setAsideKeepsTheCopyUnderATimeStamp();
-    void startAsksAndYesRestores();
-    void startAsksAndNoSetsTheCopyAside();
-    void editsReachTheCopyAndANormalCloseRemovesIt();
-    void monthRecordAloneReachesTheCopy_data();
-    void monthRecordAloneReachesTheCopy();
-    void failedSaveAtTheCloseKeepsTheCopy();
-    void copyThatCannotBeWrittenIsToldOnce();
 
 private:
-    std::unique_ptr<MainWindow> start();
     QString recoveryDir() const { return m_dir->filePath(QStringLiteral("recovery")); }
+    QString csvPath() const { return m_dir->filePath(QStringLiteral("PIKO.CSV")); }
     QString copyPath() const { return Recovery::pathFor(recoveryDir(), csvPath()); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
 };
 
 void TestRecoveryCopy::init()
 {
-    QVERIFY(createHome());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
 }
 
 void TestRecoveryCopy::cleanup()
 {
-    releaseHome();
-}
-
-std::unique_ptr<MainWindow> TestRecoveryCopy::start()
-{
-    return startWindow(recoveryDir());
+    m_dir.reset();
 }
 
 void TestRecoveryCopy::changeIsWrittenAndReadsBack()
@@ -156,142 +142,5 @@ void TestRecoveryCopy::setAsideKeepsTheCopyUnderATimeStamp()
     QCOMPARE(readFile(first), QByteArray("copy"));
 }
 
-void TestRecoveryCopy::startAsksAndYesRestores()
-{
-    CalendarModel saved = january2026();
-    saved.cellAt(QDate(2026, 1, 5))->memo1 = QStringLiteral("保存済み");
-    QVERIFY(saveDayData(saved, csvPath()).ok);
-    CalendarModel unsaved = saved;
-    unsaved.cellAt(QDate(2026, 1, 6))->flag = -1;
-    unsaved.month(2).monthMemo = QStringLiteral("三月\r\nのメモ");
-    QDir().mkpath(recoveryDir());
-    writeFile(copyPath(), writeDayData(unsaved));
-
-    m_messenger.answers = { true };
-    auto window = start();
-    QCOMPARE(m_messenger.questions,
-        QStringList {
-            QStringLiteral("前回は正しく終了しなかったため、保存されていない変更があります。復元しますか？") });
-    QCOMPARE(m_messenger.beeps, 1);
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 6))->flag, qint16(-1));
-    QCOMPARE(m_model.month(2).monthMemo, QStringLiteral("三月\r\nのメモ"));
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 5))->memo1, QStringLiteral("保存済み"));
-    // The restored calendar is where undo starts, and it reaches PIKO.CSV at the close.
-    QVERIFY(!window->document().history().canUndo());
-    QVERIFY(QFile::exists(copyPath()));
-    QVERIFY(window->close());
-    QCOMPARE(readFile(csvPath()), writeDayData(unsaved));
-    QVERIFY(!QFile::exists(copyPath()));
-}
-
-void TestRecoveryCopy::startAsksAndNoSetsTheCopyAside()
-{
-    CalendarModel saved = january2026();
-    QVERIFY(saveDayData(saved, csvPath()).ok);
-    CalendarModel unsaved = saved;
-    unsaved.cellAt(QDate(2026, 1, 6))->flag = -1;
-    QDir().mkpath(recoveryDir());
-    writeFile(copyPath(), writeDayData(unsaved));
-
-    m_messenger.answers = { false };
-    auto window = start();
-    QCOMPARE(m_messenger.questions.size(), 1);
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 6))->flag, qint16(0));
-    QVERIFY(!QFile::exists(copyPath()));
-    const QStringList aside
-        = QDir(recoveryDir())
-              .entryList({ QFileInfo(copyPath()).completeBaseName() + QStringLiteral("-set-aside-*.CSV") });
-    QCOMPARE(aside.size(), 1);
-    QCOMPARE(readFile(QDir(recoveryDir()).filePath(aside[0])), writeDayData(unsaved));
-    QVERIFY(window->close());
-    // The next start asks nothing: the copy set aside is not offered again.
-    m_messenger = BoxMessenger();
-    auto again = start();
-    QVERIFY(m_messenger.questions.isEmpty());
-    QVERIFY(again->close());
-}
-
-void TestRecoveryCopy::editsReachTheCopyAndANormalCloseRemovesIt()
-{
-    auto window = start();
-    QVERIFY(m_messenger.questions.isEmpty());
-    QVERIFY(!QFile::exists(copyPath()));
-    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 5))));
-    QTRY_VERIFY(QFile::exists(copyPath()));
-    QTRY_COMPARE(readFile(copyPath()), writeDayData(m_model));
-    window->undo();
-    QTRY_COMPARE(readFile(copyPath()), writeDayData(m_model));
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 5))->flag, qint16(0));
-    window->redo();
-    QTRY_COMPARE(readFile(copyPath()), writeDayData(m_model));
-    // PIKO.CSV itself is written only by the close.
-    QVERIFY(!QFile::exists(csvPath()));
-    QVERIFY(window->close());
-    QVERIFY(!QFile::exists(copyPath()));
-    QVERIFY(readFile(csvPath()).contains("1,#2026-01-05#,\"\",\"\",-1\r\n"));
-}
-
-void TestRecoveryCopy::monthRecordAloneReachesTheCopy_data()
-{
-    QTest::addColumn<QString>("pictureFile");
-    QTest::addColumn<QString>("monthMemo");
-    QTest::newRow("picture only") << QStringLiteral("/pictures/april.jpg") << QString();
-    QTest::newRow("memo only") << QString() << QStringLiteral("花見\r\n弁当");
-}
-
-void TestRecoveryCopy::monthRecordAloneReachesTheCopy()
-{
-    QFETCH(QString, pictureFile);
-    QFETCH(QString, monthMemo);
-    auto window = start();
-    QVERIFY(!QFile::exists(copyPath()));
-    QVERIFY(setMonthRecord(window->document().history(), m_model, 3, MonthRecord { pictureFile, monthMemo }));
-    QTRY_VERIFY(QFile::exists(copyPath()));
-    QTRY_COMPARE(readFile(copyPath()), writeDayData(m_model));
-    QCOMPARE(m_model.month(3).pictureFile, pictureFile);
-    QCOMPARE(m_model.month(3).monthMemo, monthMemo);
-    QVERIFY(window->close());
-}
-
-void TestRecoveryCopy::failedSaveAtTheCloseKeepsTheCopy()
-{
-    auto window = start();
-    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 5))));
-    // PIKO.CSV cannot be written: a folder stands in its place.
-    QVERIFY(QDir().mkpath(csvPath()));
-    m_messenger.answers = { true }; // leave without saving
-    QVERIFY(window->close());
-    QCOMPARE(m_messenger.errorQuestions.size(), 1);
-    QCOMPARE(readFile(copyPath()), writeDayData(m_model));
-}
-
-void TestRecoveryCopy::copyThatCannotBeWrittenIsToldOnce()
-{
-    // A file where the recovery folder should be: no copy can be written.
-    QFile blocker(recoveryDir());
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    auto window = start();
-    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 5))));
-    QTRY_COMPARE(m_messenger.errors.size(), 1);
-    QVERIFY(m_messenger.errors.first().contains(QDir::toNativeSeparators(copyPath())));
-    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 6))));
-    QTest::qWait(2 * RecoveryCopy::IntervalMs + 200);
-    QCOMPARE(m_messenger.errors.size(), 1);
-
-    // Once the folder can be made again the copy is written, and a later
-    // failure is told again.
-    QVERIFY(QFile::remove(recoveryDir()));
-    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 7))));
-    QTRY_VERIFY(QFile::exists(copyPath()));
-    QVERIFY(QDir(recoveryDir()).removeRecursively());
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 8))));
-    QTRY_COMPARE(m_messenger.errors.size(), 2);
-    m_messenger.answers = { true };
-    QVERIFY(window->close());
-}
-
-QTEST_MAIN(TestRecoveryCopy)
+QTEST_GUILESS_MAIN(TestRecoveryCopy)
 #include "tst_recoverycopy.moc"
