@@ -65,12 +65,24 @@ void CalendarDocument::offerRecovery()
     const QString folder = m_recoveryFolder.isEmpty() ? Recovery::folder() : m_recoveryFolder;
     const QString path = Recovery::pathFor(folder, dataPath());
     if (Recovery::differsFromLoaded(path, m_model)) {
-        if (m_messenger.confirm(Recovery::questionText())) {
-            loadDayData(m_model, path);
+        // A copy always holds the twelve month records; one without a single
+        // record was damaged on the disk, and taking it would save an empty
+        // calendar over PIKO.CSV at the close.
+        CalendarModel restored = m_model;
+        const bool readable = loadDayData(restored, path).recordsRead > 0;
+        if (readable && m_messenger.confirm(Recovery::questionText())) {
+            m_model = restored;
             m_calendarChanged = true;
-        } else if (Recovery::setAside(path, QDateTime::currentDateTime()).isEmpty())
-            m_messenger.showError(
-                QStringLiteral("前回の変更のファイルを移せませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
+        } else {
+            const QString aside = Recovery::setAside(path, QDateTime::currentDateTime());
+            if (aside.isEmpty())
+                m_messenger.showError(
+                    QStringLiteral("前回の変更のファイルを移せませんでした。\n%1").arg(QDir::toNativeSeparators(path)));
+            else if (!readable)
+                m_messenger.showError(QStringLiteral("前回の変更のファイルが壊れているため、復元できません。\n"
+                                                     "ファイルは次の名前で残しました。\n%1")
+                                          .arg(QDir::toNativeSeparators(aside)));
+        }
     }
     // From here on every change of the calendar reaches the copy within a second.
     m_recovery = std::make_unique<RecoveryCopy>(m_model, path);

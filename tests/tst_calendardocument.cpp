@@ -65,6 +65,8 @@ private slots:
     void failedSettingsSave();
     void recoveryOffer_data();
     void recoveryOffer();
+    void damagedCopyIsNotOffered_data();
+    void damagedCopyIsNotOffered();
     void dataFolderThatCannotBeWrittenIsTold_data();
     void dataFolderThatCannotBeWrittenIsTold();
     void noticeOfRescueFiles();
@@ -385,6 +387,40 @@ void TestCalendarDocument::recoveryOffer()
     m_messenger = FakeMessenger();
     auto again = open(dataFolder());
     QVERIFY(m_messenger.questions.isEmpty());
+}
+
+void TestCalendarDocument::damagedCopyIsNotOffered_data()
+{
+    QTest::addColumn<QByteArray>("copy");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("zeros") << QByteArray(4096, '\0');
+    QTest::newRow("not day data") << QByteArray("<html>\r\n<body>\r\n");
+}
+
+void TestCalendarDocument::damagedCopyIsNotOffered()
+{
+    QFETCH(QByteArray, copy);
+    CalendarModel saved = january2026();
+    saved.cellAt(QDate(2026, 1, 5))->memo1 = QStringLiteral("保存済み");
+    QVERIFY(saveDayData(saved, dayDataPath(dataFolder())).ok);
+    QVERIFY(QDir().mkpath(m_recoveryDir));
+    QVERIFY(writeFile(recoveryPath(), copy));
+
+    // Even a user who would say yes is not asked.
+    m_messenger.answers = { true };
+    auto document = open(dataFolder());
+    QVERIFY(m_messenger.questions.isEmpty());
+    QCOMPARE(m_model.cellAt(QDate(2026, 1, 5))->memo1, QStringLiteral("保存済み"));
+    const QStringList aside
+        = QDir(m_recoveryDir)
+              .entryList({ QFileInfo(recoveryPath()).completeBaseName() + QStringLiteral("-set-aside-*.CSV") });
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readFile(QDir(m_recoveryDir).filePath(aside[0])), copy);
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QVERIFY(m_messenger.errors[0].contains(aside[0]));
+    // The close keeps what PIKO.CSV held.
+    QVERIFY(document->saveDayData(true));
+    QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(saved));
 }
 
 void TestCalendarDocument::dataFolderThatCannotBeWrittenIsTold_data()
