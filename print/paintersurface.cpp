@@ -116,15 +116,12 @@ QPainterSurface::FontEntry &QPainterSurface::currentFont()
         auto entry = std::make_shared<FontEntry>();
         entry->merged = fontFor(m_font.name, std::max(m_font.size, 0.01), m_font.bold, m_font.italic);
         const QStringList families = entry->merged.families();
-        // The first installed family alone: text it covers whole is drawn in
-        // it either way, without fontconfig's fallback search for a merged font.
-        // Not for bold or italic: a face without such a style of its own gets
-        // it made up in a PDF only when merged with its fallbacks.
+        // Still a merging font, only with nothing to merge: a bold or italic
+        // style the face lacks is made up as the merged font makes it up.
         entry->single = entry->merged;
         entry->single.setFamilies({ families.value(0) });
-        entry->single.setStyleStrategy(QFont::NoFontMerging);
         entry->singleMetrics.emplace(metricsOf(entry->single));
-        entry->hasSingle = !m_font.bold && !m_font.italic && isInstalledFamily(families.value(0));
+        entry->hasSingle = isInstalledFamily(families.value(0));
         found = m_fonts.insert(m_font, entry);
     }
     m_currentEntry = found.value().get();
@@ -150,11 +147,15 @@ QFontMetricsF QPainterSurface::metricsOf(const QFont &font) const
 const QFont &QPainterSurface::fontForText(FontEntry &entry, QStringView text, const QFontMetricsF **metrics)
 {
     bool covered = entry.hasSingle;
+    if (covered && !entry.singleFace)
+        entry.singleFace.emplace(QRawFont::fromFont(m_device ? QFont(entry.single, m_device) : entry.single));
     for (auto it = text.begin(); covered && it != text.end(); ++it) {
         char32_t code = it->unicode();
-        if (QChar::isHighSurrogate(code) && it + 1 != text.end() && (it + 1)->isLowSurrogate())
-            code = QChar::surrogateToUcs4(*it, *++it);
-        covered = entry.singleMetrics->inFontUcs4(code);
+        if (QChar::isHighSurrogate(code) && it + 1 != text.end() && (it + 1)->isLowSurrogate()) {
+            const char16_t low = (++it)->unicode();
+            code = QChar::surrogateToUcs4(char16_t(code), low);
+        }
+        covered = entry.singleFace->supportsCharacter(code);
     }
     if (covered) {
         *metrics = &*entry.singleMetrics;

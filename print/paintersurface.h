@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QRawFont>
 
 #include <memory>
 #include <optional>
@@ -103,9 +104,12 @@ private:
         // The family list with its fallbacks, for text the first face lacks.
         QFont merged;
         std::optional<QFontMetricsF> mergedMetrics;
-        // The first installed family alone.
+        // The first installed family alone, with no fallback families: text it
+        // covers whole is drawn in it without fontconfig's fallback search.
         QFont single;
         std::optional<QFontMetricsF> singleMetrics;
+        // Its face as resolved for the device, for asking what it covers.
+        std::optional<QRawFont> singleFace;
         bool hasSingle = false;
         // Widths of short texts measured so far in this job: day numbers and
         // weekday names come back on every page.
