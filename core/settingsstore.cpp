@@ -439,14 +439,50 @@ bool parseDecimalNumber(const QString &text, double *value)
     return true;
 }
 
+namespace {
+// The blanks and digits of the stored forms are ASCII only; matching them by
+// hand keeps the regular-expression engine out of every settings read.
+bool isAsciiBlank(QChar c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+qsizetype skipBlanks(QStringView text, qsizetype at)
+{
+    while (at < text.size() && isAsciiBlank(text[at]))
+        ++at;
+    return at;
+}
+
+qsizetype digitsAt(QStringView text, qsizetype at)
+{
+    qsizetype end = at;
+    while (end < text.size() && isAsciiDigit(text[end]))
+        ++end;
+    return end - at;
+}
+} // namespace
+
 QDate parseMonth(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,4})年(\\d{1,2})月\\s*$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    // "<1-4 digits>年<1-2 digits>月", blanks around.
+    qsizetype at = skipBlanks(text, 0);
+    const qsizetype yearDigits = digitsAt(text, at);
+    if (yearDigits < 1 || yearDigits > 4 || at + yearDigits >= text.size() || text[at + yearDigits] != u'年')
         return {};
-    const int year = match.captured(1).toInt();
-    const int month = match.captured(2).toInt();
+    const int year = QStringView(text).mid(at, yearDigits).toInt();
+    at += yearDigits + 1;
+    const qsizetype monthDigits = digitsAt(text, at);
+    if (monthDigits < 1 || monthDigits > 2 || at + monthDigits >= text.size() || text[at + monthDigits] != u'月')
+        return {};
+    const int month = QStringView(text).mid(at, monthDigits).toInt();
+    if (skipBlanks(text, at + monthDigits + 1) != text.size())
+        return {};
     if (year < 100 || month < 1 || month > 12)
         return {};
     return QDate(year, month, 1);
@@ -476,11 +512,28 @@ QString fromMonth(const QDate &month)
 
 double leadingNumber(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*([+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?)"));
-    const QRegularExpressionMatch match = number.match(text);
-    if (!match.hasMatch())
+    // [+-]? (digits [. digits*] | . digits) [(e|E) [+-]? digits], after blanks.
+    const qsizetype start = skipBlanks(text, 0);
+    qsizetype at = start;
+    if (at < text.size() && (text[at] == u'+' || text[at] == u'-'))
+        ++at;
+    if (const qsizetype whole = digitsAt(text, at); whole > 0) {
+        at += whole;
+        if (at < text.size() && text[at] == u'.')
+            at += 1 + digitsAt(text, at + 1);
+    } else if (at < text.size() && text[at] == u'.' && digitsAt(text, at + 1) > 0) {
+        at += 1 + digitsAt(text, at + 1);
+    } else {
         return 0;
-    const double v = match.captured(1).toDouble();
+    }
+    if (at < text.size() && (text[at] == u'e' || text[at] == u'E')) {
+        qsizetype exponent = at + 1;
+        if (exponent < text.size() && (text[exponent] == u'+' || text[exponent] == u'-'))
+            ++exponent;
+        if (const qsizetype digits = digitsAt(text, exponent); digits > 0)
+            at = exponent + digits;
+    }
+    const double v = QStringView(text).mid(start, at - start).toDouble();
     return std::isfinite(v) ? v : 0;
 }
 

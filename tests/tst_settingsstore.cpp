@@ -25,6 +25,8 @@ private slots:
     void readerDefaults();
     void monthText_data();
     void monthText();
+    void leadingNumber_data();
+    void leadingNumber();
     void savedFormsReadBack();
     void colours_data();
     void colours();
@@ -158,6 +160,14 @@ void TestSettingsStore::monthText_data()
     QTest::newRow("month 0") << "2000年0月" << QDate();
     QTest::newRow("no kanji") << "2000/4" << QDate();
     QTest::newRow("empty") << "" << QDate();
+    QTest::newRow("blanks around") << " \t2027年1月\r\n" << QDate(2027, 1, 1);
+    QTest::newRow("blank inside") << "2027 年1月" << QDate();
+    QTest::newRow("ideographic space") << "\u30002027年1月" << QDate();
+    QTest::newRow("full-width digits") << "２０２７年1月" << QDate();
+    QTest::newRow("five-digit year") << "12027年1月" << QDate();
+    QTest::newRow("three-digit month") << "2027年001月" << QDate();
+    QTest::newRow("text after") << "2027年1月x" << QDate();
+    QTest::newRow("year 99") << "99年1月" << QDate();
 }
 
 void TestSettingsStore::monthText()
@@ -166,6 +176,35 @@ void TestSettingsStore::monthText()
     QFETCH(QDate, expected);
     m_store->save(Keys::Start, text);
     QCOMPARE(m_store->month(Keys::Start), expected);
+}
+
+// The number a setting's text begins with, as the old program's conversion
+// reads it: 0 when it begins with none.
+void TestSettingsStore::leadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("whole") << "12" << 12.0;
+    QTest::newRow("blanks and sign") << " \t\v\f\r\n-3.5abc" << -3.5;
+    QTest::newRow("plus, no whole part") << "+.5" << 0.5;
+    QTest::newRow("point without digits") << "7." << 7.0;
+    QTest::newRow("lone point") << ".e5" << 0.0;
+    QTest::newRow("exponent") << "1e3" << 1000.0;
+    QTest::newRow("signed exponent") << "2E-2x" << 0.02;
+    QTest::newRow("exponent without digits") << "1e+" << 1.0;
+    QTest::newRow("overflow") << "1e400" << 0.0;
+    QTest::newRow("full-width digits") << "１２" << 0.0;
+    QTest::newRow("full-width after") << "2１" << 2.0;
+    QTest::newRow("ideographic space") << "\u30008" << 0.0;
+    QTest::newRow("sign apart") << "- 5" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestSettingsStore::leadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(SettingText::leadingNumber(text), expected);
 }
 
 void TestSettingsStore::savedFormsReadBack()
