@@ -44,7 +44,6 @@ CalendarModel emptyCalendar()
 {
     CalendarModel model;
     model.fixPeriod(QDate(2027, 4, 1));
-    model.setFirstCellDate(model.computeFirstCellDate());
     return model;
 }
 

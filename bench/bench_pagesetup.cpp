@@ -32,7 +32,6 @@ struct Fixture
         holidays = std::make_unique<HolidayClass>(dir.path(), messenger);
         model.setWeekStart(0);
         model.fixPeriod(QDate(2026, 4, 1));
-        model.setFirstCellDate(model.computeFirstCellDate());
     }
 
     // 4000 x 3000 pixels with detail, so the decoder has real work.

@@ -80,7 +80,6 @@ struct DemoCalendar
         holidays = std::make_unique<HolidayClass>(programFolder, messenger);
         model.fixPeriod(QDate(2027, 1, 1));
         model.setWeekStart(0);
-        model.setFirstCellDate(model.computeFirstCellDate());
         model.dayColours = dayColoursFrom(*settings);
         const QString photo = home.filePath(QStringLiteral("photo.jpg"));
         if (photos)

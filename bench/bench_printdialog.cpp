@@ -31,7 +31,6 @@ struct Fixture
         rules.close();
         holidays = std::make_unique<HolidayClass>(HolidayClass::forRuleFile(rules.fileName(), messenger));
         model.fixPeriod(QDate(2027, 1, 1));
-        model.setFirstCellDate(model.computeFirstCellDate());
     }
 
     PrintJobResult print(DrawingSurface &printer)

@@ -30,7 +30,6 @@ struct Fixture
         settings->save(Keys::Start, QStringLiteral("2027年1月"));
         CalendarModel model;
         model.fixPeriod(QDate(2027, 1, 1));
-        model.setFirstCellDate(model.computeFirstCellDate());
         for (QDate d(2027, 1, 1); d.year() == 2027; d = d.addDays(1))
             if (d.dayOfWeek() == 7)
                 model.cellAt(d)->flag = -1;

@@ -53,6 +53,9 @@ void CalendarDocument::findDataFolder()
 void CalendarDocument::fixPeriod()
 {
     m_model.fixPeriod(m_settings.startMonth());
+    // The one place the running calendar takes its week start: the day table
+    // is laid out with it, so a new one counts from the next start.
+    m_model.setWeekStart(m_settings.weekStart());
 }
 
 void CalendarDocument::load()

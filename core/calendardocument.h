@@ -31,7 +31,8 @@ public:
     // The folder of PIKO.CSV, from System/Path or the program's folder.
     void findDataFolder();
     QString dataFolder() const { return m_dataFolder; }
-    // The twelve months from System/Start.
+    // The twelve months from System/Start and the week start from
+    // WeekDay/Start, before the day table is read.
     void fixPeriod();
     // Reads PIKO.CSV for the period and the week start the model has.
     void load();

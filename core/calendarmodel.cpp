@@ -58,12 +58,13 @@ QDate weekStartOnOrBefore(const QDate &date, int weekStart)
 void CalendarModel::fixPeriod(const QDate &startMonth)
 {
     m_period = CalendarPeriod::fromStartMonth(startMonth);
-    m_firstCellDate = computeFirstCellDate();
+    m_firstCellDate = weekStartOnOrBefore(m_period.firstDay, m_weekStart);
 }
 
 void CalendarModel::setWeekStart(int weekStart)
 {
     m_weekStart = (weekStart < 0 || weekStart > 6) ? 0 : weekStart;
+    m_firstCellDate = weekStartOnOrBefore(m_period.firstDay, m_weekStart);
 }
 
 DayCell *CalendarModel::cellAt(const QDate &date)

@@ -70,7 +70,7 @@ QDate weekStartOnOrBefore(const QDate &date, int weekStart);
 int weekdayNumber(const QDate &date);
 
 // The calendar's program-wide data: the period, the week start, the day table
-// and the month records, and the month view's state that indexes into them.
+// and the month records.
 class CalendarModel
 {
 public:
@@ -82,12 +82,12 @@ public:
     const CalendarPeriod &period() const { return m_period; }
 
     int weekStart() const { return m_weekStart; }
+    // Moves firstCellDate with it: set it before the day table is filled.
     void setWeekStart(int weekStart);
 
+    // The first day of the first month's grid: the week start on or before
+    // the period's first day.
     QDate firstCellDate() const { return m_firstCellDate; }
-    void setFirstCellDate(const QDate &date) { m_firstCellDate = date; }
-    // firstCellDate by the rule, from the period's first day and the week start.
-    QDate computeFirstCellDate() const { return weekStartOnOrBefore(m_period.firstDay, m_weekStart); }
 
     // Day table index of a date: days from firstCellDate; may lie outside 0..399.
     qint64 dayIndex(const QDate &date) const { return m_firstCellDate.daysTo(date); }
@@ -106,8 +106,6 @@ public:
     QDate tabMonth(int tab) const { return m_period.firstDay.addMonths(tab - 1); }
 
     // Month view state.
-    QDate gridStartDate;
-    int currentCell = 0;
     FontSpec dayFont;
     DayColours dayColours;
 

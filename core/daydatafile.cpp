@@ -330,7 +330,6 @@ DayDataReadResult readDayData(CalendarModel &model, const QByteArray &contents)
 
 DayDataReadResult loadDayData(CalendarModel &model, const QString &path)
 {
-    model.setFirstCellDate(model.computeFirstCellDate());
     model.clearCells();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -4,7 +4,6 @@
 #include "core/calendarmodel.h"
 #include "core/datafolder.h"
 #include "core/daydatafile.h"
-#include "core/settingkeys.h"
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
 #include "ical/icalendarexport.h"
@@ -19,8 +18,7 @@ namespace {
 void loadCalendar(CalendarModel &model, const SettingsStore &settings, const QString &dayDataFile)
 {
     model.fixPeriod(settings.startMonth());
-    const int weekStart = settings.wholeNumber(Keys::WeekStart);
-    model.setWeekStart(weekStart > 6 || weekStart < 0 ? 0 : weekStart);
+    model.setWeekStart(settings.weekStart());
     loadDayData(model, dayDataFile);
 }
 

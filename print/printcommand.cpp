@@ -148,7 +148,6 @@ int run(const QStringList &arguments, const Syntax &syntax, const SurfaceMaker &
     CalendarModel model;
     model.fixPeriod(settings.startMonth());
     model.setWeekStart(settings.weekStart());
-    model.setFirstCellDate(model.computeFirstCellDate());
     loadDayData(model, dayDataPath(resolveDataFolder(settings, programFolder)));
     model.dayColours = dayColoursFrom(settings);
     HolidayClass holidays(programFolder, messenger);

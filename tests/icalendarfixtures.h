@@ -11,7 +11,6 @@ inline CalendarModel emptyCalendar2027()
     CalendarModel model;
     model.fixPeriod(QDate(2027, 4, 1));
     model.setWeekStart(0);
-    model.setFirstCellDate(model.computeFirstCellDate());
     return model;
 }
 

@@ -46,7 +46,6 @@ struct PrintCommandHome
         CalendarModel model;
         model.fixPeriod(QDate(2026, 10, 1));
         model.setWeekStart(0);
-        model.setFirstCellDate(model.computeFirstCellDate());
         *model.cellAt(QDate(2026, 12, 24)) = DayCell { -1, QStringLiteral("イブ"), QStringLiteral("ケーキ") };
         model.month(3).monthMemo = QStringLiteral("年末の大掃除");
         return saveDayData(model, dayDataPath(dataFolder)).ok;

@@ -25,15 +25,13 @@ struct PrintFixture
         holidays = std::make_unique<HolidayClass>(HolidayClass::forRuleFile(ruleFile, messenger));
         model.fixPeriod(startMonth);
         model.setWeekStart(0);
-        model.setFirstCellDate(model.computeFirstCellDate());
     }
 
-    // Week start as the month view would fix it.
+    // Week start as the open calendar takes it at the start.
     void setWeekStart(int weekStart)
     {
         settings.saveWholeNumber(Keys::WeekStart, weekStart);
         model.setWeekStart(weekStart);
-        model.setFirstCellDate(model.computeFirstCellDate());
     }
 
     DayCell &cell(const QDate &date) { return *model.cellAt(date); }

@@ -78,7 +78,6 @@ void TestBulkInputDialog::init()
     m_model = CalendarModel();
     m_model.setWeekStart(0);
     m_model.fixPeriod(QDate(2000, 4, 1));
-    m_model.setFirstCellDate(m_model.computeFirstCellDate());
     QCOMPARE(m_model.firstCellDate(), QDate(2000, 3, 26));
     m_messenger = BoxMessenger();
     m_refreshes = 0;

@@ -39,7 +39,6 @@ CalendarModel january2026()
     CalendarModel model;
     model.fixPeriod(QDate(2026, 1, 1));
     model.setWeekStart(0);
-    model.setFirstCellDate(model.computeFirstCellDate());
     return model;
 }
 } // namespace
@@ -478,7 +477,6 @@ void TestCalendarDocument::unusableStartMonthKeepsTheDataFile()
     // The data of the period last used.
     CalendarModel before;
     before.fixPeriod(QDate(9997, 6, 1));
-    before.setFirstCellDate(before.computeFirstCellDate());
     before.cellAt(QDate(9997, 7, 7))->memo1 = QStringLiteral("七夕");
     const QString csv = dayDataPath(dataFolder());
     QVERIFY(saveDayData(before, csv).ok);

@@ -25,7 +25,6 @@ void fillCalendar(CalendarModel &model)
 {
     model.fixPeriod(QDate(2027, 4, 1));
     model.setWeekStart(0);
-    model.setFirstCellDate(model.computeFirstCellDate());
     *model.cellAt(QDate(2027, 4, 14)) = DayCell { -1, QStringLiteral("創立記念日"), QStringLiteral("休業") };
     *model.cellAt(QDate(2027, 5, 3)) = DayCell { -1, QStringLiteral("憲法記念日"), QString() };
     *model.cellAt(QDate(2027, 6, 2)) = DayCell { 0, QString(), QStringLiteral("棚卸し") };

@@ -58,9 +58,13 @@ void TestCalendarModel::firstCellDate()
     CalendarModel model;
     model.setWeekStart(weekStart);
     model.fixPeriod(firstDay);
-    QCOMPARE(model.computeFirstCellDate(), expected);
     QCOMPARE(model.firstCellDate(), expected);
     QVERIFY(model.firstCellDate().daysTo(firstDay) <= 6);
+    // The week start given after the period moves the grid's first date too.
+    CalendarModel weekStartAfter;
+    weekStartAfter.fixPeriod(firstDay);
+    weekStartAfter.setWeekStart(weekStart);
+    QCOMPARE(weekStartAfter.firstCellDate(), expected);
 }
 
 void TestCalendarModel::everyGridCellFitsTheTable()

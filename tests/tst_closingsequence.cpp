@@ -69,7 +69,7 @@ std::unique_ptr<MainWindow> TestClosingSequence::start()
 void TestClosingSequence::sessionSaveEndsNothing()
 {
     auto window = start();
-    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 5))));
+    window->monthView()->toggleDay(int(window->monthView()->gridStartDate().daysTo(QDate(2026, 1, 5))));
     window->move(200, 100);
 
     // As the session manager calls it when it only saves, or before a logout
@@ -83,7 +83,7 @@ void TestClosingSequence::sessionSaveEndsNothing()
 
     // The program goes on: later edits, the general fill, and a close that saves them.
     window->fillGeneralHolidays();
-    window->monthView()->toggleDay(int(m_model.gridStartDate.daysTo(QDate(2026, 1, 7))));
+    window->monthView()->toggleDay(int(window->monthView()->gridStartDate().daysTo(QDate(2026, 1, 7))));
     QVERIFY(window->close());
     QVERIFY(window->hasClosed());
     const QByteArray file = readFile(csvPath());
@@ -171,7 +171,6 @@ void TestClosingSequence::recoveryOfferComesBeforeTheFirstTab()
     CalendarModel saved;
     saved.setWeekStart(0);
     saved.fixPeriod(QDate(2026, 1, 1));
-    saved.setFirstCellDate(saved.computeFirstCellDate());
     saved.cellAt(QDate(2026, 1, 5))->memo1 = QStringLiteral("保存済み");
     QVERIFY(saveDayData(saved, csvPath()).ok);
     CalendarModel unsaved = saved;

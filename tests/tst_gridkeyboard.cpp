@@ -156,7 +156,7 @@ void TestGridKeyboard::arrowsMoveTheFrame()
     QTest::keyClick(focusedCell(), Qt::Key_Left);
     QCOMPARE(focusedCell()->index(), 0);
     // The commands act on the cell with the frame.
-    QCOMPARE(m_model.currentCell, 0);
+    QCOMPARE(m_window->monthView()->currentCell(), 0);
     // Only that one cell takes the focus.
     int focusable = 0;
     for (int i = 0; i < CalendarModel::GridCellCount; ++i)
@@ -167,7 +167,7 @@ void TestGridKeyboard::arrowsMoveTheFrame()
 void TestGridKeyboard::spaceTogglesAsAClick()
 {
     m_window->monthView()->setFocusCell(9, true);
-    m_model.currentCell = 30; // the mouse rests elsewhere
+    m_window->monthView()->setCurrentCell(30); // the mouse rests elsewhere
     QTest::keyClick(focusedCell(), Qt::Key_Space);
     QVERIFY(m_model.cellAt(QDate(2027, 5, 4))->isHoliday());
     QVERIFY(cell(9)->maru()->isVisibleTo(m_window.get()));
@@ -231,7 +231,7 @@ void TestGridKeyboard::menuKeysOpenThePopUpAtTheCell()
     QTRY_VERIFY(menu->isVisible());
     QVERIFY(cell(8)->rect().contains(cell(8)->mapFromGlobal(menu->pos())));
     QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("m_EDIT_FF"))->text(), QStringLiteral("平日にする(&F)"));
-    QCOMPARE(m_model.currentCell, 8);
+    QCOMPARE(m_window->monthView()->currentCell(), 8);
     menu->close();
 }
 

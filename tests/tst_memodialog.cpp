@@ -107,6 +107,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     CalendarModel m_model;
+    // The month view's state: the October 1999 grid, and the day the window edits.
+    QDate m_gridStart;
+    QDate m_day;
     std::unique_ptr<CalendarHistory> m_history;
 };
 
@@ -128,10 +131,9 @@ void TestMemoDialog::init()
     m_model = CalendarModel();
     m_model.setWeekStart(0);
     m_model.fixPeriod(QDate(1999, 4, 1));
-    m_model.setFirstCellDate(m_model.computeFirstCellDate());
     // The October 1999 tab: its grid starts on Sunday 26 September.
-    m_model.gridStartDate = weekStartOnOrBefore(QDate(1999, 10, 1), 0);
-    m_model.currentCell = 9;
+    m_gridStart = weekStartOnOrBefore(QDate(1999, 10, 1), 0);
+    m_day = m_gridStart.addDays(9);
     m_history = std::make_unique<CalendarHistory>(m_model);
 }
 
@@ -148,8 +150,8 @@ void TestMemoDialog::caption()
 {
     QFETCH(int, cell);
     QFETCH(QString, caption);
-    m_model.currentCell = cell;
-    MemoDialog dialog(m_model, nullptr, apply(), nullptr);
+    m_day = m_gridStart.addDays(cell);
+    MemoDialog dialog(m_model, m_day, nullptr, apply(), nullptr);
     QCOMPARE(dialog.objectName(), QStringLiteral("PIKOMEMO"));
     QCOMPARE(dialog.windowTitle(), caption);
     QCOMPARE(memoDialogCaption(QDate(2001, 1, 1)), QStringLiteral("メモの入力（2001年1月1日）"));
@@ -160,14 +162,14 @@ void TestMemoDialog::boxesFilledFromTheDay()
     m_model.cellAt(QDate(1999, 10, 5))->memo1 = QStringLiteral("体育の日");
     m_model.cellAt(QDate(1999, 10, 5))->memo2 = QStringLiteral("運動会");
     m_model.cellAt(QDate(1999, 10, 4))->memo1 = QStringLiteral("前の日");
-    MemoDialog dialog(m_model, nullptr, apply(), nullptr);
+    MemoDialog dialog(m_model, m_day, nullptr, apply(), nullptr);
     QCOMPARE(box(dialog, 0)->text(), QStringLiteral("体育の日"));
     QCOMPARE(box(dialog, 1)->text(), QStringLiteral("運動会"));
 }
 
 void TestMemoDialog::controlsAtTheirPlaces()
 {
-    MemoDialog dialog(m_model, nullptr, apply(), nullptr);
+    MemoDialog dialog(m_model, m_day, nullptr, apply(), nullptr);
     QCOMPARE(dialog.size(), Twips::toPixels(QSize(4605, 915), &dialog));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(dialog.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
@@ -202,7 +204,7 @@ void TestMemoDialog::controlsAtTheirPlaces()
 void TestMemoDialog::tabOrderAndFocus()
 {
     CellStandIn main;
-    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
+    MemoDialog dialog(m_model, m_day, main.panel, apply(), &main.window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QCOMPARE(QApplication::focusWidget(), box(dialog, 0));
@@ -236,7 +238,7 @@ void TestMemoDialog::okStoresBothLines()
     cell->memo2 = QStringLiteral("古い二");
 
     CellStandIn main;
-    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
+    MemoDialog dialog(m_model, m_day, main.panel, apply(), &main.window);
     dialog.show();
     // Empty both boxes as a user would.
     for (int i = 0; i < 2; ++i) {
@@ -261,7 +263,7 @@ void TestMemoDialog::okStoresBothLines()
 void TestMemoDialog::enterIsOk()
 {
     CellStandIn main;
-    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
+    MemoDialog dialog(m_model, m_day, main.panel, apply(), &main.window);
     dialog.show();
     type(box(dialog, 1), QStringLiteral("入力"));
     QTest::keyClick(box(dialog, 1), Qt::Key_Return);
@@ -285,7 +287,7 @@ void TestMemoDialog::nothingStored()
     cell->memo2 = QStringLiteral("二");
 
     CellStandIn main;
-    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
+    MemoDialog dialog(m_model, m_day, main.panel, apply(), &main.window);
     dialog.show();
     type(box(dialog, 0), QStringLiteral("変更"));
     type(box(dialog, 1), QStringLiteral("変更"));
@@ -309,7 +311,7 @@ void TestMemoDialog::opensBelowTheCell()
 {
     CellStandIn main;
     QVERIFY(QTest::qWaitForWindowExposed(&main.window));
-    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
+    MemoDialog dialog(m_model, m_day, main.panel, apply(), &main.window);
     const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -322,7 +324,7 @@ void TestMemoDialog::keptInsideTheScreen()
     const QRect available = main.window.screen()->availableGeometry();
     main.window.move(available.right() - 200, available.bottom() - 100);
     QVERIFY(QTest::qWaitForWindowExposed(&main.window));
-    MemoDialog dialog(m_model, main.panel, apply(), &main.window);
+    MemoDialog dialog(m_model, m_day, main.panel, apply(), &main.window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     // The outer frame meets the right and bottom limits.
@@ -352,7 +354,7 @@ void TestMemoDialog::placedAgainOnceFramed()
     const QPoint cell = main.panel->mapToGlobal(QPoint(0, 0));
     const QPoint cellBottomLeft(cell.x(), cell.y() + main.panel->height());
 
-    LateFramedDialog dialog(m_model, main.panel, apply(), &main.window);
+    LateFramedDialog dialog(m_model, m_day, main.panel, apply(), &main.window);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QApplication::processEvents();

@@ -113,7 +113,6 @@ CalendarModel calendarFrom(const QDate &start, int weekStart)
     CalendarModel model;
     model.setWeekStart(weekStart);
     model.fixPeriod(start);
-    model.setFirstCellDate(model.computeFirstCellDate());
     return model;
 }
 
@@ -213,17 +212,16 @@ void TestMemoProperty::textsTypedIntoTheMemoWindow()
     QRandomGenerator random(start);
     const QString path = m_dir.filePath(QStringLiteral("memo.CSV"));
     CalendarModel model = calendarFrom(QDate(2027, 1, 1), 0);
-    model.gridStartDate = model.firstCellDate();
     CalendarHistory history(model);
     const ApplyEdit apply = [&history](const CalendarEdit &edit) { return history.apply(edit); };
     QList<QPair<QString, QString>> typed;
     // Days of the period only: the leading days of the first grid are not saved.
     const int first = static_cast<int>(model.dayIndex(model.period().firstDay));
     for (int cell = first; cell < first + 200; ++cell) {
-        model.gridStartDate = model.firstCellDate().addDays(cell / 42 * 42);
-        model.currentCell = cell % 42;
+        // The month view's current day: cell % 42 of the grid starting cell / 42 * 42 days in.
+        const QDate day = model.firstCellDate().addDays(cell / 42 * 42).addDays(cell % 42);
         typed.append(QPair<QString, QString>());
-        MemoDialog dialog(model, nullptr, apply, nullptr);
+        MemoDialog dialog(model, day, nullptr, apply, nullptr);
         auto *line1 = dialog.findChild<QLineEdit *>(QStringLiteral("Text1(0)"));
         auto *line2 = dialog.findChild<QLineEdit *>(QStringLiteral("Text1(1)"));
         line1->clear();

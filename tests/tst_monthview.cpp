@@ -115,14 +115,14 @@ void TestMonthView::start()
 
 DayCellPanel *TestMonthView::cellOf(const QDate &date) const
 {
-    return m_window->monthView()->cell(static_cast<int>(m_model.gridStartDate.daysTo(date)));
+    return m_window->monthView()->cell(static_cast<int>(m_window->monthView()->gridStartDate().daysTo(date)));
 }
 
 void TestMonthView::monthStartingOnTheWeeksFirstDay()
 {
     start();
     MonthView *view = m_window->monthView();
-    QCOMPARE(m_model.gridStartDate, QDate(2026, 2, 1));
+    QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 2, 1));
     QCOMPARE(m_model.firstCellDate(), QDate(2026, 2, 1));
     for (int i = 0; i < 42; ++i) {
         DayCellPanel *cell = view->cell(i);
@@ -142,7 +142,7 @@ void TestMonthView::leadingDaysWithWeekFromMonday()
     m_settings->saveWholeNumber(Keys::WeekStart, 1);
     start();
     QCOMPARE(m_model.weekStart(), 1);
-    QCOMPARE(m_model.gridStartDate, QDate(2026, 1, 26));
+    QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 1, 26));
     QCOMPARE(m_model.firstCellDate(), QDate(2026, 1, 26));
     MonthView *view = m_window->monthView();
     QCOMPARE(view->cell(0)->caption(), QStringLiteral("26"));
@@ -159,7 +159,7 @@ void TestMonthView::weekFromSaturday()
     start();
     QCOMPARE(m_model.weekStart(), 6);
     // Sunday 1 February 2026: its week began on Saturday 31 January.
-    QCOMPARE(m_model.gridStartDate, QDate(2026, 1, 31));
+    QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 1, 31));
     QCOMPARE(m_model.firstCellDate(), QDate(2026, 1, 31));
     MonthView *view = m_window->monthView();
     QCOMPARE(view->cell(0)->caption(), QStringLiteral("31"));
@@ -204,7 +204,7 @@ void TestMonthView::decemberMonth()
     view->selectTab(tab);
     QCOMPARE(view->selectedTab(), tab);
     // Friday 1 December 2000: the grid starts on Sunday 26 November.
-    QCOMPARE(m_model.gridStartDate, QDate(2000, 11, 26));
+    QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2000, 11, 26));
     QCOMPARE(view->cell(5)->caption(), QStringLiteral("1"));
     QCOMPARE(view->cell(5)->background(), insideGrey);
     QCOMPARE(view->cell(35)->caption(), QStringLiteral("31"));
@@ -367,7 +367,7 @@ void TestMonthView::tabClickRefreshesThatMonth()
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
     QCOMPARE(view->selectedTab(), 3);
     // April 2026 starts on a Wednesday.
-    QCOMPARE(m_model.gridStartDate, QDate(2026, 3, 29));
+    QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 3, 29));
     QCOMPARE(view->cell(3)->caption(), QStringLiteral("1"));
     QCOMPARE(m_model.firstCellDate(), QDate(2026, 2, 1));
     QVERIFY(m_window->statusPanel(1)->text().endsWith(QStringLiteral("2026/4を処理中です。")));
@@ -382,9 +382,9 @@ void TestMonthView::clickOnTheSelectedTabShowsItsMonthAgain()
     // As after printing: the first month shows, the third tab stays selected.
     view->refreshMonthView(1);
     QCOMPARE(view->selectedTab(), 3);
-    QCOMPARE(m_model.gridStartDate, QDate(2026, 2, 1));
+    QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 2, 1));
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
-    QCOMPARE(m_model.gridStartDate, QDate(2026, 3, 29));
+    QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 3, 29));
     QVERIFY(m_window->statusPanel(1)->text().endsWith(QStringLiteral("2026/4を処理中です。")));
 }
 
@@ -468,13 +468,13 @@ void TestMonthView::mouseOnAnyPartOfACell()
     // A memo label covers this point; the click still belongs to the cell.
     const QPoint onMemo = cell->memo1()->geometry().center();
     QTest::mouseMove(cell, onMemo);
-    QTRY_COMPARE(m_model.currentCell, 17);
+    QTRY_COMPARE(m_window->monthView()->currentCell(), 17);
     QTest::mouseClick(cell, Qt::LeftButton, {}, onMemo);
-    QCOMPARE(m_model.cellAt(m_model.gridStartDate.addDays(17))->flag, qint16(-1));
+    QCOMPARE(m_model.cellAt(m_window->monthView()->gridStartDate().addDays(17))->flag, qint16(-1));
     // A click on a next-month cell marks that date.
     QTest::mouseClick(view->cell(40), Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(m_model.cellAt(QDate(2026, 3, 13))->flag, qint16(-1));
-    QCOMPARE(m_model.currentCell, 40);
+    QCOMPARE(m_window->monthView()->currentCell(), 40);
 }
 
 void TestMonthView::doubleClickCountsAsOneClick_data()
@@ -532,7 +532,7 @@ void TestMonthView::headerTextNeverSelected()
         QVERIFY(!box->hasFocus());
         QVERIFY(view->tabStrip()->isAncestorOf(QApplication::focusWidget()));
     }
-    QCOMPARE(m_model.cellAt(m_model.gridStartDate)->flag, qint16(0));
+    QCOMPARE(m_model.cellAt(m_window->monthView()->gridStartDate())->flag, qint16(0));
 }
 
 void TestMonthView::dayMenuCaption()
@@ -547,7 +547,7 @@ void TestMonthView::dayMenuCaption()
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(toggle->text(), QStringLiteral("平日にする(&F)"));
     menu->close();
-    QCOMPARE(m_model.currentCell, flagged->index());
+    QCOMPARE(m_window->monthView()->currentCell(), flagged->index());
     toggle->trigger();
     QCOMPARE(m_model.cellAt(QDate(2026, 2, 12))->flag, qint16(0));
 

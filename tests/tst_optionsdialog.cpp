@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "core/calendardocument.h"
 #include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
 #include "core/calendarnames.h"
@@ -353,7 +354,7 @@ void TestOptionsDialog::loadAndSave()
     writeDefaultsExcept(setting);
     if (!stored.isNull())
         m_settings->save(*setting, stored);
-    // The week start in use, as the weekday header set it up from the settings.
+    // The week start in use, as the open calendar took it from the settings.
     const int weekStart = m_settings->wholeNumber(Keys::WeekStart);
     m_model.setWeekStart(weekStart > 6 ? 0 : weekStart);
 
@@ -761,7 +762,12 @@ void TestOptionsDialog::questions()
     QCOMPARE(m_settings->text(Keys::LineH), QStringLiteral("1"));
     const int chosenDay = weekClicks.isEmpty() ? 0 : weekClicks.last();
     QCOMPARE(m_settings->text(Keys::WeekStart), QString::number(chosenDay));
-    QCOMPARE(m_model.weekStart(), chosenDay);
+    // The running calendar keeps the week start its day table was laid out
+    // with; the calendar of the next start takes the chosen day.
+    QCOMPARE(m_model.weekStart(), 0);
+    CalendarModel restarted;
+    CalendarDocument(restarted, *m_settings, m_messenger, m_dir->path()).fixPeriod();
+    QCOMPARE(restarted.weekStart(), chosenDay);
     QCOMPARE(m_settings->month(Keys::Start), QDate(2025, 1, 1).addMonths(sliderPosition));
 }
 
@@ -995,8 +1001,8 @@ void TestOptionsDialog::refusedRestartKeepsTheHeaderWithTheGrid()
     const QStringList names = weekdayNames(false);
     for (int column = 0; column < 7; ++column)
         QCOMPARE(window.monthView()->weekdayBox(column)->text(),
-            names[weekdayNumber(model.gridStartDate.addDays(column)) - 1]);
-    QCOMPARE(weekdayNumber(model.gridStartDate), 2);
+            names[weekdayNumber(window.monthView()->gridStartDate().addDays(column)) - 1]);
+    QCOMPARE(weekdayNumber(window.monthView()->gridStartDate()), 2);
 }
 
 QTEST_MAIN(TestOptionsDialog)

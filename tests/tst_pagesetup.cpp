@@ -123,7 +123,6 @@ void TestPageSetup::init()
     m_model = CalendarModel();
     m_model.setWeekStart(0);
     m_model.fixPeriod(QDate(2026, 4, 1));
-    m_model.setFirstCellDate(m_model.computeFirstCellDate());
     m_printer = std::make_unique<PrinterSetup>();
     m_helpContexts.clear();
 }

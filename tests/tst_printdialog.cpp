@@ -117,7 +117,6 @@ void TestPrintDialog::init()
     m_model = CalendarModel();
     m_model.setWeekStart(0);
     m_model.fixPeriod(QDate(1999, 4, 1));
-    m_model.setFirstCellDate(m_model.computeFirstCellDate());
     m_printerSetup = PrinterSetup();
     m_pdfFile = m_dir->filePath(QStringLiteral("calendar.pdf"));
     m_suggested.clear();

@@ -284,7 +284,6 @@ void TestPrintQueue::init()
     m_model = CalendarModel();
     m_model.setWeekStart(0);
     m_model.fixPeriod(QDate(2026, 10, 1));
-    m_model.setFirstCellDate(m_model.computeFirstCellDate());
     for (const QDate &day : { QDate(2026, 10, 12), QDate(2027, 1, 1), QDate(2027, 5, 3) })
         m_model.cellAt(day)->flag = -1;
     m_model.cellAt(QDate(2027, 1, 1))->memo1 = QStringLiteral("元日");

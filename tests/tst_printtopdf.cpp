@@ -43,7 +43,6 @@ bool givePicturesToEveryMonth(const PrintCommandHome &home)
 {
     CalendarModel model;
     model.fixPeriod(QDate(2026, 10, 1));
-    model.setFirstCellDate(model.computeFirstCellDate());
     loadDayData(model, dayDataPath(home.dataFolder));
     return giveNoisePicturesTo(model, QDir(home.home.path())) && saveDayData(model, dayDataPath(home.dataFolder)).ok;
 }
@@ -210,7 +209,6 @@ void useEmptyCalendar(const PrintCommandHome &home)
 {
     CalendarModel model;
     model.fixPeriod(QDate(2026, 10, 1));
-    model.setFirstCellDate(model.computeFirstCellDate());
     QVERIFY(saveDayData(model, dayDataPath(home.dataFolder)).ok);
 }
 } // namespace
@@ -411,7 +409,6 @@ void TestPrintToPdf::pictureThatCannotBeLoadedDoesNotCancel()
         QSKIP("poppler-utils (pdftotext, pdfinfo) are not installed");
     CalendarModel model;
     model.fixPeriod(QDate(2026, 10, 1));
-    model.setFirstCellDate(model.computeFirstCellDate());
     const QString missing = m_home->home.filePath(QStringLiteral("gone.jpg"));
     const QString picture = m_home->home.filePath(QStringLiteral("autumn.png"));
     QImage image(300, 200, QImage::Format_RGB32);

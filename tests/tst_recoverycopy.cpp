@@ -33,7 +33,6 @@ CalendarModel january2026()
     CalendarModel model;
     model.setWeekStart(0);
     model.fixPeriod(QDate(2026, 1, 1));
-    model.setFirstCellDate(model.computeFirstCellDate());
     return model;
 }
 } // namespace

@@ -124,7 +124,7 @@ QStringList mainWindowReads(SettingsStore &settings, const QString &folder)
     }
     reads << QStringLiteral("day font ") + fontText(model.dayFont);
     reads << QStringLiteral("day colours ") + coloursText(model.dayColours);
-    reads << QStringLiteral("grid starts ") + model.gridStartDate.toString(Qt::ISODate);
+    reads << QStringLiteral("grid starts ") + view->gridStartDate().toString(Qt::ISODate);
     for (int i = 0; i < CalendarModel::GridCellCount; ++i)
         reads << QStringLiteral("cell %1 %2").arg(view->cell(i)->caption(), view->cell(i)->numberColour().name());
     window.runClosingSequence();

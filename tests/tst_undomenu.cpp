@@ -164,7 +164,6 @@ void TestUndoMenu::fillUndoneBringsBackEveryMark()
     CalendarModel reread;
     reread.fixPeriod(QDate(2027, 4, 1));
     reread.setWeekStart(0);
-    reread.setFirstCellDate(reread.computeFirstCellDate());
     loadDayData(reread, dayDataPath(m_dir->path()));
     for (QDate d = reread.period().firstDay; d <= reread.period().lastDay; d = d.addDays(1))
         QVERIFY2(*reread.cellAt(d) == *m_model.cellAt(d), qPrintable(d.toString()));
@@ -175,7 +174,7 @@ void TestUndoMenu::memoWindowOkIsOneStep()
 {
     const QDate day(2027, 4, 16);
     DayCellPanel *panel = cellOf(day);
-    m_model.currentCell = panel->index();
+    m_window->monthView()->setCurrentCell(panel->index());
     QTimer::singleShot(0, this, [] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
@@ -255,7 +254,7 @@ void TestUndoMenu::memoWindowOkShowsTheShownLines()
     m_model.cellAt(day)->memo1 = QStringLiteral("古い一");
     m_model.cellAt(day)->memo2 = QStringLiteral("古い二");
     DayCellPanel *panel = cellOf(day);
-    m_model.currentCell = panel->index();
+    m_window->monthView()->setCurrentCell(panel->index());
     QTimer::singleShot(0, this, [line1, line2] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);

@@ -75,7 +75,7 @@ void MainWindow::createMenus()
     connect(menus.fillGeneralHolidays, &QAction::triggered, this, &MainWindow::fillGeneralHolidays);
     connect(menus.bulkInput, &QAction::triggered, this, &MainWindow::openBulkInput);
     m_dayMenu = menus.dayMenu;
-    connect(menus.toggleDay, &QAction::triggered, this, [this] { m_monthView->toggleDay(m_model.currentCell); });
+    connect(menus.toggleDay, &QAction::triggered, this, [this] { m_monthView->toggleDay(m_monthView->currentCell()); });
     connect(menus.dayMemo, &QAction::triggered, this, &MainWindow::openDayMemo);
     m_monthView->setDayMenu(m_dayMenu, menus.toggleDay, menus.dayMemo);
     connect(menus.options, &QAction::triggered, this, &MainWindow::openOptions);
@@ -130,7 +130,7 @@ void MainWindow::startUp()
     m_document.fixPeriod();
     // The tab strip was made with its twelve tabs, one per month of the period.
     m_monthView->setUpMonthTabs();
-    m_monthView->setUpWeekdayHeader();
+    m_monthView->showWeekdayHeader();
     m_document.load();
     m_messenger.setBusy(false);
     m_document.offerRecovery();
@@ -245,9 +245,10 @@ void MainWindow::openPrint()
 
 void MainWindow::openDayMemo()
 {
-    DayCellPanel *panel = m_monthView->cell(m_model.currentCell);
+    DayCellPanel *panel = m_monthView->cell(m_monthView->currentCell());
     MemoDialog dialog(
-        m_model, panel, [this](const CalendarEdit &edit) { return m_document.history().apply(edit); }, this);
+        m_model, m_monthView->currentDay(), panel, [this](const CalendarEdit &edit) { return m_document.apply(edit); },
+        this);
     dialog.exec();
 }
 
@@ -270,7 +271,7 @@ void MainWindow::openOptions()
     OptionsDialogHooks hooks;
     hooks.setUpMainWindow = [this] {
         m_monthView->setUpMonthTabs();
-        m_monthView->setUpWeekdayHeader();
+        m_monthView->showWeekdayHeader();
     };
     hooks.showFirstMonth = [this] {
         m_monthView->selectTab(1);
@@ -278,7 +279,6 @@ void MainWindow::openOptions()
     };
     // The restart ends the program the way every close does, saving the data.
     hooks.endProgram = [this] { return close(); };
-    hooks.showRunningWeekdayHeader = [this] { m_monthView->showWeekdayHeader(); };
     hooks.openHelp = [this] { openHelpTopic(QStringLiteral("options")); };
     hooks.openPictureHelp = [this] { openHelpTopic(QStringLiteral("pictures")); };
     hooks.applyEdit = [this](const CalendarEdit &edit) { return m_document.history().apply(edit); };

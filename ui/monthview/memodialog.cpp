@@ -21,9 +21,10 @@ QString memoDialogCaption(const QDate &day)
     return QStringLiteral("メモの入力（%1年%2月%3日）").arg(day.year()).arg(day.month()).arg(day.day());
 }
 
-MemoDialog::MemoDialog(const CalendarModel &model, QWidget *cellPanel, ApplyEdit applyEdit, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_cellPanel(cellPanel),
-      m_day(model.gridStartDate.addDays(model.currentCell)), m_applyEdit(std::move(applyEdit))
+MemoDialog::MemoDialog(
+    const CalendarModel &model, const QDate &day, QWidget *cellPanel, ApplyEdit applyEdit, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint), m_cellPanel(cellPanel), m_day(day),
+      m_applyEdit(std::move(applyEdit))
 {
     const DayCell *cell = model.cellAt(m_day);
     setObjectName(QStringLiteral("PIKOMEMO"));

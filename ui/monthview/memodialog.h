@@ -23,9 +23,10 @@ QString memoDialogCaption(const QDate &day);
 class MemoDialog : public QDialog
 {
 public:
-    // day = model.gridStartDate + model.currentCell; cellPanel is that cell's
-    // panel in the main window. OK hands the two lines to applyEdit.
-    MemoDialog(const CalendarModel &model, QWidget *cellPanel, ApplyEdit applyEdit, QWidget *parent = nullptr);
+    // day is the month view's current day; cellPanel is that cell's panel in
+    // the main window. OK hands the two lines to applyEdit.
+    MemoDialog(const CalendarModel &model, const QDate &day, QWidget *cellPanel, ApplyEdit applyEdit,
+        QWidget *parent = nullptr);
 
     QDate day() const { return m_day; }
     // Client area in twips.

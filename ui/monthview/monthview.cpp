@@ -148,7 +148,7 @@ MonthView::MonthView(CalendarModel &model, CalendarHistory &history, const Setti
     for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
         auto *cell = new DayCellPanel(i, this);
         cell->setGeometry(Twips::toPixels(180 + 1080 * (i % 7), 780 + 780 * (i / 7), 1035, 735, this));
-        connect(cell, &DayCellPanel::hovered, this, [this](int index) { m_model.currentCell = index; });
+        connect(cell, &DayCellPanel::hovered, this, [this](int index) { m_currentCell = index; });
         connect(cell, &DayCellPanel::clicked, this, &MonthView::toggleDay);
         connect(cell, &DayCellPanel::rightPressed, this, &MonthView::showDayMenu);
         // A click puts the keyboard's focus frame on the cell too.
@@ -245,12 +245,6 @@ void MonthView::setUpMonthTabs()
     }
 }
 
-void MonthView::setUpWeekdayHeader()
-{
-    m_model.setWeekStart(m_settings.weekStart());
-    showWeekdayHeader();
-}
-
 void MonthView::showWeekdayHeader()
 {
     const QStringList names = weekdayNames(m_settings.boolean(Keys::WDBlng));
@@ -278,7 +272,7 @@ void MonthView::refreshMonthView(int tabIndex)
     if (m_hintPanel)
         m_hintPanel->setText(QStringLiteral("Ｆ１を押すとヘルプが表示されます。　")
             + m.toString(QStringLiteral("yyyy/M")) + QStringLiteral("を処理中です。"));
-    m_model.gridStartDate = weekStartOnOrBefore(m, m_model.weekStart());
+    m_gridStartDate = weekStartOnOrBefore(m, m_model.weekStart());
     m_model.dayFont = loadFontSpec(m_settings, Keys::DayFontKeys);
     m_model.dayColours = dayColoursFrom(m_settings);
     const bool memo1Shown = m_settings.boolean(Keys::Memo1Flag);
@@ -286,17 +280,15 @@ void MonthView::refreshMonthView(int tabIndex)
     m_koyomiShown = KoyomiShown::read(m_settings);
     if (m_koyomiShown.any() && !m_koyomi)
         m_koyomi = std::make_unique<KoyomiCalendar>();
-    if (tabIndex == 1)
-        m_model.setFirstCellDate(m_model.gridStartDate);
 
     const QFont numberFont
         = fontFor(m_model.dayFont.name, m_model.dayFont.size, m_model.dayFont.bold, m_model.dayFont.italic);
     m_shownMonth = m;
     if (m_focusCell < 0)
-        setFocusCell(static_cast<int>(m_model.gridStartDate.daysTo(m)), false);
+        setFocusCell(static_cast<int>(m_gridStartDate.daysTo(m)), false);
     const QDate monthEnd = m.addMonths(1).addDays(-1);
     for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
-        const QDate d = m_model.gridStartDate.addDays(i);
+        const QDate d = m_gridStartDate.addDays(i);
         const bool outside = d < m || d > monthEnd;
         DayCellPanel *panel = m_cells[static_cast<size_t>(i)];
         panel->setNumberFont(numberFont);
@@ -315,14 +307,16 @@ void MonthView::toggleDay(int cellIndex)
         m_messenger.beep();
         return;
     }
-    ::toggleDay(m_history, m_model, m_model.gridStartDate.addDays(cellIndex));
+    const QDate date = m_gridStartDate.addDays(cellIndex);
+    if (m_model.cellAt(date))
+        m_history.apply(toggleDayEdit(date));
 }
 
 int MonthView::cellOf(const QDate &date) const
 {
-    if (!m_model.gridStartDate.isValid())
+    if (!m_gridStartDate.isValid())
         return -1;
-    const qint64 offset = m_model.gridStartDate.daysTo(date);
+    const qint64 offset = m_gridStartDate.daysTo(date);
     return offset >= 0 && offset < CalendarModel::GridCellCount ? static_cast<int>(offset) : -1;
 }
 
@@ -339,7 +333,7 @@ void MonthView::showDays(const QList<QDate> &dates)
 // and the marking settings as they are now.
 void MonthView::showCell(int cellIndex)
 {
-    const QDate d = m_model.gridStartDate.addDays(cellIndex);
+    const QDate d = m_gridStartDate.addDays(cellIndex);
     DayCellPanel *panel = m_cells[static_cast<size_t>(cellIndex)];
     const DayCell *cell = m_model.cellAt(d);
     const bool flagged = cell && cell->isHoliday();
@@ -376,7 +370,7 @@ bool MonthView::cellKeyPressed(int cellIndex, QKeyEvent *event)
     const int moved = focusCellAfterKey(cellIndex, event->key(), modifiers);
     if (moved >= 0 && (modifiers & ~Qt::ControlModifier) == Qt::NoModifier) {
         setFocusCell(moved, true);
-        m_model.currentCell = moved;
+        m_currentCell = moved;
         return true;
     }
     if (modifiers != Qt::NoModifier && !(modifiers == Qt::ShiftModifier && event->key() == Qt::Key_F10))
@@ -384,14 +378,14 @@ bool MonthView::cellKeyPressed(int cellIndex, QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Space:
         if (!event->isAutoRepeat()) {
-            m_model.currentCell = cellIndex;
+            m_currentCell = cellIndex;
             toggleDay(cellIndex);
         }
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!event->isAutoRepeat()) {
-            m_model.currentCell = cellIndex;
+            m_currentCell = cellIndex;
             if (m_memoAction && m_memoAction->isEnabled())
                 m_memoAction->trigger();
             else
@@ -409,7 +403,7 @@ bool MonthView::cellKeyPressed(int cellIndex, QKeyEvent *event)
 
 void MonthView::showDayMenuAtCell(int cellIndex)
 {
-    m_model.currentCell = cellIndex;
+    m_currentCell = cellIndex;
     DayCellPanel *panel = m_cells[static_cast<size_t>(cellIndex)];
     showDayMenu(cellIndex, panel->mapToGlobal(QPoint(panel->width() / 2, panel->height() / 2)));
 }
@@ -423,7 +417,7 @@ void MonthView::selectNeighbourTab(int step)
 
 void MonthView::showDayMenu(int cellIndex, const QPoint &globalPosition)
 {
-    const DayCell *cell = m_model.cellAt(m_model.gridStartDate.addDays(cellIndex));
+    const DayCell *cell = m_model.cellAt(m_gridStartDate.addDays(cellIndex));
     if (!cell || !m_dayMenu)
         return;
     m_toggleAction->setText(cell->isHoliday() ? QStringLiteral("平日にする(&F)") : QStringLiteral("休日にする(&F)"));

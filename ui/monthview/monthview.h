@@ -48,9 +48,7 @@ public:
     void setDayMenu(QMenu *menu, QAction *toggleAction, QAction *memoAction);
 
     void setUpMonthTabs();
-    // Fixes the model's week start from the settings and shows the header.
-    void setUpWeekdayHeader();
-    // The header for the week start the model already has.
+    // The header for the week start the calendar runs with.
     void showWeekdayHeader();
     void refreshMonthView(int tabIndex);
     void toggleDay(int cellIndex);
@@ -58,6 +56,13 @@ public:
     void showDays(const QList<QDate> &dates);
     // The cell that shows a date in the current grid, or -1.
     int cellOf(const QDate &date) const;
+    // The first date of the grid shown.
+    QDate gridStartDate() const { return m_gridStartDate; }
+    // The cell the day menu and the memo window work on: the one under the
+    // mouse, or the one a key was pressed in.
+    int currentCell() const { return m_currentCell; }
+    void setCurrentCell(int cellIndex) { m_currentCell = cellIndex; }
+    QDate currentDay() const { return m_gridStartDate.addDays(m_currentCell); }
     // The cell with the keyboard's focus frame (the one Tab reaches).
     int focusCell() const { return m_focusCell; }
     void setFocusCell(int cellIndex, bool takeFocus);
@@ -101,6 +106,8 @@ private:
     QAction *m_memoAction = nullptr;
     // The first day of the month the grid shows.
     QDate m_shownMonth;
+    QDate m_gridStartDate;
+    int m_currentCell = 0;
     int m_focusCell = -1;
     // The old calendar's items of the last refresh, and the calendar, made
     // when one of them is first turned on.

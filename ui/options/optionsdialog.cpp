@@ -113,8 +113,8 @@ QString monthListRowText(const QDate &month)
     return month.toString(QStringLiteral("yy/M"));
 }
 
-OptionsDialog::OptionsDialog(
-    CalendarModel &model, SettingsStore &settings, Messenger &messenger, OptionsDialogHooks hooks, QWidget *parent)
+OptionsDialog::OptionsDialog(const CalendarModel &model, SettingsStore &settings, Messenger &messenger,
+    OptionsDialogHooks hooks, QWidget *parent)
     : QDialog(parent, fixedDialogFlags), m_model(model), m_settings(settings), m_messenger(messenger),
       m_hooks(std::move(hooks))
 {
@@ -554,10 +554,9 @@ void OptionsDialog::saveMonthTab()
 void OptionsDialog::saveWeekTab()
 {
     const int weekStart = m_weekStart->checkedId();
-    if (weekStart >= 0) {
+    // Only stored: the running calendar keeps its week start until the restart.
+    if (weekStart >= 0)
         m_settings.saveWholeNumber(Keys::WeekStart, weekStart);
-        m_model.setWeekStart(weekStart);
-    }
     m_settings.saveBoolean(Keys::WDBlng, m_weekdayLanguage[0]->isChecked());
     saveFontSpec(m_settings, Keys::WeekDayFontKeys, m_fontSpecs[WeekdayFont]);
 }
@@ -592,7 +591,6 @@ void OptionsDialog::okClicked()
         }
         m_weekStartFlag = true;
     }
-    const int runningWeekStart = m_model.weekStart();
     save();
     m_settings.sync();
     if (m_hooks.setUpMainWindow)
@@ -600,13 +598,6 @@ void OptionsDialog::okClicked()
     if (m_weekStartFlag && m_hooks.endProgram && m_hooks.endProgram()) {
         accept();
         return;
-    }
-    if (m_weekStartFlag) {
-        // The program stays (its data could not be saved and the user chose to
-        // stay): the day table keeps the week start it was laid out with.
-        m_model.setWeekStart(runningWeekStart);
-        if (m_hooks.showRunningWeekdayHeader)
-            m_hooks.showRunningWeekdayHeader();
     }
     if (m_hooks.showFirstMonth)
         m_hooks.showFirstMonth();

@@ -30,15 +30,13 @@ class SettingsStore;
 // What the options window asks of the main window and of the common dialogs.
 struct OptionsDialogHooks
 {
-    // The month tabs and the weekday header from the new settings.
+    // The month tabs and the weekday header from the new settings (the
+    // header keeps the week start the calendar runs with).
     std::function<void()> setUpMainWindow;
     // Select the first month tab and refresh it.
     std::function<void()> showFirstMonth;
     // Close the main window by its closing sequence; false when it stays open.
     std::function<bool()> endProgram;
-    // The weekday header again for the week start the calendar runs with,
-    // when the program stays after a new week start was stored.
-    std::function<void()> showRunningWeekdayHeader;
     std::function<void()> openHelp;
     // The help on month pictures, for the picture file dialog.
     std::function<void()> openPictureHelp;
@@ -74,7 +72,7 @@ QString monthListRowText(const QDate &month);
 class OptionsDialog : public QDialog
 {
 public:
-    OptionsDialog(CalendarModel &model, SettingsStore &settings, Messenger &messenger, OptionsDialogHooks hooks,
+    OptionsDialog(const CalendarModel &model, SettingsStore &settings, Messenger &messenger, OptionsDialogHooks hooks,
         QWidget *parent = nullptr);
 
     // Set by a click on a week-start button after loading, and by a changed
@@ -128,7 +126,7 @@ private:
 
     void openMonthPicture(QTreeWidgetItem *row);
 
-    CalendarModel &m_model;
+    const CalendarModel &m_model;
     SettingsStore &m_settings;
     Messenger &m_messenger;
     OptionsDialogHooks m_hooks;
