@@ -45,7 +45,7 @@ MainWindow::MainWindow(
       m_ics(m_document, messenger, this, [this](const QString &text) { m_hintPanel->setText(text); })
 {
     setObjectName(QStringLiteral("PIKO"));
-    m_monthView = new MonthView(m_model, m_document.history(), m_settings, m_messenger, this);
+    m_monthView = new MonthView(model, m_document.history(), m_settings, m_messenger, this);
     m_monthView->setFixedSize(Twips::toPixels(QSize(clientWidthTwips, clientHeightTwips - statusBarHeightTwips), this));
     setCentralWidget(m_monthView);
     createMenus();
@@ -211,11 +211,14 @@ void MainWindow::fillGeneralHolidays()
         return;
     }
     m_fillRunning = true;
-    m_document.history().record(generalHolidayFillText(), [this] {
+    CalendarEdit fill;
+    fill.text = generalHolidayFillText();
+    fill.change = [this](CalendarModel &model) {
         ::fillGeneralHolidays(
-            m_model, *m_holidays, m_settings, m_messenger, [this](const QString &text) { m_hintPanel->setText(text); },
+            model, *m_holidays, m_settings, m_messenger, [this](const QString &text) { m_hintPanel->setText(text); },
             [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); });
-    });
+    };
+    m_document.apply(fill);
     m_fillRunning = false;
     if (m_closeRequested)
         QTimer::singleShot(0, this, &QWidget::close);
@@ -224,7 +227,7 @@ void MainWindow::fillGeneralHolidays()
 void MainWindow::openBulkInput()
 {
     BulkInputDialog dialog(
-        m_messenger, [this](const CalendarEdit &edit) { return m_document.history().apply(edit); },
+        m_messenger, [this](const CalendarEdit &edit) { return m_document.apply(edit); },
         [this] { m_monthView->refreshMonthView(m_monthView->selectedTab()); },
         [this](int context) { openHelpContext(context); }, this);
     dialog.exec();
@@ -281,7 +284,7 @@ void MainWindow::openOptions()
     hooks.endProgram = [this] { return close(); };
     hooks.openHelp = [this] { openHelpTopic(QStringLiteral("options")); };
     hooks.openPictureHelp = [this] { openHelpTopic(QStringLiteral("pictures")); };
-    hooks.applyEdit = [this](const CalendarEdit &edit) { return m_document.history().apply(edit); };
+    hooks.applyEdit = [this](const CalendarEdit &edit) { return m_document.apply(edit); };
     OptionsDialog dialog(m_model, m_settings, m_messenger, std::move(hooks), this);
     dialog.exec();
 }

@@ -79,7 +79,8 @@ private:
     void updateUndoActions();
 
     SettingsStore &m_settings;
-    CalendarModel &m_model;
+    // The calendar as the windows read it; it changes through m_document only.
+    const CalendarModel &m_model;
     Messenger &m_messenger;
     const QString m_programFolder;
     std::unique_ptr<HolidayClass> m_holidays;

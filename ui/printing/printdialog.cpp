@@ -57,7 +57,7 @@ private:
 };
 } // namespace
 
-PrintDialog::PrintDialog(CalendarModel &model, const SettingsStore &settings, HolidayClass &holidays,
+PrintDialog::PrintDialog(const CalendarModel &model, const SettingsStore &settings, HolidayClass &holidays,
     Messenger &messenger, PrinterSetup &printerSetup, Hooks hooks, QWidget *parent)
     : QDialog(parent,
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint

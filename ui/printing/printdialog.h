@@ -39,7 +39,7 @@ public:
         std::function<QString(QWidget *parent, const QString &suggested)> choosePdfFile;
     };
 
-    PrintDialog(CalendarModel &model, const SettingsStore &settings, HolidayClass &holidays, Messenger &messenger,
+    PrintDialog(const CalendarModel &model, const SettingsStore &settings, HolidayClass &holidays, Messenger &messenger,
         PrinterSetup &printerSetup, Hooks hooks, QWidget *parent = nullptr);
     ~PrintDialog() override;
 
@@ -63,7 +63,7 @@ private:
     void printOn(DrawingSurface &printer);
     std::unique_ptr<DrawingSurface> openPrinter(const QString &pdfFile);
 
-    CalendarModel &m_model;
+    const CalendarModel &m_model;
     const SettingsStore &m_settings;
     HolidayClass &m_holidays;
     Messenger &m_messenger;
