@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/cp932.h"
 
+#include "core/cp932table.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -54,16 +56,6 @@ qsizetype nextSwappedControl(QByteArrayView bytes, qsizetype from)
     return from;
 }
 
-bool endsInLoneLeadByte(QByteArrayView bytes)
-{
-    if (bytes.isEmpty() || !Cp932::isLeadByte(static_cast<unsigned char>(bytes.back())))
-        return false;
-    qsizetype i = 0;
-    while (i < bytes.size() - 1)
-        i += Cp932::characterWidth(bytes, i);
-    return i == bytes.size() - 1;
-}
-
 bool isAscii(QByteArrayView bytes)
 {
     for (const char c : bytes) {
@@ -111,27 +103,36 @@ qsizetype utf8SequenceWidth(QByteArrayView bytes, qsizetype i)
     return width;
 }
 
+// The character at i and its bytes; U+FFFD for a byte that begins none: a
+// lead byte without its trail byte, or a pair or byte that is no character.
+char16_t characterAt(QByteArrayView bytes, qsizetype i, qsizetype *width)
+{
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    *width = 1;
+    if (byte < 0x80)
+        return byte;
+    if (byte >= 0xA1 && byte <= 0xDF)
+        return char16_t(0xFF61 + (byte - 0xA1));
+    if (!Cp932::isLeadByte(byte) || i + 1 >= bytes.size())
+        return QChar::ReplacementCharacter;
+    const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+    if (!isTrailByte(trail))
+        return QChar::ReplacementCharacter;
+    *width = 2;
+    const int row = byte <= 0x9F ? byte - 0x81 : byte - 0xE0 + 31;
+    const int column = trail <= 0x7E ? trail - 0x40 : trail - 0x80 + 63;
+    const char16_t *const characters = Cp932::pairTable[row];
+    const char16_t c = characters ? characters[column] : 0;
+    return c ? c : char16_t(QChar::ReplacementCharacter);
+}
+
 bool isValidCp932(QByteArrayView bytes)
 {
-    thread_local ReusableConverter<QStringDecoder> decoder;
-    // The decoder raises its flag for a lead byte without its trail byte and
-    // for codes that have no character. A huge file is checked in pieces that end
-    // on a character boundary, so the check never holds the whole file's text.
-    constexpr qsizetype pieceSize = 256 * 1024;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = std::min(bytes.size(), start + pieceSize);
-        if (end < bytes.size()) {
-            end = start;
-            while (end < bytes.size() && end - start < pieceSize)
-                end += Cp932::characterWidth(bytes, end);
-        }
-        QStringDecoder &d = decoder.get();
-        const QString text = d.decode(bytes.sliced(start, end - start));
-        Q_UNUSED(text);
-        if (d.hasError())
+    // No character of CP932 is U+FFFD: it stands only for damaged bytes.
+    qsizetype width = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += width) {
+        if (characterAt(bytes, i, &width) == QChar::ReplacementCharacter)
             return false;
-        start = end;
     }
     return true;
 }
@@ -161,36 +162,24 @@ QByteArray cutToBytes(const QByteArray &bytes, qsizetype limit)
 
 QString decode(QByteArrayView bytes)
 {
-    thread_local ReusableConverter<QStringDecoder> decoder;
-    // The converter stands in for a damaged byte with U+001A: show it as the
-    // replacement character.
-    const auto run = [&](QByteArrayView part) {
-        QString text = QString(decoder.get().decode(part)).replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
-        // ...and drops a lead byte that ends the bytes without its trail byte.
-        if (endsInLoneLeadByte(part))
-            text += QChar(QChar::ReplacementCharacter);
-        return text;
-    };
-    qsizetype end = nextSwappedControl(bytes, 0);
-    if (end == bytes.size())
-        return run(bytes);
-    // None of the swapped bytes can be a trail byte, so the runs between them
-    // are whole characters.
-    QString out;
-    out.reserve(bytes.size());
-    qsizetype begin = 0;
-    for (;;) {
-        out += run(bytes.sliced(begin, end - begin));
-        if (end == bytes.size())
-            return out;
-        out += QChar(static_cast<unsigned char>(bytes[end]));
-        begin = end + 1;
-        end = nextSwappedControl(bytes, begin);
-    }
+    // By table rather than by the system's converter: opening the converter
+    // costs more than reading a calendar's files with it.
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    qsizetype length = 0;
+    qsizetype width = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += width)
+        out[length++] = characterAt(bytes, i, &width);
+    text.truncate(length);
+    return text;
 }
 
 std::optional<QByteArray> encode(QStringView text)
 {
+    // ASCII is itself in CP932 (the names looked up in the rule file are), so
+    // the converter is opened only for text beyond it.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     thread_local ReusableConverter<QStringEncoder> encoder;
     QByteArray bytes;
     bytes.reserve(text.size() * 2);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/cp932.h"
 
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTest>
 
 Q_DECLARE_METATYPE(Cp932::Encoding)
@@ -9,6 +11,44 @@ namespace {
 QByteArray cp932(const QString &text)
 {
     return Cp932::encode(text).value();
+}
+
+// The bytes as the system's converter reads them, the way the program read
+// them before it had a table of its own: the converter's stand-in U+001A and
+// a lone lead byte at the end become U+FFFD, and 0x1A, 0x1C and 0x7F (which the
+// converter rotates) are themselves. Sets `valid` to whether the converter
+// found nothing damaged.
+QString converterReading(QByteArrayView bytes, bool *valid)
+{
+    QStringDecoder raw("windows-31j", QStringDecoder::Flag::Stateless);
+    *valid = true;
+    QString text;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        const bool swapped = i < bytes.size() && (bytes[i] == 0x1A || bytes[i] == 0x1C || bytes[i] == 0x7F);
+        if (!swapped && i < bytes.size())
+            continue;
+        const QByteArrayView run = bytes.sliced(begin, i - begin);
+        QStringDecoder decoder("windows-31j", QStringDecoder::Flag::Stateless);
+        text += QString(decoder.decode(run)).replace(QChar(0x1A), QChar(QChar::ReplacementCharacter));
+        qsizetype k = 0;
+        while (k < run.size() - 1)
+            k += Cp932::characterWidth(run, k);
+        if (k == run.size() - 1 && Cp932::isLeadByte(static_cast<unsigned char>(run.back())))
+            text += QChar(QChar::ReplacementCharacter);
+        if (swapped)
+            text += QChar(static_cast<unsigned char>(bytes[i]));
+        begin = i + 1;
+    }
+    (void)QString(raw.decode(bytes));
+    *valid = !raw.hasError();
+    return text;
+}
+
+// What detectEncoding makes of bytes the converter finds valid or not.
+Cp932::Encoding expectedEncoding(QByteArrayView bytes, bool validCp932)
+{
+    return validCp932 || !Cp932::isValidUtf8(bytes) ? Cp932::Encoding::Cp932 : Cp932::Encoding::Utf8;
 }
 } // namespace
 
@@ -27,6 +67,8 @@ private slots:
     void bytesBelow0x80AreThemselves();
     void damagedBytesBecomeReplacementCharacters_data();
     void damagedBytesBecomeReplacementCharacters();
+    void everyByteAndPairReadsAsTheConverterReadsIt();
+    void mixedBytesReadAsTheConverterReadsThem();
 };
 
 void TestCp932::fileEncoding_data()
@@ -179,6 +221,39 @@ void TestCp932::damagedBytesBecomeReplacementCharacters()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(Cp932::decode(bytes), text);
+}
+
+void TestCp932::everyByteAndPairReadsAsTheConverterReadsIt()
+{
+    for (int first = 0; first < 256; ++first) {
+        for (int second = -1; second < 256; ++second) {
+            const char pair[2] = { char(first), char(second) };
+            const QByteArrayView bytes(pair, second < 0 ? 1 : 2);
+            bool valid = false;
+            const QString expected = converterReading(bytes, &valid);
+            if (Cp932::decode(bytes) != expected
+                || Cp932::detectEncoding(bytes).encoding != expectedEncoding(bytes, valid))
+                QFAIL(qPrintable(QStringLiteral("bytes %1").arg(QString::fromLatin1(bytes.toByteArray().toHex(' ')))));
+        }
+    }
+}
+
+void TestCp932::mixedBytesReadAsTheConverterReadsThem()
+{
+    // Lead bytes, trail bytes, kana, damaged and swapped bytes side by side, so
+    // that a character's reading never depends on its neighbours.
+    const QByteArray alphabet("\x81\x82\x88\x9F\xE0\xEA\xED\xFA\xFC\x40\x7E\x80\xA0\xA1\xDF\xFD\xFF"
+                              "\x1A\x1C\x7F\x5C\x00 a\xA2\x9E\xF0\xE3");
+    QRandomGenerator random(19);
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes(1 + random.bounded(12), Qt::Uninitialized);
+        for (char &byte : bytes)
+            byte = random.bounded(4) == 0 ? char(random.bounded(256)) : alphabet[random.bounded(alphabet.size())];
+        bool valid = false;
+        const QString expected = converterReading(bytes, &valid);
+        QCOMPARE(Cp932::decode(bytes), expected);
+        QCOMPARE(Cp932::detectEncoding(bytes).encoding, expectedEncoding(bytes, valid));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCp932)
