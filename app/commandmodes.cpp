@@ -4,7 +4,6 @@
 
 #include "core/settingsstore.h"
 #include "holidays/listholidays.h"
-#include "ical/icalendarcommands.h"
 #include "koyomi/koyomi.h"
 #include "koyomi/listkoyomi.h"
 #include "print/printtopdf.h"
@@ -51,24 +50,28 @@ int runPrintToPngMode(const ModeContext &context)
     return runPrintToPng(context.arguments, settings, context.programFolder, context.out, context.err);
 }
 
+// The printer modes are in the desktop module, with CUPS; the iCalendar
+// modes in their own, with libical.
+int runInModule(const char *module, const char *name, const ModeContext &context)
+{
+    using Mode = int (*)(const ModeContext &);
+    const auto mode = reinterpret_cast<Mode>(moduleFunction(module, name));
+    return mode ? mode(context) : 1;
+}
+
+int runInDesktopModule(const char *name, const ModeContext &context)
+{
+    return runInModule("libpiko_desktop.so", name, context);
+}
+
 int runExportIcsMode(const ModeContext &context)
 {
-    const SettingsStore settings;
-    return runExportIcs(context.arguments, settings, context.programFolder, context.out, context.err);
+    return runInModule("libpiko_ics.so", "pikoExportIcs", context);
 }
 
 int runImportIcsMode(const ModeContext &context)
 {
-    const SettingsStore settings;
-    return runImportIcs(context.arguments, settings, context.programFolder, context.out, context.err);
-}
-
-// The printer modes are in the desktop module, with CUPS.
-int runInDesktopModule(const char *name, const ModeContext &context)
-{
-    using Mode = int (*)(const ModeContext &);
-    const auto mode = reinterpret_cast<Mode>(desktopModuleFunction(name));
-    return mode ? mode(context) : 1;
+    return runInModule("libpiko_ics.so", "pikoImportIcs", context);
 }
 
 int runPrintToPrinterMode(const ModeContext &context)

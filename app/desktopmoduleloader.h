@@ -2,9 +2,12 @@
 #pragma once
 
 // The window and the printer modes live in a module beside the program,
-// libpiko_desktop.so, opened only when they are wanted: the other modes then
-// start without the widget, print and CUPS libraries.
+// libpiko_desktop.so, and the iCalendar modes in libpiko_ics.so, each opened
+// only when it is wanted: the other modes then start without the widget,
+// print, CUPS and iCalendar libraries.
 
-// The module's function of that name, or null when the module cannot be
-// opened or lacks it (the reason is on standard error).
+// The function of that name in the module file beside the program, or null
+// when the module cannot be opened or lacks it (the reason is on standard error).
+void *moduleFunction(const char *moduleFile, const char *name);
+// The same in libpiko_desktop.so.
 void *desktopModuleFunction(const char *name);

@@ -9,7 +9,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(file lib/piko/piko lib/piko/libpiko_desktop.so lib/piko/Holiday.ini lib/piko/PIKO.hlp bin/piko share/applications/piko.desktop)
+foreach(file lib/piko/piko lib/piko/libpiko_desktop.so lib/piko/libpiko_ics.so lib/piko/Holiday.ini lib/piko/PIKO.hlp bin/piko share/applications/piko.desktop)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "missing after install: ${file}")
   endif()

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+// The iCalendar modes, loaded only when one of them is asked for: the other
+// command-line modes never load the iCalendar library.
+#include "app/commandline.h"
+#include "core/settingsstore.h"
+#include "ical/icalendarcommands.h"
+
+extern "C" Q_DECL_EXPORT int pikoExportIcs(const ModeContext &context)
+{
+    const SettingsStore settings;
+    return runExportIcs(context.arguments, settings, context.programFolder, context.out, context.err);
+}
+
+extern "C" Q_DECL_EXPORT int pikoImportIcs(const ModeContext &context)
+{
+    const SettingsStore settings;
+    return runImportIcs(context.arguments, settings, context.programFolder, context.out, context.err);
+}
