@@ -3,7 +3,7 @@
 #include "core/calendarmodel.h"
 #include "core/settingsstore.h"
 #include "tests/fakemessenger.h"
-#include "ui/common/frameplacement.h"
+#include "ui/common/windowframe.h"
 #include "ui/mainwindow/mainwindow.h"
 
 #include <QApplication>
@@ -145,7 +145,7 @@ void TestWindowPosition::placedByTheFrameOnceKnown()
 
     // Until the frame is known, the frame is guessed: the client area lies
     // inside the guess, whose corner stands at the window's place.
-    const QMargins guess = FramePlacement::guessedMargins(&window);
+    const QMargins guess = WindowFrame::guessedMargins(&window);
     const QPoint place = window.geometry().topLeft() - QPoint(guess.left(), guess.top());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     if (onScreen)

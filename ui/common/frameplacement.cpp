@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/common/frameplacement.h"
 
+#include "ui/common/windowframe.h"
+
 #include <QEvent>
-#include <QStyle>
 #include <QWidget>
 #include <QWindow>
 
@@ -19,19 +20,11 @@ std::optional<QMargins> FramePlacement::windowManagerMargins(const QWidget *wind
     return handle->frameMargins();
 }
 
-QMargins FramePlacement::guessedMargins(const QWidget *window)
-{
-    const QStyle *style = window->style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
-    const int caption = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QMargins(border, caption, border, border);
-}
-
 QMargins FramePlacement::margins()
 {
     if (const std::optional<QMargins> known = m_knownMargins())
         m_lastKnownMargins = known;
-    return m_lastKnownMargins.value_or(guessedMargins(m_window));
+    return m_lastKnownMargins.value_or(WindowFrame::guessedMargins(m_window));
 }
 
 void FramePlacement::place()

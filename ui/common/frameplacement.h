@@ -26,10 +26,9 @@ public:
 
     // What the window system reports for a shown, exposed window.
     static std::optional<QMargins> windowManagerMargins(const QWidget *window);
-    // The style's idea of a caption and a border.
-    static QMargins guessedMargins(const QWidget *window);
 
-    // The frame known now, else the last one known, else the guess.
+    // The frame known now, else the last one known, else the window frame's
+    // guess.
     QMargins margins();
     // The frame the window was last placed by.
     QMargins placedByMargins() const { return m_placedByMargins; }

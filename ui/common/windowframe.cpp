@@ -6,6 +6,17 @@
 
 namespace WindowFrame {
 
+int guessedCaptionHeight(const QWidget *window)
+{
+    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+}
+
+QMargins guessedMargins(const QWidget *window)
+{
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    return QMargins(border, guessedCaptionHeight(window) + border, border, border);
+}
+
 QMargins frameMargins(const QWidget *window)
 {
     const QRect frame = window->frameGeometry();
@@ -13,10 +24,7 @@ QMargins frameMargins(const QWidget *window)
     if (frame != client)
         return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
             frame.bottom() - client.bottom());
-    const QStyle *style = window->style();
-    const int border = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
-    const int caption = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QMargins(border, caption + border, border, border);
+    return guessedMargins(window);
 }
 
 QSize outerSizePixels(const QWidget *window)
@@ -29,7 +37,7 @@ int captionHeightPixels(const QWidget *window)
 {
     if (window->frameGeometry() != window->geometry())
         return window->geometry().top() - window->frameGeometry().top();
-    return window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return guessedCaptionHeight(window);
 }
 
 void resizeOuter(QWidget *window, const QSize &outerPixels)

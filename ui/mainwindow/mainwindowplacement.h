@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ui/common/frameplacement.h"
+#include "ui/geometry/storedposition.h"
 
 #include <QPoint>
 
@@ -20,20 +21,15 @@ public:
     // From the window's show event.
     void watch();
     void store(SettingsStore &settings) const;
-    double leftTwips() const { return m_leftTwips; }
-    double topTwips() const { return m_topTwips; }
+    double leftTwips() const { return m_position.leftTwips(); }
+    double topTwips() const { return m_position.topTwips(); }
 
 private:
     void placeFrameAt(const QMargins &frameMargins);
-    QPoint onSomeScreen(const QPoint &topLeft) const;
 
     QWidget *m_window;
     FramePlacement::KnownMargins m_knownFrameMargins;
-    // Where the window was placed, in twips and pixels, so an unmoved window
-    // stores the same twips it was read with.
-    double m_leftTwips = 100;
-    double m_topTwips = 100;
-    QPoint m_pixels;
+    StoredPosition m_position;
     // Where the client area was put, inside the frame placed by.
     QPoint m_client;
     FramePlacement *m_placement = nullptr;
