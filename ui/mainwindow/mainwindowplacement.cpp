@@ -38,6 +38,9 @@ void MainWindowPlacement::place(const SettingsStore &settings)
         areas.append(screen->availableGeometry());
     const QScreen *primary = QGuiApplication::primaryScreen();
     // The frame as it will be: the client's size, and a caption above it.
+    // The guessed borders are left out: a window manager's are a pixel or
+    // none, and the style's would leave a window brought back short of the
+    // screen's edges.
     const int caption = WindowFrame::guessedCaptionHeight(m_window);
     const QSize outer = m_window->sizeHint() + QSize(0, caption);
     m_position = m_position.broughtOnto(
