@@ -7,24 +7,98 @@
 
 #include <cups/cups.h>
 
+#include <dlfcn.h>
+
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 namespace CupsQueue {
 
 namespace {
+// libcups brings some twenty libraries (TLS, Kerberos, DNS-SD) whose loading
+// would weigh on every start of the window; it is opened at the first
+// question to the scheduler instead.
+#define PIKO_CUPS_FUNCTIONS(F)                                                                                         \
+    F(cupsAddOption)                                                                                                   \
+    F(cupsCancelJob2)                                                                                                  \
+    F(cupsDoRequest)                                                                                                   \
+    F(cupsFreeDests)                                                                                                   \
+    F(cupsFreeOptions)                                                                                                 \
+    F(cupsGetDests2)                                                                                                   \
+    F(cupsGetOption)                                                                                                   \
+    F(cupsLastError)                                                                                                   \
+    F(cupsLastErrorString)                                                                                             \
+    F(cupsPrintFile2)                                                                                                  \
+    F(cupsServer)                                                                                                      \
+    F(cupsUser)                                                                                                        \
+    F(httpAssembleURIf)                                                                                                \
+    F(ippAddInteger)                                                                                                   \
+    F(ippAddString)                                                                                                    \
+    F(ippAddStrings)                                                                                                   \
+    F(ippDelete)                                                                                                       \
+    F(ippFindAttribute)                                                                                                \
+    F(ippGetBoolean)                                                                                                   \
+    F(ippGetCount)                                                                                                     \
+    F(ippGetInteger)                                                                                                   \
+    F(ippGetString)                                                                                                    \
+    F(ippNewRequest)                                                                                                   \
+    F(ippPort)
+
+struct Cups
+{
+#define PIKO_CUPS_POINTER(name) decltype(&::name) name = nullptr;
+    PIKO_CUPS_FUNCTIONS(PIKO_CUPS_POINTER)
+#undef PIKO_CUPS_POINTER
+};
+
+constexpr const char *cupsLibraryName = "libcups.so.2";
+
+// Null when the library or one of its functions is missing.
+const Cups *cups()
+{
+    static const std::optional<Cups> library = []() -> std::optional<Cups> {
+        void *handle = dlopen(cupsLibraryName, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return std::nullopt;
+        Cups functions;
+        bool complete = true;
+        const auto take = [&](auto &slot, const char *name) {
+            slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(handle, name));
+            complete = complete && slot;
+        };
+#define PIKO_CUPS_TAKE(name) take(functions.name, #name);
+        PIKO_CUPS_FUNCTIONS(PIKO_CUPS_TAKE)
+#undef PIKO_CUPS_TAKE
+        if (!complete) {
+            dlclose(handle);
+            return std::nullopt;
+        }
+        return functions;
+    }();
+    return library ? &*library : nullptr;
+}
+#undef PIKO_CUPS_FUNCTIONS
+
+QString missingLibrary()
+{
+    return QStringLiteral("CUPS のライブラリ (%1) を読み込めません。").arg(QString::fromLatin1(cupsLibraryName));
+}
+
 struct IppDeleter
 {
-    void operator()(ipp_t *ipp) const { ippDelete(ipp); }
+    void operator()(ipp_t *ipp) const { cups()->ippDelete(ipp); }
 };
 using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
 QString lastError()
 {
     // Without a connection libcups has only the socket's errno to give.
-    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || cupsLastError() == IPP_STATUS_ERROR_INTERNAL)
+    if (cups()->cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+        || cups()->cupsLastError() == IPP_STATUS_ERROR_INTERNAL)
         return QStringLiteral("CUPS のスケジューラー (%1) に接続できません: %2")
-            .arg(QString::fromUtf8(cupsServer()), QString::fromUtf8(cupsLastErrorString()));
-    return QString::fromUtf8(cupsLastErrorString());
+            .arg(QString::fromUtf8(cups()->cupsServer()), QString::fromUtf8(cups()->cupsLastErrorString()));
+    return QString::fromUtf8(cups()->cupsLastErrorString());
 }
 
 bool isFailure(ipp_status_t status)
@@ -41,33 +115,34 @@ QByteArray printerPart(const QString &queue)
 QByteArray printerUri(const QByteArray &printer)
 {
     char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-        printer.constData());
+    cups()->httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cups()->ippPort(),
+        "/printers/%s", printer.constData());
     return uri;
 }
 
 ipp_t *newRequest(ipp_op_t operation, const QByteArray &printer, const std::initializer_list<const char *> &wanted)
 {
-    ipp_t *request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(printer).constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", static_cast<int>(wanted.size()),
-        nullptr, wanted.begin());
+    ipp_t *request = cups()->ippNewRequest(operation);
+    cups()->ippAddString(
+        request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri(printer).constData());
+    cups()->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups()->cupsUser());
+    cups()->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+        static_cast<int>(wanted.size()), nullptr, wanted.begin());
     return request;
 }
 
 QString textOf(ipp_t *response, const char *name)
 {
-    ipp_attribute_t *attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
-    return attribute ? QString::fromUtf8(ippGetString(attribute, 0, nullptr)) : QString();
+    ipp_attribute_t *attribute = cups()->ippFindAttribute(response, name, IPP_TAG_ZERO);
+    return attribute ? QString::fromUtf8(cups()->ippGetString(attribute, 0, nullptr)) : QString();
 }
 
 QStringList keywordsOf(ipp_t *response, const char *name)
 {
     QStringList keywords;
-    if (ipp_attribute_t *attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD)) {
-        for (int i = 0; i < ippGetCount(attribute); ++i)
-            keywords << QString::fromUtf8(ippGetString(attribute, i, nullptr));
+    if (ipp_attribute_t *attribute = cups()->ippFindAttribute(response, name, IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < cups()->ippGetCount(attribute); ++i)
+            keywords << QString::fromUtf8(cups()->ippGetString(attribute, i, nullptr));
     }
     return keywords;
 }
@@ -98,13 +173,13 @@ QString jobProblem(const QString &queue, const QByteArray &printer, int job)
 {
     ipp_t *request = newRequest(
         IPP_OP_GET_JOB_ATTRIBUTES, printer, { "job-state", "job-state-reasons", "job-printer-state-message" });
-    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    cups()->ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    const Ipp response(cups()->cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
     // A job the scheduler took and cannot tell about now is still its job.
-    if (!response || isFailure(cupsLastError()))
+    if (!response || isFailure(cups()->cupsLastError()))
         return {};
-    ipp_attribute_t *stateAttribute = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
-    const int state = stateAttribute ? ippGetInteger(stateAttribute, 0) : IPP_JSTATE_PENDING;
+    ipp_attribute_t *stateAttribute = cups()->ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    const int state = stateAttribute ? cups()->ippGetInteger(stateAttribute, 0) : IPP_JSTATE_PENDING;
     if (state < IPP_JSTATE_STOPPED || state == IPP_JSTATE_COMPLETED)
         return {};
     const QString sentence = state == IPP_JSTATE_STOPPED
@@ -122,10 +197,14 @@ QString jobProblem(const QString &queue, const QByteArray &printer, int job)
 QList<Queue> queues(QString *problem)
 {
     problem->clear();
+    if (!cups()) {
+        *problem = missingLibrary();
+        return {};
+    }
     cups_dest_t *dests = nullptr;
-    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups()->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
     // A scheduler without queues answers "not found"; that is no failure.
-    if (count == 0 && isFailure(cupsLastError()) && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+    if (count == 0 && isFailure(cups()->cupsLastError()) && cups()->cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
         *problem = withDetail(QStringLiteral("CUPS にプリンタの一覧を問い合わせられません。"), lastError());
     QList<Queue> list;
     for (int i = 0; i < count; ++i) {
@@ -134,24 +213,28 @@ QList<Queue> queues(QString *problem)
         queue.name = QString::fromUtf8(dest.name);
         if (dest.instance)
             queue.name += QLatin1Char('/') + QString::fromUtf8(dest.instance);
-        queue.description = QString::fromUtf8(cupsGetOption("printer-info", dest.num_options, dest.options));
+        queue.description = QString::fromUtf8(cups()->cupsGetOption("printer-info", dest.num_options, dest.options));
         if (queue.description.isEmpty())
             queue.description = queue.name;
         queue.isDefault = dest.is_default != 0;
         list << queue;
     }
-    cupsFreeDests(count, dests);
+    cups()->cupsFreeDests(count, dests);
     return list;
 }
 
 State stateOf(const QString &queue)
 {
     State state;
+    if (!cups()) {
+        state.problem = missingLibrary();
+        return state;
+    }
     const QByteArray printer = printerPart(queue);
     ipp_t *request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer,
         { "printer-info", "printer-state", "printer-state-message", "printer-is-accepting-jobs" });
-    const Ipp response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    const ipp_status_t status = cupsLastError();
+    const Ipp response(cups()->cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    const ipp_status_t status = cups()->cupsLastError();
     if (printer.isEmpty() || status == IPP_STATUS_ERROR_NOT_FOUND) {
         state.problem = QStringLiteral("プリンタ「%1」がありません。").arg(queue);
         return state;
@@ -165,10 +248,10 @@ State stateOf(const QString &queue)
     state.description = textOf(response.get(), "printer-info");
     if (state.description.isEmpty())
         state.description = queue;
-    ipp_attribute_t *printerState = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
-    state.stopped = printerState && ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
-    ipp_attribute_t *accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    state.acceptingJobs = accepting && ippGetBoolean(accepting, 0);
+    ipp_attribute_t *printerState = cups()->ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+    state.stopped = printerState && cups()->ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
+    ipp_attribute_t *accepting = cups()->ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    state.acceptingJobs = accepting && cups()->ippGetBoolean(accepting, 0);
     state.message = textOf(response.get(), "printer-state-message");
     return state;
 }
@@ -176,12 +259,16 @@ State stateOf(const QString &queue)
 Submission submitPdf(const QString &queue, const QString &pdfFile, const QString &title, const QPageSize &paper)
 {
     Submission result;
+    if (!cups()) {
+        result.reason = withDetail(QStringLiteral("プリンタ「%1」に印刷できません。").arg(queue), missingLibrary());
+        return result;
+    }
     const QByteArray printer = printerPart(queue);
     cups_option_t *options = nullptr;
-    int optionCount = cupsAddOption("media", mediaOf(paper).constData(), 0, &options);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.constData(), QFile::encodeName(pdfFile).constData(),
-        title.toUtf8().constData(), optionCount, options);
-    cupsFreeOptions(optionCount, options);
+    int optionCount = cups()->cupsAddOption("media", mediaOf(paper).constData(), 0, &options);
+    const int job = cups()->cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.constData(),
+        QFile::encodeName(pdfFile).constData(), title.toUtf8().constData(), optionCount, options);
+    cups()->cupsFreeOptions(optionCount, options);
     if (job == 0) {
         const QString reason = lastError();
         // What the administrator gave as the reason for refusing, if anything.
@@ -200,7 +287,7 @@ Submission submitPdf(const QString &queue, const QString &pdfFile, const QString
         // A stopped printer takes jobs and keeps them until someone starts it.
         const State after = stateOf(queue);
         if (after.stopped) {
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+            cups()->cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
             result.reason = stoppedReason(queue, after.message);
         }
     }
