@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,15 +47,29 @@ public:
 protected:
     QSize tabSizeHint(int index) const override
     {
-        QSize size = QTabBar::tabSizeHint(index);
+        // The bar asks for every tab's size whenever a tab is added or
+        // renamed; a caption's size stays the same while the font and the
+        // style do.
+        const QString caption = tabText(index);
+        auto found = m_captionSizes.constFind(caption);
+        if (found == m_captionSizes.constEnd())
+            found = m_captionSizes.insert(caption, QTabBar::tabSizeHint(index));
+        QSize size = found.value();
         if (m_tabWidth > 0)
             size.setWidth(m_tabWidth);
         return size;
     }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_captionSizes.clear();
+        QTabBar::changeEvent(event);
+    }
 
 private:
     int m_tabWidth = 0;
+    mutable QHash<QString, QSize> m_captionSizes;
 };
 
 // Narrow tabs need less padding than the style gives, or their captions are cut.
