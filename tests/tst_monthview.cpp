@@ -59,6 +59,7 @@ private slots:
     void dayColours();
     void circlesAndMemos_data();
     void circlesAndMemos();
+    void circleComesUnderTheMemoLines();
     void tabClickRefreshesThatMonth();
     void clickOnTheSelectedTabShowsItsMonthAgain();
     void dayNumberClearOfTheFirstMemoLine();
@@ -357,6 +358,27 @@ void TestMonthView::circlesAndMemos()
     // Cells of the next month show their own memos.
     QCOMPARE(cellOf(QDate(2026, 3, 2))->memo1()->text(), memo1 ? QStringLiteral("翌月") : QString());
     QCOMPARE(m_window->findChild<QAction *>(QStringLiteral("m_EDIT_m"))->isEnabled(), memo1 || memo2);
+}
+
+void TestMonthView::circleComesUnderTheMemoLines()
+{
+    // The circle of a day marked after its memos were shown is drawn under
+    // them, as in a cell that was marked from the start.
+    m_settings->saveBoolean(Keys::Holiday2, true);
+    m_settings->save(Keys::Memo1Flag, QStringLiteral("True"));
+    m_settings->save(Keys::Memo2Flag, QStringLiteral("True"));
+    start();
+    const QDate day(2026, 2, 12);
+    *m_model.cellAt(day) = DayCell { 0, QStringLiteral("打ち合わせ"), QStringLiteral("午後") };
+    m_window->monthView()->refreshMonthView(1);
+    DayCellPanel *cell = cellOf(day);
+    m_window->monthView()->toggleDay(cell->index());
+    QVERIFY(cell->maru()->isVisibleTo(cell));
+    const QObjectList stack = cell->children();
+    QVERIFY(stack.indexOf(cell->maru()) < stack.indexOf(cell->memo1()));
+    QVERIFY(stack.indexOf(cell->memo1()) < stack.indexOf(cell->memo2()));
+    QCOMPARE(cell->memo1()->text(), QStringLiteral("打ち合わせ"));
+    QVERIFY(cell->memo2()->isVisibleTo(cell));
 }
 
 void TestMonthView::tabClickRefreshesThatMonth()

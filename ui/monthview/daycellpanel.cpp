@@ -15,13 +15,55 @@
 #include <QPainter>
 
 namespace {
-QLabel *makeLabel(const QString &name, const QRect &geometry, QWidget *parent)
+const QString circleText = QStringLiteral("○");
+
+// The labels' places in a cell, the same in every cell.
+struct CellLabels
+{
+    QRect circle;
+    QRect line1;
+    QRect line2;
+};
+
+QFont circleFont()
+{
+    return fontFor(QStringLiteral("ＭＳ 明朝"), 36);
+}
+
+// The memo lines are as tall as a small text line; their font fits that height.
+QFont memoLineFont(int lineHeight)
+{
+    QFont font = fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9);
+    font.setPixelSize(std::max(8, lineHeight - 2));
+    return font;
+}
+
+const CellLabels &cellLabels(const QWidget *cell)
+{
+    static QHash<QPair<double, double>, CellLabels> byScale;
+    const QPair<double, double> scale(Twips::perPixelX(cell), Twips::perPixelY(cell));
+    auto found = byScale.constFind(scale);
+    if (found == byScale.constEnd()) {
+        CellLabels labels;
+        labels.circle = Twips::toPixels(0, 0, 855, 735, cell);
+        labels.line1 = Twips::toPixels(0, 360, 1035, 195, cell);
+        labels.line2 = Twips::toPixels(0, 540, 1035, 195, cell);
+        found = byScale.insert(scale, labels);
+    }
+    return found.value();
+}
+
+QLabel *makeLabel(const QString &name, const QRect &geometry, const QFont &font, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(name);
     label->setGeometry(geometry);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setAutoFillBackground(false);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
     return label;
 }
 
@@ -36,14 +78,6 @@ QRect tightBox(const QFont &font, const QString &text)
         found = boxes.insert(key, QFontMetrics(font).tightBoundingRect(text));
     return found.value();
 }
-
-// The memo lines are as tall as a small text line; their font fits that height.
-QFont memoLineFont(int lineHeight)
-{
-    QFont font = fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9);
-    font.setPixelSize(std::max(8, lineHeight - 2));
-    return font;
-}
 } // namespace
 
 DayCellPanel::DayCellPanel(int index, QWidget *parent) : QFrame(parent), m_index(index)
@@ -55,27 +89,62 @@ DayCellPanel::DayCellPanel(int index, QWidget *parent) : QFrame(parent), m_index
     // The month view lets one cell at a time take the focus.
     setFocusPolicy(Qt::NoFocus);
     installDayCellAccessibility();
+}
 
-    m_maru = makeLabel(QStringLiteral("Maru(%1)").arg(index), Twips::toPixels(0, 0, 855, 735, this), this);
-    m_maru->setText(QStringLiteral("○"));
-    m_maru->setFont(fontFor(QStringLiteral("ＭＳ 明朝"), 36));
-    m_maru->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    QPalette red = m_maru->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    m_maru->setPalette(red);
-    m_maru->hide();
-
-    const QRect line1 = Twips::toPixels(0, 360, 1035, 195, this);
-    m_memo1 = makeLabel(QStringLiteral("m1(%1)").arg(index), line1, this);
-    m_memo2 = makeLabel(QStringLiteral("m2(%1)").arg(index), Twips::toPixels(0, 540, 1035, 195, this), this);
-    for (QLabel *memo : { m_memo1, m_memo2 }) {
-        memo->setFont(memoLineFont(line1.height()));
-        memo->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        memo->setIndent(2);
-        QPalette black = memo->palette();
-        black.setColor(QPalette::WindowText, Qt::black);
-        memo->setPalette(black);
+QLabel *DayCellPanel::maru() const
+{
+    if (!m_maru) {
+        m_maru = makeLabel(QStringLiteral("Maru(%1)").arg(m_index), cellLabels(this).circle, circleFont(),
+            QColor(255, 0, 0), const_cast<DayCellPanel *>(this));
+        m_maru->setText(circleText);
+        m_maru->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        // Under the memo lines, as if it had been made first.
+        m_maru->lower();
+        m_maru->hide();
     }
+    return m_maru;
+}
+
+QLabel *DayCellPanel::memo1() const
+{
+    if (!m_memo1) {
+        m_memo1 = makeMemoLine(1);
+        if (m_memo2)
+            m_memo1->stackUnder(m_memo2);
+    }
+    return m_memo1;
+}
+
+QLabel *DayCellPanel::memo2() const
+{
+    if (!m_memo2)
+        m_memo2 = makeMemoLine(2);
+    return m_memo2;
+}
+
+QLabel *DayCellPanel::makeMemoLine(int line) const
+{
+    const CellLabels &labels = cellLabels(this);
+    QLabel *label = makeLabel(QStringLiteral("m%1(%2)").arg(line).arg(m_index), line == 1 ? labels.line1 : labels.line2,
+        memoLineFont(labels.line1.height()), Qt::black, const_cast<DayCellPanel *>(this));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->setIndent(2);
+    label->show();
+    return label;
+}
+
+void DayCellPanel::setCircleShown(bool shown)
+{
+    if (shown || m_maru)
+        maru()->setVisible(shown);
+}
+
+void DayCellPanel::setMemoLines(const QString &line1, const QString &line2)
+{
+    if (!line1.isEmpty() || m_memo1)
+        memo1()->setText(line1);
+    if (!line2.isEmpty() || m_memo2)
+        memo2()->setText(line2);
 }
 
 void DayCellPanel::setCaption(const QString &caption)
@@ -167,13 +236,16 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
         // The number stands in the middle of the holiday circle, or higher in it
         // where it would reach into the first memo line (whose text may start at
         // the line's top).
-        const QFontMetrics circle = m_maru->fontMetrics();
-        const QRect glyph = tightBox(m_maru->font(), m_maru->text());
-        const int centreX = m_maru->width() - circle.horizontalAdvance(m_maru->text()) + glyph.center().x();
+        const CellLabels &labels = cellLabels(this);
+        // The circle label's font as the label has it, resolved against the cell's.
+        const QFont circleFace = circleFont().resolve(font());
+        const QFontMetrics circle(circleFace);
+        const QRect glyph = tightBox(circleFace, circleText);
+        const int centreX = labels.circle.width() - circle.horizontalAdvance(circleText) + glyph.center().x();
         const int circleCentreY = circle.ascent() + glyph.center().y();
         const QFontMetrics number(m_numberFont);
         const QRect digits = tightBox(m_numberFont, m_caption);
-        const int clearOfMemo = m_memo1->geometry().top() - 1 - (digits.bottom() - digits.center().y());
+        const int clearOfMemo = labels.line1.top() - 1 - (digits.bottom() - digits.center().y());
         const int centreY = std::max(digits.height() / 2, std::min(circleCentreY, clearOfMemo));
         const int baseline = centreY - digits.center().y();
         const int left = centreX - number.horizontalAdvance(m_caption) / 2;
@@ -183,7 +255,9 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
     }
     if (m_koyomiShown.any() && m_koyomiDay.known) {
         // Through the drawing surface, as on paper; in the memo lines' face.
-        const QLabel *firstMemo = !m_memo1->text().isEmpty() ? m_memo1 : !m_memo2->text().isEmpty() ? m_memo2 : nullptr;
+        const QLabel *firstMemo = m_memo1 && !m_memo1->text().isEmpty() ? m_memo1
+            : m_memo2 && !m_memo2->text().isEmpty()                     ? m_memo2
+                                                                        : nullptr;
         const int bottom = firstMemo ? firstMemo->geometry().top() : height() - lineWidth();
         const double pixel = 1440.0 / logicalDpiX(); // twips
         const KoyomiCellArea area { (lineWidth() + 1) * pixel, (width() - lineWidth() - 1) * pixel, lineWidth() * pixel,

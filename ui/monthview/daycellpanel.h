@@ -37,9 +37,14 @@ public:
     void setAccessibleDay(const QString &name, const QString &description, bool holiday);
     bool isHoliday() const { return m_holiday; }
 
-    QLabel *maru() const { return m_maru; }
-    QLabel *memo1() const { return m_memo1; }
-    QLabel *memo2() const { return m_memo2; }
+    // The holiday circle and the two memo lines. A cell has its labels made
+    // when they first show something (or are asked for), so that the view's
+    // start makes a few labels, not 126 of which most stay hidden or empty.
+    void setCircleShown(bool shown);
+    void setMemoLines(const QString &line1, const QString &line2);
+    QLabel *maru() const;
+    QLabel *memo1() const;
+    QLabel *memo2() const;
 
 signals:
     void hovered(int index);
@@ -60,6 +65,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    QLabel *makeMemoLine(int line) const;
+
     const int m_index;
     QString m_caption;
     QFont m_numberFont;
@@ -69,7 +76,7 @@ private:
     bool m_holiday = false;
     KoyomiDay m_koyomiDay;
     KoyomiShown m_koyomiShown;
-    QLabel *m_maru;
-    QLabel *m_memo1;
-    QLabel *m_memo2;
+    mutable QLabel *m_maru = nullptr;
+    mutable QLabel *m_memo1 = nullptr;
+    mutable QLabel *m_memo2 = nullptr;
 };

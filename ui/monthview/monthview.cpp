@@ -353,15 +353,14 @@ void MonthView::showCell(int cellIndex)
     const DayCell *cell = m_model.cellAt(d);
     const bool flagged = cell && cell->isHoliday();
     panel->setNumberColour(colourOf(d));
-    panel->maru()->setVisible(m_settings.boolean(Keys::Holiday2) && flagged);
-    panel->memo1()->setText(m_settings.boolean(Keys::Memo1Flag) && cell ? cell->memo1 : QString());
-    panel->memo2()->setText(m_settings.boolean(Keys::Memo2Flag) && cell ? cell->memo2 : QString());
+    panel->setCircleShown(m_settings.boolean(Keys::Holiday2) && flagged);
+    const QString line1 = m_settings.boolean(Keys::Memo1Flag) && cell ? cell->memo1 : QString();
+    const QString line2 = m_settings.boolean(Keys::Memo2Flag) && cell ? cell->memo2 : QString();
+    panel->setMemoLines(line1, line2);
     const KoyomiDay koyomi = m_koyomiShown.any() ? m_koyomi->dayOf(d) : KoyomiDay();
     panel->setKoyomi(koyomi, m_koyomiShown);
     panel->setAccessibleDay(dayCellAccessibleName(d),
-        dayCellAccessibleDescription(
-            flagged, panel->memo1()->text(), panel->memo2()->text(), koyomiSpokenText(koyomi, m_koyomiShown)),
-        flagged);
+        dayCellAccessibleDescription(flagged, line1, line2, koyomiSpokenText(koyomi, m_koyomiShown)), flagged);
 }
 
 void MonthView::setFocusCell(int cellIndex, bool takeFocus)
