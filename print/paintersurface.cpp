@@ -115,17 +115,26 @@ QPainterSurface::FontEntry &QPainterSurface::currentFont()
     if (found == m_fonts.end()) {
         auto entry = std::make_shared<FontEntry>();
         entry->merged = fontFor(m_font.name, std::max(m_font.size, 0.01), m_font.bold, m_font.italic);
-        const QStringList families = entry->merged.families();
-        // Still a merging font, only with nothing to merge: a bold or italic
-        // style the face lacks is made up as the merged font makes it up.
-        entry->single = entry->merged;
-        entry->single.setFamilies({ families.value(0) });
-        entry->singleMetrics.emplace(metricsOf(entry->single));
-        entry->hasSingle = isInstalledFamily(families.value(0));
+        entry->families = entry->merged.families();
+        entry->faces.reserve(entry->families.size());
+        faceAt(*entry, 0);
+        entry->hasSingle = isInstalledFamily(entry->families.value(0));
         found = m_fonts.insert(m_font, entry);
     }
     m_currentEntry = found.value().get();
     return *m_currentEntry;
+}
+
+QPainterSurface::Face &QPainterSurface::faceAt(FontEntry &entry, qsizetype index)
+{
+    while (qsizetype(entry.faces.size()) <= index) {
+        Face face;
+        face.font = entry.merged;
+        face.font.setFamilies({ entry.families.value(qsizetype(entry.faces.size())) });
+        face.metrics.emplace(metricsOf(face.font));
+        entry.faces.push_back(std::move(face));
+    }
+    return entry.faces[size_t(index)];
 }
 
 const QFontMetricsF &QPainterSurface::lineMetrics(FontEntry &entry)
@@ -133,7 +142,7 @@ const QFontMetricsF &QPainterSurface::lineMetrics(FontEntry &entry)
     // The metrics of the font that draws most text, so that measuring a line
     // loads no face that drawing it does not.
     if (entry.hasSingle)
-        return *entry.singleMetrics;
+        return *entry.faces.front().metrics;
     if (!entry.mergedMetrics)
         entry.mergedMetrics.emplace(metricsOf(entry.merged));
     return *entry.mergedMetrics;
@@ -144,27 +153,94 @@ QFontMetricsF QPainterSurface::metricsOf(const QFont &font) const
     return m_device ? QFontMetricsF(font, m_device) : QFontMetricsF(font);
 }
 
-const QFont &QPainterSurface::fontForText(FontEntry &entry, QStringView text, const QFontMetricsF **metrics)
+namespace {
+// Left-to-right text of scripts that shape alike in pieces as in one: what
+// the calendar writes (Latin, kana, kanji, digits, punctuation, symbols).
+// Marks, controls, format characters and right-to-left text stay whole.
+bool drawsAlikeApart(char16_t c)
 {
-    bool covered = entry.hasSingle;
-    if (covered && !entry.singleFace)
-        entry.singleFace.emplace(QRawFont::fromFont(m_device ? QFont(entry.single, m_device) : entry.single));
-    for (auto it = text.begin(); covered && it != text.end(); ++it) {
-        char32_t code = it->unicode();
-        if (QChar::isHighSurrogate(code) && it + 1 != text.end() && (it + 1)->isLowSurrogate()) {
-            const char16_t low = (++it)->unicode();
-            code = QChar::surrogateToUcs4(char16_t(code), low);
+    const QChar ch(c);
+    switch (ch.category()) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return false;
+    default:
+        break;
+    }
+    switch (ch.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON:
+        break;
+    default:
+        return false;
+    }
+    switch (ch.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+bool QPainterSurface::splitIntoRuns(FontEntry &entry, QStringView line, Runs &runs)
+{
+    runs.clear();
+    if (!entry.hasSingle)
+        return false;
+    const auto covers = [this](Face &face, char32_t code) {
+        if (!face.raw)
+            face.raw.emplace(QRawFont::fromFont(m_device ? QFont(face.font, m_device) : face.font));
+        return face.raw->supportsCharacter(code);
+    };
+    bool alikeApart = true;
+    for (qsizetype i = 0; i < line.size();) {
+        char32_t code = line[i].unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(code) && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(char16_t(code), line[i + 1].unicode());
+            width = 2;
         }
-        covered = entry.singleFace->supportsCharacter(code);
+        alikeApart = alikeApart && width == 1 && drawsAlikeApart(char16_t(code));
+        qsizetype index = 0;
+        if (!covers(faceAt(entry, 0), code)) {
+            // The merged font's own order: the first face of the list that has it.
+            if (!alikeApart)
+                return false;
+            index = 1;
+            while (index < entry.families.size() && !covers(faceAt(entry, index), code))
+                ++index;
+            if (index == entry.families.size())
+                return false;
+        }
+        Face *face = &entry.faces[size_t(index)];
+        if (!runs.isEmpty() && runs.back().face == face)
+            runs.back().length += width;
+        else
+            runs.append({ i, width, face });
+        i += width;
     }
-    if (covered) {
-        *metrics = &*entry.singleMetrics;
-        return entry.single;
-    }
-    if (!entry.mergedMetrics)
-        entry.mergedMetrics.emplace(metricsOf(entry.merged));
-    *metrics = &*entry.mergedMetrics;
-    return entry.merged;
+    // Text the first face covers whole is drawn in it whatever it holds.
+    return alikeApart || (runs.size() <= 1 && (runs.isEmpty() || runs.front().face == &entry.faces.front()));
 }
 
 void QPainterSurface::openPendingPage()
@@ -212,14 +288,30 @@ void QPainterSurface::print(const QString &text)
     const QFontMetricsF &lineSpacing = lineMetrics(entry);
     double y = corner.y() + lineSpacing.ascent();
     for (const QString &line : lines) {
-        const QFontMetricsF *metrics = nullptr;
-        const QFont &font = fontForText(entry, line, &metrics);
-        if (m_painterFont != &font) {
-            m_painter.setFont(font);
-            m_painterFont = &font;
+        Runs runs;
+        if (splitIntoRuns(entry, line, runs)) {
+            // Each piece where the merged font would put it: after the ones before.
+            double x = corner.x();
+            for (const Run &run : runs) {
+                const QString piece = line.sliced(run.start, run.length);
+                setPainterFont(run.face->font);
+                m_painter.drawText(QPointF(x, y), piece);
+                if (runs.size() > 1)
+                    x += run.face->metrics->horizontalAdvance(piece);
+            }
+        } else {
+            setPainterFont(entry.merged);
+            m_painter.drawText(QPointF(corner.x(), y), line);
         }
-        m_painter.drawText(QPointF(corner.x(), y), line);
         y += lineSpacing.height();
+    }
+}
+
+void QPainterSurface::setPainterFont(const QFont &font)
+{
+    if (m_painterFont != &font) {
+        m_painter.setFont(font);
+        m_painterFont = &font;
     }
 }
 
@@ -232,9 +324,17 @@ double QPainterSurface::textWidth(const QString &text)
             return known.value();
     double widest = 0;
     for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QFontMetricsF *metrics = nullptr;
-        fontForText(entry, line, &metrics);
-        widest = std::max(widest, metrics->horizontalAdvance(line));
+        Runs runs;
+        double lineWidth = 0;
+        if (splitIntoRuns(entry, line, runs)) {
+            for (const Run &run : runs)
+                lineWidth += run.face->metrics->horizontalAdvance(line.sliced(run.start, run.length));
+        } else {
+            if (!entry.mergedMetrics)
+                entry.mergedMetrics.emplace(metricsOf(entry.merged));
+            lineWidth = entry.mergedMetrics->horizontalAdvance(line);
+        }
+        widest = std::max(widest, lineWidth);
     }
     const double width = widest / m_devicePerTwip;
     if (kept) {

@@ -8,9 +8,12 @@
 #include <QHash>
 #include <QPainter>
 #include <QRawFont>
+#include <QStringList>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 
@@ -99,27 +102,49 @@ private:
         bool operator==(const FontKey &other) const = default;
     };
     friend size_t qHash(const FontKey &key, size_t seed);
+    // An installed family of a font's list alone, with nothing to merge: a
+    // bold or italic style the face lacks is made up as the merged font makes
+    // it up, and text it covers is drawn without fontconfig's fallback search.
+    struct Face
+    {
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+        // The face as resolved for the device, for asking what it covers.
+        std::optional<QRawFont> raw;
+    };
     struct FontEntry
     {
-        // The family list with its fallbacks, for text the first face lacks.
+        // The family list with its fallbacks, for text none of its faces covers.
         QFont merged;
         std::optional<QFontMetricsF> mergedMetrics;
-        // The first installed family alone, with no fallback families: text it
-        // covers whole is drawn in it without fontconfig's fallback search.
-        QFont single;
-        std::optional<QFontMetricsF> singleMetrics;
-        // Its face as resolved for the device, for asking what it covers.
-        std::optional<QRawFont> singleFace;
+        QStringList families;
+        // The families' faces, the first made at once, the others when a line
+        // needs them; never more than the families, so never moved.
+        std::vector<Face> faces;
         bool hasSingle = false;
         // Widths of short texts measured so far in this job: day numbers and
         // weekday names come back on every page.
         QHash<QString, double> widths;
     };
+    // A piece of a line that one face draws.
+    struct Run
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        Face *face = nullptr;
+    };
+    using Runs = QVarLengthArray<Run, 4>;
 
     FontEntry &currentFont();
     QFontMetricsF metricsOf(const QFont &font) const;
     const QFontMetricsF &lineMetrics(FontEntry &entry);
-    const QFont &fontForText(FontEntry &entry, QStringView text, const QFontMetricsF **metrics);
+    void setPainterFont(const QFont &font);
+    Face &faceAt(FontEntry &entry, qsizetype index);
+    // The line in runs of the first of the font's faces that covers each
+    // character, as the merged font would pick them; false when the merged
+    // font must draw the line itself (a character no face covers, or text
+    // whose pieces could shape or order differently apart).
+    bool splitIntoRuns(FontEntry &entry, QStringView line, Runs &runs);
     void openPendingPage();
     QPointF toDevice(double x, double y) const;
     double toDeviceLength(double twips) const { return twips * m_devicePerTwip; }

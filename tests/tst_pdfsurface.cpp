@@ -148,19 +148,38 @@ private slots:
             << QStringLiteral("Times New Roman") << 18.0 << true << false << QStringLiteral("2027 1月");
         QTest::newRow("header, regular") << QStringLiteral("Times New Roman") << 10.0 << false << false
                                          << QStringLiteral("日 Sun");
+        QTest::newRow("faces in turn, bold")
+            << QStringLiteral("Times New Roman") << 18.0 << true << false << QStringLiteral("1月2日 (Sat) 3月");
+        QTest::newRow("faces in turn, italic")
+            << QStringLiteral("Arial") << 12.0 << false << true << QStringLiteral("Memo: 会議 at 10, 休み");
+        QTest::newRow("right to left beside kanji")
+            << QStringLiteral("Times New Roman") << 12.0 << false << false << QStringLiteral("שלום 日 abc");
     }
     void textLooksAsInTheFontOfItsStoredName()
     {
-        // However the surface picks its faces, a text prints as the stored font
-        // with its installed twin and fallbacks prints it, pixel for pixel.
-        if (!PdfTools::available())
-            QSKIP("poppler-utils (pdftoppm) are not installed");
+        // However the surface picks its faces, a text measures and prints as
+        // the stored font with its installed twin and fallbacks does, pixel
+        // for pixel.
         QFETCH(QString, face);
         QFETCH(double, points);
         QFETCH(bool, bold);
         QFETCH(bool, italic);
         QFETCH(QString, text);
         QTemporaryDir dir;
+        {
+            PdfSurface surface(dir.filePath(QStringLiteral("measured.pdf")), QPageSize(QPageSize::A6));
+            surface.setFontName(face);
+            surface.setFontSize(points);
+            surface.setFontBold(bold);
+            surface.setFontItalic(italic);
+            QPdfWriter writer(dir.filePath(QStringLiteral("measure.pdf")));
+            writer.setResolution(PdfSurface::Resolution);
+            const QFontMetricsF metrics(fontFor(face, points, bold, italic), &writer);
+            QCOMPARE(surface.textWidth(text), metrics.horizontalAdvance(text) * 1440 / PdfSurface::Resolution);
+            surface.killDoc();
+        }
+        if (!PdfTools::available())
+            QSKIP("poppler-utils (pdftoppm) are not installed");
         const QString drawnFile = dir.filePath(QStringLiteral("drawn.pdf"));
         {
             PdfSurface surface(drawnFile, QPageSize(QPageSize::A6));
