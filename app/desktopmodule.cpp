@@ -10,6 +10,7 @@
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
 #include "printer/printtoprinter.h"
+#include "ui/common/deferrediconstyle.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/mainwindow/widgetmessenger.h"
 #include "version.h"
@@ -39,6 +40,7 @@ void installJapaneseTranslations(QApplication &app)
 extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
     QApplication::setApplicationName(SettingsStore::appName);
     QApplication::setApplicationVersion(QStringLiteral(PIKO_VERSION_STRING));
     QApplication::setDesktopFileName(QStringLiteral("piko"));
