@@ -246,7 +246,7 @@ CalendarEdit monthRecordEdit(const CalendarPeriod &period, int monthIndex, const
             } };
 }
 
-bool toggleDay(CalendarHistory &history, CalendarModel &model, const QDate &date)
+bool toggleDay(CalendarHistory &history, const CalendarModel &model, const QDate &date)
 {
     if (!model.cellAt(date))
         return false;
@@ -254,14 +254,14 @@ bool toggleDay(CalendarHistory &history, CalendarModel &model, const QDate &date
 }
 
 bool setDayMemo(
-    CalendarHistory &history, CalendarModel &model, const QDate &date, const QString &memo1, const QString &memo2)
+    CalendarHistory &history, const CalendarModel &model, const QDate &date, const QString &memo1, const QString &memo2)
 {
     if (!model.cellAt(date))
         return false;
     return history.apply(dayMemoEdit(date, memo1, memo2));
 }
 
-bool setMonthRecord(CalendarHistory &history, CalendarModel &model, int monthIndex, const MonthRecord &record)
+bool setMonthRecord(CalendarHistory &history, const CalendarModel &model, int monthIndex, const MonthRecord &record)
 {
     if (monthIndex < 0 || monthIndex >= CalendarModel::MonthCount)
         return false;

@@ -99,9 +99,10 @@ CalendarEdit toggleDayEdit(const QDate &date);
 CalendarEdit dayMemoEdit(const QDate &date, const QString &memo1, const QString &memo2);
 CalendarEdit monthRecordEdit(const CalendarPeriod &period, int monthIndex, const MonthRecord &record);
 
-// The same edits, as steps.
+// The same edits, as steps; the model is only read, to tell an edit that
+// has no cell or month.
 // Switches a day between holiday and working day; false when the date has no cell.
-bool toggleDay(CalendarHistory &history, CalendarModel &model, const QDate &date);
-bool setDayMemo(
-    CalendarHistory &history, CalendarModel &model, const QDate &date, const QString &memo1, const QString &memo2);
-bool setMonthRecord(CalendarHistory &history, CalendarModel &model, int monthIndex, const MonthRecord &record);
+bool toggleDay(CalendarHistory &history, const CalendarModel &model, const QDate &date);
+bool setDayMemo(CalendarHistory &history, const CalendarModel &model, const QDate &date, const QString &memo1,
+    const QString &memo2);
+bool setMonthRecord(CalendarHistory &history, const CalendarModel &model, int monthIndex, const MonthRecord &record);

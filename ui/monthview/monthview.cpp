@@ -322,9 +322,7 @@ void MonthView::toggleDay(int cellIndex)
         m_messenger.beep();
         return;
     }
-    const QDate date = m_gridStartDate.addDays(cellIndex);
-    if (m_model.cellAt(date))
-        m_history.apply(toggleDayEdit(date));
+    ::toggleDay(m_history, m_model, m_gridStartDate.addDays(cellIndex));
 }
 
 int MonthView::cellOf(const QDate &date) const
