@@ -10,7 +10,6 @@
 #include "print/pagerenderer.h"
 #include "print/pdfsurface.h"
 #include "print/printjob.h"
-#include "print/printsettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,7 +79,6 @@ struct DemoCalendar
         holidays = std::make_unique<HolidayClass>(programFolder, messenger);
         model.fixPeriod(QDate(2027, 1, 1));
         model.setWeekStart(0);
-        model.dayColours = dayColoursFrom(*settings);
         const QString photo = home.filePath(QStringLiteral("photo.jpg"));
         if (photos)
             writePhoto(photo);

@@ -43,25 +43,6 @@ struct CalendarPeriod
     bool contains(const QDate &date) const { return date >= firstDay && date <= lastDay; }
 };
 
-// A day-number font as the settings describe it.
-struct FontSpec
-{
-    QString name;
-    double size = 9;
-    bool bold = false;
-    bool italic = false;
-};
-
-// What dayColor works with: the values of the month view's last refresh.
-struct DayColours
-{
-    bool holidayColourMarking = true;
-    qint32 holidayColour = 255;
-    qint32 sundayColour = 255;
-    qint32 saturdayColour = 16711680;
-    qint32 weekdayColour = static_cast<qint32>(0x80000008u);
-};
-
 // The latest date on or before `date` whose weekday is `weekStart`
 // (0 Sunday to 6 Saturday).
 QDate weekStartOnOrBefore(const QDate &date, int weekStart);
@@ -104,10 +85,6 @@ public:
     const MonthRecord &month(int index) const { return m_months[static_cast<size_t>(index)]; }
     // First day of the month of tab k (1 to 12).
     QDate tabMonth(int tab) const { return m_period.firstDay.addMonths(tab - 1); }
-
-    // Month view state.
-    FontSpec dayFont;
-    DayColours dayColours;
 
 private:
     CalendarPeriod m_period;

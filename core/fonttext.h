@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/calendarmodel.h"
+#include "core/settingsgroups.h"
 
 #include <QString>
 

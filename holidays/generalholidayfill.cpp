@@ -3,6 +3,7 @@
 
 #include "core/calendarmodel.h"
 #include "core/messenger.h"
+#include "core/settingsgroups.h"
 #include "core/settingsstore.h"
 #include "holidays/holidayclass.h"
 #include "holidays/holidaylookup.h"
@@ -101,7 +102,7 @@ bool fillGeneralHolidays(CalendarModel &model, HolidayClass &engine, const Setti
     Messenger &messenger, const std::function<void(const QString &)> &setStatusText,
     const std::function<void()> &refreshView)
 {
-    const bool memo1InUse = settings.boolean(Keys::Memo1Flag);
+    const bool memo1InUse = DaySettings::read(settings).memo1Shown;
     if (!messenger.confirm(generalHolidayQuestion()))
         return false;
     EquinoxCheck equinoxes;

@@ -2,6 +2,7 @@
 #include "holidays/holidaylookup.h"
 
 #include "core/calendarmodel.h"
+#include "core/settingsgroups.h"
 #include "holidays/holidayclass.h"
 
 QString shortDateText(const QDate &date)
@@ -25,9 +26,8 @@ bool holidayOf(HolidayClass &engine, const QDate &date, QString *name)
     return result;
 }
 
-qint32 dayColor(const QDate &date, const CalendarModel &model, HolidayClass &engine)
+qint32 dayColor(const QDate &date, const CalendarModel &model, const DayColours &colours, HolidayClass &engine)
 {
-    const DayColours &colours = model.dayColours;
     // A date without a cell has no flag of the user's: it counts as a working day.
     const DayCell *cell = model.cellAt(date);
     const qint16 flag = cell != nullptr ? cell->flag : 0;

@@ -6,6 +6,7 @@
 
 class CalendarModel;
 class HolidayClass;
+struct DayColours;
 
 // The date in the form that holidayOf hands to the engine.
 QString shortDateText(const QDate &date);
@@ -15,4 +16,4 @@ QString shortDateText(const QDate &date);
 bool holidayOf(HolidayClass &engine, const QDate &date, QString *name = nullptr);
 
 // The colour of a day's number: holiday, Sunday, Saturday or weekday colour.
-qint32 dayColor(const QDate &date, const CalendarModel &model, HolidayClass &engine);
+qint32 dayColor(const QDate &date, const CalendarModel &model, const DayColours &colours, HolidayClass &engine);

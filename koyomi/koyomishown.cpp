@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "koyomi/koyomishown.h"
 
-#include "core/settingsstore.h"
 #include "koyomi/koyomi.h"
 
 #include <QStringList>
-
-KoyomiShown KoyomiShown::read(const SettingsStore &settings)
-{
-    return { settings.boolean(Keys::Rokuyo), settings.boolean(Keys::Kyureki), settings.boolean(Keys::Sekki) };
-}
 
 namespace {
 // The 六曜 and the old date as shown, the date short or in full.

@@ -1,22 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/settingsgroups.h"
+
 #include <QString>
 
-class SettingsStore;
 struct KoyomiDay;
-
-// Which of the old calendar's items the day cells show (section Day).
-struct KoyomiShown
-{
-    bool rokuyo = false;
-    bool kyureki = false;
-    bool sekki = false;
-
-    bool any() const { return rokuyo || kyureki || sekki; }
-    bool operator==(const KoyomiShown &other) const = default;
-    static KoyomiShown read(const SettingsStore &settings);
-};
 
 // The small line at a cell's top right: "大安 11/24", with what is shown.
 QString koyomiCellLine(const KoyomiDay &day, const KoyomiShown &shown);

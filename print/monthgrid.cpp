@@ -34,7 +34,7 @@ void setFont(DrawingSurface &surface, const FontSpec &font, double scale)
 // The title is placed by the measures of the Mincho face whatever its own font.
 FontSpec titlePlacingFont(const MonthGridSettings &settings)
 {
-    FontSpec font = settings.titleFont;
+    FontSpec font = settings.month.titleFont;
     font.name = titleMeasureFont;
     return font;
 }
@@ -70,10 +70,10 @@ QString cutToWidth(DrawingSurface &surface, const QString &line, double width)
 QColor headerColour(const MonthGridSettings &settings, int weekday)
 {
     if (weekday == 0)
-        return ColourValue::toColor(settings.sundayColour);
+        return ColourValue::toColor(settings.dayColours.sundayColour);
     if (weekday == 6)
-        return ColourValue::toColor(settings.saturdayColour);
-    return ColourValue::toColor(settings.weekdayColour);
+        return ColourValue::toColor(settings.dayColours.saturdayColour);
+    return ColourValue::toColor(settings.dayColours.weekdayColour);
 }
 } // namespace
 
@@ -105,9 +105,9 @@ int memoLinesInUse(const MonthGridContext &context, const QDate &firstDate)
         const DayCell *cell = context.model.cellAt(firstDate.addDays(i));
         if (!cell)
             continue;
-        if (settings.memo1Shown && !cell->memo1.isEmpty())
+        if (settings.day.memo1Shown && !cell->memo1.isEmpty())
             lines = 2;
-        else if (settings.memo2Shown && !cell->memo2.isEmpty())
+        else if (settings.day.memo2Shown && !cell->memo2.isEmpty())
             lines = 1;
     }
     return lines;
@@ -118,19 +118,19 @@ MonthGridLines measureMonthGridLines(
     DrawingSurface &surface, const MonthGridContext &context, const QDate &month, int yearLayout, double fontScale)
 {
     const MonthGridSettings &settings = context.settings;
-    const QString title = monthTitle(month, settings.japaneseMonthNames, yearLayout);
+    const QString title = monthTitle(month, settings.month.japaneseNames, yearLayout);
     MonthGridLines lines;
     setFont(surface, titlePlacingFont(settings), fontScale);
     lines.titlePlacing = surface.textHeight(title);
-    setFont(surface, settings.titleFont, fontScale);
+    setFont(surface, settings.month.titleFont, fontScale);
     lines.title = surface.textHeight(title);
-    setFont(surface, settings.weekdayFont, fontScale);
-    lines.weekday = surface.textHeight(weekdayNames(settings.japaneseWeekdayNames)[settings.weekStart]);
-    setFont(surface, settings.dayFont, fontScale);
+    setFont(surface, settings.weekDay.font, fontScale);
+    lines.weekday = surface.textHeight(weekdayNames(settings.weekDay.japaneseNames)[settings.weekDay.weekStart]);
+    setFont(surface, settings.day.dayFont, fontScale);
     lines.dayNumber = surface.textHeight(QStringLiteral("30"));
-    const int memoLines = memoLinesInUse(context, weekStartOnOrBefore(month, settings.weekStart));
+    const int memoLines = memoLinesInUse(context, weekStartOnOrBefore(month, settings.weekDay.weekStart));
     if (memoLines > 0) {
-        setFont(surface, settings.memoFont, fontScale);
+        setFont(surface, settings.day.memoFont, fontScale);
         lines.memoLines = memoLines * surface.textHeight(QStringLiteral("30"));
     }
     return lines;
@@ -152,7 +152,7 @@ MonthGridFit fitMonthGrid(DrawingSurface &surface, const MonthGridContext &conte
         return surface.isPrinter() ? measureMonthGridLines(surface, context, month, yearLayout, factor)
                                    : asSet.scaled(factor);
     };
-    const double smallest = std::min(1.0, MinimumDayPoints / context.settings.dayFont.size);
+    const double smallest = std::min(1.0, MinimumDayPoints / context.settings.day.dayFont.size);
     const auto need = [](const MonthGridLines &l) { return l.headerHeight() + 6 * l.rowNeed() / 0.9; };
     double factor = std::clamp(height / need(asSet), smallest, 1.0);
     MonthGridLines lines = asSet;
@@ -177,23 +177,23 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
     const double fontScale = scale * fit.fontFactor;
 
     // Title, centred by the measures of the Mincho face whatever the title font.
-    const QString title = monthTitle(month, settings.japaneseMonthNames, yearLayout);
+    const QString title = monthTitle(month, settings.month.japaneseNames, yearLayout);
     setFont(surface, titlePlacingFont(settings), fontScale);
     const double titleX = centredLeft(left, right, surface.textWidth(title));
     const double titleY = top + surface.textHeight(title);
     writeAt(surface, titleX, titleY, QStringLiteral(" "));
     surface.setForeColor(black);
-    setFont(surface, settings.titleFont, fontScale);
+    setFont(surface, settings.month.titleFont, fontScale);
     writeAt(surface, titleX, titleY, title);
     const double headerTop = titleY + surface.textHeight(title);
 
     // Weekday header, one weekday line below the title.
-    setFont(surface, settings.weekdayFont, fontScale);
-    const QStringList names = weekdayNames(settings.japaneseWeekdayNames);
-    const double weekdayLine = surface.textHeight(names[settings.weekStart]);
+    setFont(surface, settings.weekDay.font, fontScale);
+    const QStringList names = weekdayNames(settings.weekDay.japaneseNames);
+    const double weekdayLine = surface.textHeight(names[settings.weekDay.weekStart]);
     const double weekdayY = headerTop + weekdayLine;
     for (int c = 0; c < 7; ++c) {
-        const int weekday = (settings.weekStart + c) % 7;
+        const int weekday = (settings.weekDay.weekStart + c) % 7;
         const QString &name = names[weekday];
         const double columnLeft = left + c * colW;
         surface.setForeColor(headerColour(settings, weekday));
@@ -203,7 +203,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
         return false;
 
     // Grid geometry.
-    const QDate firstDate = weekStartOnOrBefore(month, settings.weekStart);
+    const QDate firstDate = weekStartOnOrBefore(month, settings.weekDay.weekStart);
     const double gridTop = weekdayY + 2 * weekdayLine;
     const double rowH = 0.9 * (bottom - gridTop) / 6;
     const double memoY = gridTop + 0.9 * (bottom - gridTop);
@@ -212,7 +212,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
             + QString::number(rowH) + QStringLiteral(")"));
         return false;
     }
-    setFont(surface, settings.dayFont, fontScale);
+    setFont(surface, settings.day.dayFont, fontScale);
     const double widest = surface.textWidth(QStringLiteral("30"));
     const double lineHeight = surface.textHeight(QStringLiteral("30"));
     double baseRadius = std::round(widest / 2);
@@ -221,7 +221,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
     // The old calendar keeps clear of the widest number and of the day's memo lines.
     double memoLine = 0;
     if (context.koyomi) {
-        setFont(surface, settings.memoFont, fontScale);
+        setFont(surface, settings.day.memoFont, fontScale);
         memoLine = surface.textHeight(QStringLiteral("あ"));
     }
 
@@ -235,49 +235,50 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
         const double cellBottom = gridTop + (r + 1) * rowH;
         const bool otherMonth = date.month() != month.month();
 
-        setFont(surface, settings.dayFont, fontScale);
+        setFont(surface, settings.day.dayFont, fontScale);
         QString number = QString::number(date.day());
         if (otherMonth) {
             surface.setForeColor(lightGrey);
-            if (settings.noCurrent != 1)
+            if (settings.month.noCurrent != 1)
                 number.clear();
         } else {
-            surface.setForeColor(ColourValue::toColor(dayColor(date, context.model, context.holidays)));
+            surface.setForeColor(
+                ColourValue::toColor(dayColor(date, context.model, settings.dayColours, context.holidays)));
         }
         if (!number.isEmpty())
             writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(number)), cellTop, number);
 
         const DayCell *cell = context.model.cellAt(date);
-        setFont(surface, settings.memoFont, fontScale);
+        setFont(surface, settings.day.memoFont, fontScale);
         surface.setForeColor(otherMonth ? lightGrey : black);
-        if (cell && settings.memo1Shown && !cell->memo1.isEmpty()) {
+        if (cell && settings.day.memo1Shown && !cell->memo1.isEmpty()) {
             writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(cell->memo1)),
                 cellBottom - 2 * surface.textHeight(cell->memo1), cell->memo1);
         }
-        if (cell && settings.memo2Shown && !cell->memo2.isEmpty()) {
+        if (cell && settings.day.memo2Shown && !cell->memo2.isEmpty()) {
             writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(cell->memo2)),
                 cellBottom - surface.textHeight(cell->memo2), cell->memo2);
         }
 
-        if (context.koyomi && (!otherMonth || settings.noCurrent == 1)) {
+        if (context.koyomi && (!otherMonth || settings.month.noCurrent == 1)) {
             const double cellRight = cellLeft + colW;
             double memoReserve = 0;
-            if (cell && settings.memo1Shown && !cell->memo1.isEmpty())
+            if (cell && settings.day.memo1Shown && !cell->memo1.isEmpty())
                 memoReserve = 2 * memoLine;
-            else if (cell && settings.memo2Shown && !cell->memo2.isEmpty())
+            else if (cell && settings.day.memo2Shown && !cell->memo2.isEmpty())
                 memoReserve = memoLine;
             const KoyomiCellArea area { cellLeft + 0.03 * colW, cellRight - 0.03 * colW, cellTop,
                 centredLeft(cellLeft, cellRight, widest) + widest + 0.03 * colW, cellTop + lineHeight,
                 cellBottom - memoReserve };
-            drawKoyomiLines(surface, context.koyomi->dayOf(date), settings.koyomi, settings.memoFont, fontScale,
+            drawKoyomiLines(surface, context.koyomi->dayOf(date), settings.day.koyomi, settings.day.memoFont, fontScale,
                 otherMonth ? lightGrey : koyomiGrey, area);
         }
 
-        if (!otherMonth && cell && cell->isHoliday() && settings.holidayCircles) {
+        if (!otherMonth && cell && cell->isHoliday() && settings.holiday.circles) {
             const double centreX = cellLeft + colW / 2;
             double centreY = 0;
             double radius = 0;
-            if (settings.circleFitsNumber) {
+            if (settings.holiday.circleFitsNumber) {
                 centreY = cellTop + baseRadius / 2 * 1.5;
                 radius = baseRadius * 1.1;
             } else {
@@ -293,18 +294,18 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
 
     // Grid lines over the cells.
     surface.setForeColor(black);
-    if (settings.horizontalLines)
+    if (settings.month.horizontalLines)
         for (int j = 0; j <= 6; ++j)
             surface.line(left, gridTop + j * rowH, right, gridTop + j * rowH, black);
-    if (settings.verticalLines)
+    if (settings.month.verticalLines)
         for (int j = 0; j <= 7; ++j)
             surface.line(left + j * colW, gridTop, left + j * colW, gridTop + 6 * rowH, black);
 
     // Month memo under the grid; each of its lines is cut to the grid's width.
-    setFont(surface, settings.memoFont, fontScale);
+    setFont(surface, settings.day.memoFont, fontScale);
     surface.setForeColor(black);
     const int monthIndex = context.model.monthIndex(month);
-    if (settings.monthMemoShown && monthIndex >= 0 && monthIndex < CalendarModel::MonthCount) {
+    if (settings.month.monthMemoShown && monthIndex >= 0 && monthIndex < CalendarModel::MonthCount) {
         QString memo = context.model.month(monthIndex).monthMemo;
         memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         memo.replace(QLatin1Char('\r'), QLatin1Char('\n'));

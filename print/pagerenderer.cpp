@@ -190,15 +190,15 @@ bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &param
         yearLayout = 1;
 
     // 9. The rows and their grids.
-    if (gridSettings.koyomi.any() && !m_koyomi)
+    if (gridSettings.day.koyomi.any() && !m_koyomi)
         m_koyomi = std::make_unique<KoyomiCalendar>();
     const MonthGridContext context { m_model, m_holidays, gridSettings, m_messenger,
-        gridSettings.koyomi.any() ? m_koyomi.get() : nullptr };
+        gridSettings.day.koyomi.any() ? m_koyomi.get() : nullptr };
     QDate gridMonth = m;
     for (int row = 0; row < shape.rows; ++row) {
         const double y = GT + row * rowH;
         if (yearLayout == 3) {
-            const FontSpec &titleFont = gridSettings.titleFont;
+            const FontSpec &titleFont = gridSettings.month.titleFont;
             const QString year = QString::number(gridMonth.year()).rightJustified(4, QLatin1Char('0'));
             surface.setFontSize(fontSizeFloor(titleFont.size * scale));
             surface.setFontBold(titleFont.bold);

@@ -149,7 +149,6 @@ int run(const QStringList &arguments, const Syntax &syntax, const SurfaceMaker &
     model.fixPeriod(settings.startMonth());
     model.setWeekStart(settings.weekStart());
     loadDayData(model, dayDataPath(resolveDataFolder(settings, programFolder)));
-    model.dayColours = dayColoursFrom(settings);
     HolidayClass holidays(programFolder, messenger);
 
     const MonthRange range = parsed.rangeGiven

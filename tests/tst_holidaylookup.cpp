@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/calendarmodel.h"
+#include "core/settingsgroups.h"
 #include "holidays/holidayclass.h"
 #include "holidays/holidaylookup.h"
 #include "tests/fakemessenger.h"
@@ -135,23 +136,24 @@ void TestHolidayLookup::dayColour()
     CalendarModel model;
     model.setWeekStart(1);
     model.fixPeriod(QDate(2000, 1, 1));
-    model.dayColours = DayColours { marking, holidayColour, sundayColour, saturdayColour, weekdayColour };
+    const DayColours colours { marking, holidayColour, sundayColour, saturdayColour, weekdayColour };
     DayCell *cell = model.cellAt(date);
     QVERIFY(cell != nullptr);
     cell->flag = static_cast<qint16>(flag);
 
     HolidayClass engine(m_dir->path(), m_messenger);
-    QCOMPARE(dayColor(date, model, engine), expected);
+    QCOMPARE(dayColor(date, model, colours, engine), expected);
 }
 
 void TestHolidayLookup::dayColourOutsideTheTable()
 {
     CalendarModel model;
     model.fixPeriod(QDate(2000, 1, 1));
-    model.dayColours = DayColours { true, holidayColour, sundayColour, saturdayColour, weekdayColour };
+    const DayColours colours { true, holidayColour, sundayColour, saturdayColour, weekdayColour };
     HolidayClass engine(m_dir->path(), m_messenger);
-    QCOMPARE(dayColor(model.firstCellDate().addDays(-3), model, engine), weekdayColour); // 1999-12-23, Thursday
-    QCOMPARE(dayColor(model.firstCellDate().addDays(CalendarModel::DayCount + 5), model, engine),
+    QCOMPARE(
+        dayColor(model.firstCellDate().addDays(-3), model, colours, engine), weekdayColour); // 1999-12-23, Thursday
+    QCOMPARE(dayColor(model.firstCellDate().addDays(CalendarModel::DayCount + 5), model, colours, engine),
         saturdayColour); // 2001-02-03
 }
 

@@ -621,12 +621,12 @@ void TestOptionsDialog::gridLineBoxesAgreeWithThePrint()
     const MonthGridSettings grid = MonthGridSettings::read(*m_settings);
     HookLog log;
     auto dialog = open(log);
-    QCOMPARE(dialog->findChild<QCheckBox *>(QStringLiteral("Check5"))->isChecked(), grid.horizontalLines);
-    QCOMPARE(dialog->findChild<QCheckBox *>(QStringLiteral("Check6"))->isChecked(), grid.verticalLines);
+    QCOMPARE(dialog->findChild<QCheckBox *>(QStringLiteral("Check5"))->isChecked(), grid.month.horizontalLines);
+    QCOMPARE(dialog->findChild<QCheckBox *>(QStringLiteral("Check6"))->isChecked(), grid.month.verticalLines);
     // OK keeps what the print drew.
     dialog->okClicked();
-    QCOMPARE(MonthGridSettings::read(*m_settings).horizontalLines, grid.horizontalLines);
-    QCOMPARE(MonthGridSettings::read(*m_settings).verticalLines, grid.verticalLines);
+    QCOMPARE(MonthGridSettings::read(*m_settings).month.horizontalLines, grid.month.horizontalLines);
+    QCOMPARE(MonthGridSettings::read(*m_settings).month.verticalLines, grid.month.verticalLines);
 }
 
 void TestOptionsDialog::startMonthSlider()

@@ -2,6 +2,7 @@
 #include "core/calendarmodel.h"
 #include "core/fontmapping.h"
 #include "core/settingkeys.h"
+#include "core/settingsgroups.h"
 #include "core/settingsstore.h"
 #include "print/pagesetup.h"
 #include "print/printsettings.h"
@@ -38,12 +39,46 @@ QString coloursText(const DayColours &colours)
         .arg(colours.weekdayColour);
 }
 
-// What each reader makes of the settings, one line per value it uses.
+// Every value of the settings groups.
+QStringList groupsText(
+    const DaySettings &day, const HolidaySettings &holiday, const MonthSettings &month, const WeekDaySettings &week)
+{
+    return {
+        QStringLiteral("day: memo lines %1 %2").arg(day.memo1Shown).arg(day.memo2Shown),
+        QStringLiteral("day: font ") + fontText(day.dayFont),
+        QStringLiteral("day: memo font ") + fontText(day.memoFont),
+        QStringLiteral("day: colours %1 %2 %3").arg(day.sundayColour).arg(day.saturdayColour).arg(day.weekdayColour),
+        QStringLiteral("day: koyomi %1 %2 %3").arg(day.koyomi.rokuyo).arg(day.koyomi.kyureki).arg(day.koyomi.sekki),
+        QStringLiteral("holiday: %1 %2 %3 %4")
+            .arg(holiday.colourMarking)
+            .arg(holiday.circles)
+            .arg(holiday.circleFitsNumber)
+            .arg(holiday.colour),
+        QStringLiteral("day colours ") + coloursText(DayColours::from(day, holiday)),
+        QStringLiteral("month: names %1, memo %2").arg(month.japaneseNames).arg(month.monthMemoShown),
+        QStringLiteral("month: font ") + fontText(month.titleFont),
+        QStringLiteral("month: other months %1 %2, lines %3 %4")
+            .arg(month.noCurrent)
+            .arg(month.noCurrentTicked)
+            .arg(month.horizontalLines)
+            .arg(month.verticalLines),
+        QStringLiteral("weekday: start %1, names %2").arg(week.weekStart).arg(week.japaneseNames),
+        QStringLiteral("weekday: font ") + fontText(week.font),
+    };
+}
+
+QStringList groupReads(const SettingsStore &settings)
+{
+    return groupsText(DaySettings::read(settings), HolidaySettings::read(settings), MonthSettings::read(settings),
+        WeekDaySettings::read(settings));
+}
+
+// What the print reads, one line per value it uses.
 QStringList printReads(const SettingsStore &settings)
 {
     const PrintSettings print = PrintSettings::read(settings);
     const MonthGridSettings grid = MonthGridSettings::read(settings);
-    return {
+    return QStringList {
         QStringLiteral("margins %1 %2 %3 %4")
             .arg(print.marginTop)
             .arg(print.marginBottom)
@@ -53,24 +88,9 @@ QStringList printReads(const SettingsStore &settings)
             .arg(print.pictureArea)
             .arg(print.layout)
             .arg(print.yearLayout),
-        QStringLiteral("title ") + fontText(grid.titleFont),
-        QStringLiteral("weekdays ") + fontText(grid.weekdayFont),
-        QStringLiteral("days ") + fontText(grid.dayFont),
-        QStringLiteral("memos ") + fontText(grid.memoFont),
-        QStringLiteral("names %1 %2").arg(grid.japaneseMonthNames).arg(grid.japaneseWeekdayNames),
-        QStringLiteral("other months %1, lines %2 %3")
-            .arg(grid.noCurrent)
-            .arg(grid.horizontalLines)
-            .arg(grid.verticalLines),
-        QStringLiteral("week start %1").arg(grid.weekStart),
-        QStringLiteral("colours %1 %2 %3").arg(grid.sundayColour).arg(grid.saturdayColour).arg(grid.weekdayColour),
-        QStringLiteral("memo lines %1 %2, circles %3 %4")
-            .arg(grid.memo1Shown)
-            .arg(grid.memo2Shown)
-            .arg(grid.holidayCircles)
-            .arg(grid.circleFitsNumber),
-        QStringLiteral("day colours ") + coloursText(dayColoursFrom(settings)),
-    };
+        QStringLiteral("grid colours ") + coloursText(grid.dayColours),
+    }
+    + groupsText(grid.day, grid.holiday, grid.month, grid.weekDay);
 }
 
 QStringList previewReads(const SettingsStore &settings)
@@ -122,8 +142,8 @@ QStringList mainWindowReads(SettingsStore &settings, const QString &folder)
         reads << QStringLiteral("header %1 %2 %3")
                      .arg(box->text(), box->font().family(), box->palette().color(QPalette::Text).name());
     }
-    reads << QStringLiteral("day font ") + fontText(model.dayFont);
-    reads << QStringLiteral("day colours ") + coloursText(model.dayColours);
+    reads << QStringLiteral("day font ") + view->cell(0)->numberFont().toString();
+    reads << QStringLiteral("day colours ") + coloursText(view->dayColours());
     reads << QStringLiteral("grid starts ") + view->gridStartDate().toString(Qt::ISODate);
     for (int i = 0; i < CalendarModel::GridCellCount; ++i)
         reads << QStringLiteral("cell %1 %2").arg(view->cell(i)->caption(), view->cell(i)->numberColour().name());
@@ -185,7 +205,8 @@ void TestSettingFallbacks::missingKeyReadsAsItsFirstRunValueEverywhere_data()
         QList<const SettingKey *>(std::begin(Keys::notWrittenByFirstRun), std::end(Keys::notWrittenByFirstRun)));
     for (const SettingKey *key : keys) {
         const QByteArray section(key->section);
-        if (section == "Print" || section == "Day" || section == "Month" || section == "WeekDay")
+        if (section == "Print" || section == "Day" || section == "Holiday" || section == "Month"
+            || section == "WeekDay")
             QTest::newRow(section + '/' + key->key) << static_cast<const void *>(key);
     }
 }
@@ -202,6 +223,7 @@ void TestSettingFallbacks::missingKeyReadsAsItsFirstRunValueEverywhere()
     const auto present = store(dir, *key, false);
     QVERIFY(!removed->contains(QString::fromUtf8(key->section), QString::fromUtf8(key->key)));
 
+    QCOMPARE(groupReads(*removed), groupReads(*present));
     QCOMPARE(printReads(*removed), printReads(*present));
     QCOMPARE(previewReads(*removed), previewReads(*present));
     CalendarModel model;

@@ -22,6 +22,7 @@ public:
 
     int index() const { return m_index; }
     QString caption() const { return m_caption; }
+    QFont numberFont() const { return m_numberFont; }
     QColor numberColour() const { return m_numberColour; }
     QColor background() const { return m_background; }
 

@@ -6,13 +6,13 @@
 #include "core/calendarnames.h"
 #include "core/colourvalue.h"
 #include "core/fontmapping.h"
-#include "core/fonttext.h"
 #include "core/messenger.h"
+#include "core/settingsgroups.h"
 #include "core/settingsstore.h"
 #include "holidays/holidayclass.h"
 #include "holidays/holidaylookup.h"
 #include "koyomi/koyomi.h"
-#include "print/printsettings.h"
+#include "koyomi/koyomishown.h"
 #include "ui/common/twips.h"
 #include "ui/monthview/daycellaccessible.h"
 #include "ui/monthview/daycellpanel.h"
@@ -244,9 +244,10 @@ QStringList MonthView::weekdayNames(bool japanese)
 
 void MonthView::setUpMonthTabs()
 {
-    const QStringList names = monthNames(m_settings.boolean(Keys::MonthBlng));
+    const MonthSettings month = MonthSettings::read(m_settings);
+    const QStringList names = monthNames(month.japaneseNames);
     QFont tabFont = m_tabStrip->tabBar()->font();
-    tabFont.setFamilies(installedFamiliesFor(m_settings.text(Keys::MonthFont)));
+    tabFont.setFamilies(installedFamiliesFor(month.titleFont.name));
     m_tabStrip->tabBar()->setFont(tabFont);
     for (int k = 1; k <= 12; ++k) {
         const QDate m = m_model.tabMonth(k);
@@ -262,19 +263,20 @@ void MonthView::setUpMonthTabs()
 
 void MonthView::showWeekdayHeader()
 {
-    const QStringList names = weekdayNames(m_settings.boolean(Keys::WDBlng));
-    const QString font = m_settings.text(Keys::WDFont);
-    const qint32 saturday = m_settings.colour(Keys::SatColor);
-    const qint32 sunday = m_settings.colour(Keys::SunColor);
-    const qint32 weekday = m_settings.colour(Keys::DayColor);
+    const WeekDaySettings week = WeekDaySettings::read(m_settings);
+    const DaySettings day = DaySettings::read(m_settings);
+    const QStringList names = weekdayNames(week.japaneseNames);
     for (int k = 0; k < 7; ++k) {
         const int w = (m_model.weekStart() + k) % 7;
         QLineEdit *box = m_weekdays[static_cast<size_t>(k)];
         QFont boxFont = box->font();
-        boxFont.setFamilies(installedFamiliesFor(font));
+        boxFont.setFamilies(installedFamiliesFor(week.font.name));
         box->setFont(boxFont);
         box->setText(names[w]);
-        setTextColour(box, ColourValue::toColor(w == 0 ? sunday : w == 6 ? saturday : weekday));
+        setTextColour(box,
+            ColourValue::toColor(w == 0 ? day.sundayColour
+                    : w == 6            ? day.saturdayColour
+                                        : day.weekdayColour));
     }
 }
 
@@ -288,16 +290,14 @@ void MonthView::refreshMonthView(int tabIndex)
         m_hintPanel->setText(QStringLiteral("Ｆ１を押すとヘルプが表示されます。　")
             + m.toString(QStringLiteral("yyyy/M")) + QStringLiteral("を処理中です。"));
     m_gridStartDate = weekStartOnOrBefore(m, m_model.weekStart());
-    m_model.dayFont = loadFontSpec(m_settings, Keys::DayFontKeys);
-    m_model.dayColours = dayColoursFrom(m_settings);
-    const bool memo1Shown = m_settings.boolean(Keys::Memo1Flag);
-    const bool memo2Shown = m_settings.boolean(Keys::Memo2Flag);
-    m_koyomiShown = KoyomiShown::read(m_settings);
+    const DaySettings day = DaySettings::read(m_settings);
+    const HolidaySettings holiday = HolidaySettings::read(m_settings);
+    m_dayColours = DayColours::from(day, holiday);
+    m_koyomiShown = day.koyomi;
     if (m_koyomiShown.any() && !m_koyomi)
         m_koyomi = std::make_unique<KoyomiCalendar>();
 
-    const QFont numberFont
-        = fontFor(m_model.dayFont.name, m_model.dayFont.size, m_model.dayFont.bold, m_model.dayFont.italic);
+    const QFont numberFont = fontFor(day.dayFont.name, day.dayFont.size, day.dayFont.bold, day.dayFont.italic);
     m_shownMonth = m;
     if (m_focusCell < 0)
         setFocusCell(static_cast<int>(m_gridStartDate.daysTo(m)), false);
@@ -309,10 +309,10 @@ void MonthView::refreshMonthView(int tabIndex)
         panel->setNumberFont(numberFont);
         panel->setBackground(outside ? outsideMonth : insideMonth);
         panel->setCaption(QString::number(d.day()));
-        showCell(i);
+        showCell(i, day, holiday);
     }
     if (m_memoAction)
-        m_memoAction->setEnabled(memo1Shown || memo2Shown);
+        m_memoAction->setEnabled(day.memo1Shown || day.memo2Shown);
 }
 
 void MonthView::toggleDay(int cellIndex)
@@ -335,25 +335,27 @@ int MonthView::cellOf(const QDate &date) const
 
 void MonthView::showDays(const QList<QDate> &dates)
 {
+    const DaySettings day = DaySettings::read(m_settings);
+    const HolidaySettings holiday = HolidaySettings::read(m_settings);
     for (const QDate &date : dates) {
         const int i = cellOf(date);
         if (i >= 0)
-            showCell(i);
+            showCell(i, day, holiday);
     }
 }
 
 // The number colour, the circle and the memo lines of a cell, from the model
 // and the marking settings as they are now.
-void MonthView::showCell(int cellIndex)
+void MonthView::showCell(int cellIndex, const DaySettings &day, const HolidaySettings &holiday)
 {
     const QDate d = m_gridStartDate.addDays(cellIndex);
     DayCellPanel *panel = m_cells[static_cast<size_t>(cellIndex)];
     const DayCell *cell = m_model.cellAt(d);
     const bool flagged = cell && cell->isHoliday();
     panel->setNumberColour(colourOf(d));
-    panel->setCircleShown(m_settings.boolean(Keys::Holiday2) && flagged);
-    const QString line1 = m_settings.boolean(Keys::Memo1Flag) && cell ? cell->memo1 : QString();
-    const QString line2 = m_settings.boolean(Keys::Memo2Flag) && cell ? cell->memo2 : QString();
+    panel->setCircleShown(holiday.circles && flagged);
+    const QString line1 = day.memo1Shown && cell ? cell->memo1 : QString();
+    const QString line2 = day.memo2Shown && cell ? cell->memo2 : QString();
     panel->setMemoLines(line1, line2);
     const KoyomiDay koyomi = m_koyomiShown.any() ? m_koyomi->dayOf(d) : KoyomiDay();
     panel->setKoyomi(koyomi, m_koyomiShown);
@@ -440,7 +442,7 @@ QColor MonthView::colourOf(const QDate &date) const
 {
     if (!m_holidays)
         return palette().color(QPalette::WindowText);
-    return ColourValue::toColor(dayColor(date, m_model, *m_holidays));
+    return ColourValue::toColor(dayColor(date, m_model, m_dayColours, *m_holidays));
 }
 
 int MonthView::selectedTab() const

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/settingsgroups.h"
+
 #include <QDate>
 #include <QWidget>
-
-#include "koyomi/koyomishown.h"
 
 #include <array>
 #include <memory>
@@ -14,7 +14,9 @@ class CalendarHistory;
 struct CalendarChange;
 class CalendarModel;
 class DayCellPanel;
+struct DaySettings;
 class HolidayClass;
+struct HolidaySettings;
 class Messenger;
 class QAction;
 class QKeyEvent;
@@ -76,13 +78,15 @@ public:
     QTabWidget *tabStrip() const { return m_tabStrip; }
     DayCellPanel *cell(int index) const { return m_cells[static_cast<size_t>(index)]; }
     QLineEdit *weekdayBox(int column) const { return m_weekdays[static_cast<size_t>(column)]; }
+    // The day numbers' colours, as the settings held them at the last refresh.
+    const DayColours &dayColours() const { return m_dayColours; }
 
     static QStringList monthNames(bool japanese);
     static QStringList weekdayNames(bool japanese);
 
 private:
     QColor colourOf(const QDate &date) const;
-    void showCell(int cellIndex);
+    void showCell(int cellIndex, const DaySettings &day, const HolidaySettings &holiday);
     bool cellKeyPressed(int cellIndex, QKeyEvent *event);
     void showDayMenuAtCell(int cellIndex);
     void selectNeighbourTab(int step);
@@ -109,6 +113,7 @@ private:
     QDate m_gridStartDate;
     int m_currentCell = 0;
     int m_focusCell = -1;
+    DayColours m_dayColours;
     // The old calendar's items of the last refresh, and the calendar, made
     // when one of them is first turned on.
     KoyomiShown m_koyomiShown;

@@ -4,6 +4,7 @@
 #include "core/colourvalue.h"
 #include "core/fonttext.h"
 #include "core/messenger.h"
+#include "core/settingsgroups.h"
 #include "core/settingsstore.h"
 #include "ui/common/twips.h"
 #include "ui/options/colourchooser.h"
@@ -58,6 +59,21 @@ const SettingKey &colourKeyOf(int swatch)
         return Keys::HolColor;
     default:
         return Keys::DayColor;
+    }
+}
+
+// The colour swatch i shows, of the keys colourKeyOf names.
+qint32 swatchColourOf(int swatch, const DaySettings &day, const HolidaySettings &holiday)
+{
+    switch (swatch) {
+    case 0:
+        return day.saturdayColour;
+    case 1:
+        return day.sundayColour;
+    case 2:
+        return holiday.colour;
+    default:
+        return day.weekdayColour;
     }
 }
 
@@ -421,7 +437,7 @@ void OptionsDialog::loadYearTab()
     m_startMonthSlider->setRange(0, StartMonthRange::positionOf(start, StartMonthRange::lastOffered(start)));
     m_startMonthSlider->setValue(StartMonthRange::positionOf(start, start));
     startMonthMoved(m_startMonthSlider->value());
-    const int layout = m_settings.wholeNumber(Keys::YearLayout);
+    const int layout = PrintSettings::read(m_settings).yearLayout;
     // A stored value of no button leaves all four clear.
     if (QAbstractButton *button = m_yearLayout->button(layout))
         button->setChecked(true);
@@ -429,43 +445,45 @@ void OptionsDialog::loadYearTab()
 
 void OptionsDialog::loadMonthTab()
 {
-    const bool japanese = m_settings.boolean(Keys::MonthBlng);
-    m_monthLanguage[japanese ? 0 : 1]->setChecked(true);
-    m_monthMemo->setChecked(m_settings.boolean(Keys::MonthMemo));
-    m_noCurrent->setChecked(m_settings.boolean(Keys::NoCurrent));
-    m_lineH->setChecked(m_settings.checkState(Keys::LineH));
-    m_lineV->setChecked(m_settings.checkState(Keys::LineV));
-    m_fontSpecs[MonthFont] = loadFontSpec(m_settings, Keys::MonthFontKeys);
+    const MonthSettings month = MonthSettings::read(m_settings);
+    m_monthLanguage[month.japaneseNames ? 0 : 1]->setChecked(true);
+    m_monthMemo->setChecked(month.monthMemoShown);
+    m_noCurrent->setChecked(month.noCurrentTicked);
+    m_lineH->setChecked(month.horizontalLines);
+    m_lineV->setChecked(month.verticalLines);
+    m_fontSpecs[MonthFont] = month.titleFont;
     m_fontBoxes[MonthFont]->setText(fontSpecText(m_fontSpecs[MonthFont], FontSizeForm::Rounded));
 }
 
 void OptionsDialog::loadWeekTab()
 {
-    m_fontSpecs[WeekdayFont] = loadFontSpec(m_settings, Keys::WeekDayFontKeys);
+    const WeekDaySettings week = WeekDaySettings::read(m_settings);
+    m_fontSpecs[WeekdayFont] = week.font;
     m_fontBoxes[WeekdayFont]->setText(fontSpecText(m_fontSpecs[WeekdayFont], FontSizeForm::Rounded));
     if (QAbstractButton *button = m_weekStart->button(m_model.weekStart()))
         button->setChecked(true);
-    const bool japanese = m_settings.boolean(Keys::WDBlng);
-    m_weekdayLanguage[japanese ? 0 : 1]->setChecked(true);
+    m_weekdayLanguage[week.japaneseNames ? 0 : 1]->setChecked(true);
 }
 
 void OptionsDialog::loadDayTab()
 {
-    m_fontSpecs[DayFont] = loadFontSpec(m_settings, Keys::DayFontKeys);
+    const DaySettings day = DaySettings::read(m_settings);
+    const HolidaySettings holiday = HolidaySettings::read(m_settings);
+    m_fontSpecs[DayFont] = day.dayFont;
     m_fontBoxes[DayFont]->setText(fontSpecText(m_fontSpecs[DayFont], FontSizeForm::Rounded));
-    m_holidayMarks[0]->setChecked(m_settings.boolean(Keys::Holiday1));
-    m_holidayMarks[1]->setChecked(m_settings.boolean(Keys::Holiday2));
-    m_maruFit->setChecked(m_settings.boolean(Keys::MaruFit));
-    m_koyomiBoxes[0]->setChecked(m_settings.boolean(Keys::Rokuyo));
-    m_koyomiBoxes[1]->setChecked(m_settings.boolean(Keys::Kyureki));
-    m_koyomiBoxes[2]->setChecked(m_settings.boolean(Keys::Sekki));
+    m_holidayMarks[0]->setChecked(holiday.colourMarking);
+    m_holidayMarks[1]->setChecked(holiday.circles);
+    m_maruFit->setChecked(holiday.circleFitsNumber);
+    m_koyomiBoxes[0]->setChecked(day.koyomi.rokuyo);
+    m_koyomiBoxes[1]->setChecked(day.koyomi.kyureki);
+    m_koyomiBoxes[2]->setChecked(day.koyomi.sekki);
     updateHolidayMarkEnabling();
-    m_fontSpecs[MemoFont] = loadFontSpec(m_settings, Keys::MemoFontKeys);
+    m_fontSpecs[MemoFont] = day.memoFont;
     m_fontBoxes[MemoFont]->setText(fontSpecText(m_fontSpecs[MemoFont], FontSizeForm::Rounded));
-    m_memo1->setChecked(m_settings.boolean(Keys::Memo1Flag));
-    m_memo2->setChecked(m_settings.boolean(Keys::Memo2Flag));
+    m_memo1->setChecked(day.memo1Shown);
+    m_memo2->setChecked(day.memo2Shown);
     for (int i = 0; i < 4; ++i)
-        m_swatches[static_cast<size_t>(i)]->setValue(m_settings.colour(colourKeyOf(i)));
+        m_swatches[static_cast<size_t>(i)]->setValue(swatchColourOf(i, day, holiday));
     for (QLineEdit *box : m_fontBoxes)
         box->setCursorPosition(0);
 }

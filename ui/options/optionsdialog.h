@@ -3,6 +3,7 @@
 
 #include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
+#include "core/settingsgroups.h"
 #include "ui/options/monthpicturedialog.h"
 
 #include <QColor>
