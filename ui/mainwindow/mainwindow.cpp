@@ -45,7 +45,7 @@ MainWindow::MainWindow(
       m_ics(m_document, messenger, this, [this](const QString &text) { m_hintPanel->setText(text); })
 {
     setObjectName(QStringLiteral("PIKO"));
-    m_monthView = new MonthView(model, m_document.history(), m_settings, m_messenger, this);
+    m_monthView = new MonthView(m_model, m_document.history(), m_settings, m_messenger, this);
     m_monthView->setFixedSize(Twips::toPixels(QSize(clientWidthTwips, clientHeightTwips - statusBarHeightTwips), this));
     setCentralWidget(m_monthView);
     createMenus();

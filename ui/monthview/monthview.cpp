@@ -112,7 +112,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
 }
 } // namespace
 
-MonthView::MonthView(CalendarModel &model, CalendarHistory &history, const SettingsStore &settings,
+MonthView::MonthView(const CalendarModel &model, CalendarHistory &history, const SettingsStore &settings,
     Messenger &messenger, QWidget *parent)
     : QWidget(parent), m_model(model), m_history(history), m_settings(settings), m_messenger(messenger)
 {

@@ -37,7 +37,7 @@ class MonthView : public QWidget
     Q_OBJECT
 
 public:
-    MonthView(CalendarModel &model, CalendarHistory &history, const SettingsStore &settings, Messenger &messenger,
+    MonthView(const CalendarModel &model, CalendarHistory &history, const SettingsStore &settings, Messenger &messenger,
         QWidget *parent = nullptr);
     ~MonthView() override;
 
@@ -95,7 +95,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    CalendarModel &m_model;
+    // Read only: every change goes through the history.
+    const CalendarModel &m_model;
     CalendarHistory &m_history;
     const SettingsStore &m_settings;
     HolidayClass *m_holidays = nullptr;
