@@ -7,23 +7,6 @@
 
 #include <QDate>
 
-namespace {
-bool samePeriodContents(const CalendarModel &a, const CalendarModel &b)
-{
-    for (int i = 0; i < CalendarModel::MonthCount; ++i) {
-        if (a.month(i).pictureFile != b.month(i).pictureFile || a.month(i).monthMemo != b.month(i).monthMemo)
-            return false;
-    }
-    for (QDate d = a.period().firstDay; d <= a.period().lastDay; d = d.addDays(1)) {
-        const DayCell *x = a.cellAt(d);
-        const DayCell *y = b.cellAt(d);
-        if (!x || !y || x->flag != y->flag || x->memo1 != y->memo1 || x->memo2 != y->memo2)
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = fuzzBytes(data, size);

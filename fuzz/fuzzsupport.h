@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/calendarmodel.h"
 #include "core/messenger.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QMessageLogger>
@@ -26,6 +28,22 @@ public:
     void setBusy(bool) override { }
     void processPendingEvents() override { }
 };
+
+// The period's days, month memos and pictures alike in both.
+inline bool samePeriodContents(const CalendarModel &a, const CalendarModel &b)
+{
+    for (int i = 0; i < CalendarModel::MonthCount; ++i) {
+        if (a.month(i).pictureFile != b.month(i).pictureFile || a.month(i).monthMemo != b.month(i).monthMemo)
+            return false;
+    }
+    for (QDate d = a.period().firstDay; d <= a.period().lastDay; d = d.addDays(1)) {
+        const DayCell *x = a.cellAt(d);
+        const DayCell *y = b.cellAt(d);
+        if (!x || !y || x->flag != y->flag || x->memo1 != y->memo1 || x->memo2 != y->memo2)
+            return false;
+    }
+    return true;
+}
 
 inline QByteArray fuzzBytes(const uint8_t *data, size_t size)
 {

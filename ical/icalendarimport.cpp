@@ -37,6 +37,84 @@ struct Moment
     }
 };
 
+bool hasPart(const short *part)
+{
+    return part[0] != ICAL_RECURRENCE_ARRAY_MAX;
+}
+
+// libical looks for a rule's next occurrence one step of its frequency at a
+// time, with no end but the year 2582, and cannot be stopped in between: a
+// rule by the second or minute that also names other parts, or by the hour
+// bound to certain days of the month or year, may search for minutes or
+// for centuries (every hour of 30 February). Such rules are not expanded.
+bool searchesWithoutBound(const icalrecurrencetype &rule)
+{
+    const bool boundToDays = hasPart(rule.by_month) || hasPart(rule.by_month_day) || hasPart(rule.by_year_day)
+        || hasPart(rule.by_week_no) || hasPart(rule.by_set_pos);
+    bool weekdayInMonth = false;
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && rule.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+        weekdayInMonth = weekdayInMonth || icalrecurrencetype_day_position(rule.by_day[i]) != 0;
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+    case ICAL_MINUTELY_RECURRENCE:
+        return boundToDays || weekdayInMonth || hasPart(rule.by_day) || hasPart(rule.by_hour) || hasPart(rule.by_minute)
+            || hasPart(rule.by_second);
+    case ICAL_HOURLY_RECURRENCE:
+        return boundToDays || weekdayInMonth;
+    default:
+        return false;
+    }
+}
+
+// A rule whose days of the month lie beyond every month it names (30
+// February) has no occurrence; libical would look for one until the year 2582.
+bool cannotMatch(const icalrecurrencetype &rule)
+{
+    if (!hasPart(rule.by_month_day))
+        return false;
+    for (int m = 0; m < ICAL_BY_MONTH_SIZE && (m == 0 || rule.by_month[m] != ICAL_RECURRENCE_ARRAY_MAX); ++m) {
+        const int month = rule.by_month[m] == ICAL_RECURRENCE_ARRAY_MAX ? 0 : rule.by_month[m];
+        // Without BYMONTH, any month: the longest has 31 days.
+        const int longest = month == 0 ? 31 : QDate(2000, std::clamp(month, 1, 12), 1).daysInMonth();
+        for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && rule.by_month_day[d] != ICAL_RECURRENCE_ARRAY_MAX; ++d) {
+            const int day = std::abs(rule.by_month_day[d]);
+            if (day >= 1 && day <= longest)
+                return false;
+        }
+    }
+    return true;
+}
+
+// A file's own VTIMEZONE is expanded by libical up to the years it is asked
+// about, each observance's rule step by step: only zones shaped as real
+// ones are (yearly rules, a few observances and dates); any other counts
+// as unknown.
+bool plausibleZone(icaltimezone *zone)
+{
+    icalcomponent *component = icaltimezone_get_component(zone);
+    if (component == nullptr)
+        return true;
+    int observances = 0;
+    int dates = 0;
+    for (icalcomponent *observance = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
+         observance != nullptr; observance = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
+        if (++observances > 64)
+            return false;
+        dates += icalcomponent_count_properties(observance, ICAL_RDATE_PROPERTY);
+        if (dates > 256)
+            return false;
+        for (icalproperty *property = icalcomponent_get_first_property(observance, ICAL_RRULE_PROPERTY);
+             property != nullptr; property = icalcomponent_get_next_property(observance, ICAL_RRULE_PROPERTY)) {
+            const icalrecurrencetype rule = icalproperty_get_rrule(property);
+            if (rule.freq != ICAL_YEARLY_RECURRENCE || searchesWithoutBound(rule) || cannotMatch(rule)
+                || hasPart(rule.by_hour) || hasPart(rule.by_minute) || hasPart(rule.by_second)
+                || hasPart(rule.by_year_day) || hasPart(rule.by_week_no) || hasPart(rule.by_set_pos))
+                return false;
+        }
+    }
+    return true;
+}
+
 // The time zones of the file's TZIDs. Names of a zone (Asia/Tokyo) are
 // taken from the system's zoneinfo, which is complete where a file's own
 // VTIMEZONE often holds only recent rules; other names are looked up in the
@@ -64,8 +142,11 @@ public:
         icaltimezone *zone = icaltimezone_get_builtin_timezone(tzid);
         if (zone == nullptr)
             zone = icaltimezone_get_builtin_timezone_from_tzid(tzid);
-        for (qsizetype i = 0; zone == nullptr && i < m_calendars.size(); ++i)
+        for (qsizetype i = 0; zone == nullptr && i < m_calendars.size(); ++i) {
             zone = icalcomponent_get_timezone(m_calendars[i], tzid);
+            if (zone != nullptr && !plausibleZone(zone))
+                zone = nullptr;
+        }
         if (zone != nullptr) {
             // Expands the zone's transitions as far as libical goes.
             icaltimetype time = icaltime_from_string("20370101T000000");
@@ -141,7 +222,12 @@ std::optional<QString> xText(icalcomponent *event, const char *name)
         if (value == nullptr)
             return QString();
         const char *text = icalvalue_isa(value) == ICAL_TEXT_VALUE ? icalvalue_get_text(value) : icalvalue_get_x(value);
-        return QString::fromUtf8(text);
+        // A bare CR inside a line is a line break to the memo; left as it
+        // is, the export would write it raw and a second import lose it.
+        QString memo = QString::fromUtf8(text);
+        memo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        memo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        return memo;
     }
     return std::nullopt;
 }
@@ -342,6 +428,10 @@ private:
         if (!icaltime_is_null_time(rule.until)
             && QDate(rule.until.year, rule.until.month, rule.until.day) < windowStart)
             return true;
+        if (searchesWithoutBound(rule))
+            return false;
+        if (cannotMatch(rule))
+            return true;
         const LibicalPointer<icalrecur_iterator, icalrecur_iterator_free> iterator(
             icalrecur_iterator_new(rule, event.startTime));
         if (!iterator)
@@ -382,41 +472,68 @@ private:
 };
 
 // Where each VEVENT begins and ends in the file, by its BEGIN and END lines,
-// so that runs of whole events can go to libical on several threads. False
-// when an event does not end.
-// Also gives the length of the longest content line, folded lines joined:
-// libical takes time that grows with the square of a line's length.
-bool findEvents(
-    const QByteArray &contents, QList<std::pair<qsizetype, qsizetype>> &events, int limit, qsizetype &longestLine)
+// so that runs of whole events can go to libical on several threads.
+// Lines are read as libical reads them, folded parts joined, so that a
+// folded BEGIN counts too. Also finds the longest content line (libical
+// takes time that grows with the square of a line's length) and the
+// deepest nesting of components (libical frees its tree recursively, so a
+// deep one ends the program).
+struct Scan
 {
-    static const QByteArray begin("BEGIN:VEVENT");
-    static const QByteArray end("END:VEVENT");
-    const auto startsLine = [&contents](qsizetype position, qsizetype lineEnd, const QByteArray &word) {
-        return lineEnd - position >= word.size()
-            && qstrnicmp(contents.constData() + position, word.constData(), word.size()) == 0;
+    QList<std::pair<qsizetype, qsizetype>> events;
+    // False when an event does not end.
+    bool allEnded = true;
+    qsizetype longestLine = 0;
+    bool tooDeep = false;
+};
+
+Scan findEvents(const QByteArray &contents, const Limits &limits)
+{
+    Scan scan;
+    const auto is = [](const QByteArray &head, const char *word) {
+        const uint length = qstrlen(word);
+        return head.size() >= qsizetype(length) && qstrnicmp(head.constData(), word, length) == 0;
     };
     const qsizetype size = contents.size();
+    const char *text = contents.constData();
     qsizetype open = -1;
-    qsizetype line = 0;
-    longestLine = 0;
+    int depth = 0;
     for (qsizetype position = 0; position < size;) {
-        qsizetype lineEnd = contents.indexOf('\n', position);
-        lineEnd = lineEnd < 0 ? size : lineEnd + 1;
-        const char first = contents.at(position);
-        line = (first == ' ' || first == '\t' ? line : 0) + (lineEnd - position);
-        longestLine = std::max(longestLine, line);
-        if (open < 0 && startsLine(position, lineEnd, begin)) {
-            open = position;
-        } else if (open >= 0 && startsLine(position, lineEnd, end)) {
-            events.append({ open, lineEnd });
-            open = -1;
-            // Counting stops here: the file is refused anyway.
-            if (events.size() > limit)
-                return true;
+        const qsizetype lineStart = position;
+        // The first bytes of the line, its folds undone: enough to tell BEGIN and END.
+        QByteArray head;
+        do {
+            qsizetype lineEnd = contents.indexOf('\n', position);
+            lineEnd = lineEnd < 0 ? size : lineEnd + 1;
+            qsizetype from = position == lineStart ? position : position + 1;
+            qsizetype to = lineEnd;
+            while (to > from && (text[to - 1] == '\n' || text[to - 1] == '\r'))
+                --to;
+            if (head.size() < 16)
+                head.append(text + from, std::min<qsizetype>(to - from, 16 - head.size()));
+            position = lineEnd;
+        } while (position < size && (text[position] == ' ' || text[position] == '\t'));
+        scan.longestLine = std::max(scan.longestLine, position - lineStart);
+        if (is(head, "BEGIN:")) {
+            if (++depth > limits.maximumNesting) {
+                scan.tooDeep = true;
+                return scan;
+            }
+            if (open < 0 && is(head, "BEGIN:VEVENT"))
+                open = lineStart;
+        } else if (is(head, "END:")) {
+            depth = std::max(0, depth - 1);
+            if (open >= 0 && is(head, "END:VEVENT")) {
+                scan.events.append({ open, position });
+                open = -1;
+                // Counting stops here: the file is refused anyway.
+                if (scan.events.size() > limits.maximumEvents)
+                    return scan;
+            }
         }
-        position = lineEnd;
     }
-    return open < 0;
+    scan.allEnded = open < 0;
+    return scan;
 }
 
 // A file cut off after a whole calendar of several still parses: its last line tells.
@@ -583,13 +700,15 @@ ReadResult readCalendar(
     // The events are found before parsing, so that a file of a million tiny
     // events is refused before libical builds a tree of them.
 
-    QList<std::pair<qsizetype, qsizetype>> eventSpans;
-    qsizetype longestLine = 0;
-    const bool allEnded = findEvents(contents, eventSpans, limits.maximumEvents, longestLine);
+    const Scan scan = findEvents(contents, limits);
+    const QList<std::pair<qsizetype, qsizetype>> &eventSpans = scan.events;
+    const bool allEnded = scan.allEnded;
     if (eventSpans.size() > limits.maximumEvents)
         return refused(ReadResult::Fault::TooManyEvents);
-    if (longestLine > limits.maximumLineBytes)
+    if (scan.longestLine > limits.maximumLineBytes)
         return refused(ReadResult::Fault::LineTooLong);
+    if (scan.tooDeep)
+        return refused(ReadResult::Fault::Truncated);
 
     // Everything but the events: the calendars, their properties and VTIMEZONEs.
     QByteArray outline;
@@ -703,34 +822,48 @@ QString datesText(const Occurrence &occurrence)
 }
 
 namespace {
-QString combined(const QString &existing, const QString &imported, Existing how)
+// The text cut to `length` characters, a surrogate pair kept whole.
+QString cut(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+QString combined(const QString &existing, const QString &imported, Existing how, qsizetype limit)
 {
     if (imported.isEmpty())
         return existing;
     if (existing.isEmpty())
-        return imported;
+        return cut(imported, limit);
     switch (how) {
     case Existing::Keep:
         return existing;
     case Existing::Replace:
-        return imported;
+        return cut(imported, limit);
     case Existing::Append:
-        return existing + Joiner + imported;
+        if (existing.size() >= limit)
+            return existing;
+        return cut(existing + Joiner + imported, limit);
     }
     return existing;
 }
 
-QString joined(const QString &soFar, const QString &text)
+QString joined(const QString &soFar, const QString &text, qsizetype limit)
 {
-    if (text.isEmpty())
+    if (text.isEmpty() || soFar.size() >= limit)
         return soFar;
-    return soFar.isEmpty() ? text : soFar + Joiner + text;
+    return cut(soFar.isEmpty() ? text : soFar + Joiner + cut(text, limit), limit);
 }
 } // namespace
 
 int apply(CalendarModel &model, const QList<Occurrence> &occurrences, const Options &options)
 {
     const CalendarPeriod &period = model.period();
+    // Cut already while joining, so that the joins themselves stay small.
+    const qsizetype limit = std::max<qsizetype>(1, options.maximumMemoLength);
     // What the import brings to each day and month, in the order of the occurrences.
     QMap<QDate, DayCell> days;
     QMap<int, QString> monthMemos;
@@ -742,7 +875,7 @@ int apply(CalendarModel &model, const QList<Occurrence> &occurrences, const Opti
         if (occurrence.origin == Occurrence::Origin::ExportedMonthMemo) {
             const int month = model.monthIndex(occurrence.firstDay);
             if (month >= 0 && month < CalendarModel::MonthCount)
-                monthMemos[month] = joined(monthMemos.value(month), occurrence.memo1);
+                monthMemos[month] = joined(monthMemos.value(month), occurrence.memo1, limit);
             continue;
         }
         const QDate first = std::max(occurrence.firstDay, period.firstDay);
@@ -750,14 +883,14 @@ int apply(CalendarModel &model, const QList<Occurrence> &occurrences, const Opti
         for (QDate day = first; day <= last; day = day.addDays(1)) {
             DayCell &cell = days[day];
             if (occurrence.origin == Occurrence::Origin::ExportedDay) {
-                cell.memo1 = joined(cell.memo1, occurrence.memo1);
-                cell.memo2 = joined(cell.memo2, occurrence.memo2);
+                cell.memo1 = joined(cell.memo1, occurrence.memo1, limit);
+                cell.memo2 = joined(cell.memo2, occurrence.memo2, limit);
                 if (occurrence.holiday)
                     cell.flag = -1;
             } else if (options.memoLine == 1) {
-                cell.memo1 = joined(cell.memo1, occurrence.summary);
+                cell.memo1 = joined(cell.memo1, occurrence.summary, limit);
             } else {
-                cell.memo2 = joined(cell.memo2, occurrence.summary);
+                cell.memo2 = joined(cell.memo2, occurrence.summary, limit);
             }
             if (options.markHolidays)
                 cell.flag = -1;
@@ -767,14 +900,14 @@ int apply(CalendarModel &model, const QList<Occurrence> &occurrences, const Opti
         DayCell *cell = model.cellAt(it.key());
         if (cell == nullptr)
             continue;
-        cell->memo1 = combined(cell->memo1, it->memo1, options.existing);
-        cell->memo2 = combined(cell->memo2, it->memo2, options.existing);
+        cell->memo1 = combined(cell->memo1, it->memo1, options.existing, limit);
+        cell->memo2 = combined(cell->memo2, it->memo2, options.existing, limit);
         if (it->flag != 0)
             cell->flag = -1;
     }
     for (auto it = monthMemos.cbegin(); it != monthMemos.cend(); ++it) {
         QString &memo = model.month(it.key()).monthMemo;
-        memo = combined(memo, it.value(), options.existing);
+        memo = combined(memo, it.value(), options.existing, limit);
     }
     return placed;
 }

@@ -48,6 +48,8 @@ struct Limits
     // Steps of one rule before the period is reached (a rule with COUNT
     // counts from its first occurrence).
     int maximumRuleSteps = 200000;
+    // Components inside each other (a VALARM in a VEVENT in the VCALENDAR is three).
+    int maximumNesting = 16;
     // Threads that parse and expand a large file.
     int maximumThreads = 4;
 };
@@ -105,6 +107,10 @@ struct Options
     int memoLine = 2;
     Existing existing = Existing::Append;
     bool markHolidays = false;
+    // Characters a memo takes from the import, so that many long events on
+    // one day cannot grow the calendar without bound; a longer memo that
+    // was there before is kept whole.
+    qsizetype maximumMemoLength = 1024;
 };
 
 // The text that joins several events of one day, and an existing memo with the import.

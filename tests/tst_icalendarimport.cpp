@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/calendarmodel.h"
 #include "core/daydatafile.h"
+#include "ical/icalendarexport.h"
 #include "ical/icalendarimport.h"
 #include "tests/icalendarfixtures.h"
 
@@ -71,12 +72,18 @@ private slots:
     void refusesOverlongLinesBeforeParsing();
     void boundsAMillionEvents();
     void readsALargeFileOnThreadsAsOnOne();
+    void boundsWhatLibicalWouldSearchOrNest_data();
+    void boundsWhatLibicalWouldSearchOrNest();
     void appliesTheChosenLineAndRule_data();
     void appliesTheChosenLineAndRule();
     void joinsEventsOfOneDayInOrderOfStart();
+    void boundsTheLengthOfImportedMemos_data();
+    void boundsTheLengthOfImportedMemos();
     void marksHolidaysWhenAsked();
     void writesOnlyTheDaysOfThePeriod();
     void keepsWhatCp932CannotHoldThroughTheDayDataFile();
+    void givesTheImportBackThroughTheExport_data();
+    void givesTheImportBackThroughTheExport();
     void datesTextShowsTheRange();
 };
 
@@ -267,6 +274,74 @@ void TestIcsImport::readsALargeFileOnThreadsAsOnOne()
     QVERIFY(described(alone).contains(QStringLiteral("2027-04-12..2027-04-12 1")));
 }
 
+void TestIcsImport::boundsWhatLibicalWouldSearchOrNest_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray header = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//JA\r\n";
+    const QByteArray footer = "END:VCALENDAR\r\n";
+    const auto event = [](const QByteArray &body) { return "BEGIN:VEVENT\r\nUID:u\r\n" + body + "END:VEVENT\r\n"; };
+    const QByteArray may = "DTSTART;VALUE=DATE:20270501\r\nSUMMARY:五月\r\n";
+    const int none = int(ReadResult::Fault::None);
+    const int runaway = int(ReadResult::Fault::RunawayRule);
+    const int damaged = int(ReadResult::Fault::Truncated);
+    // libical would look for each of these until the year 2582.
+    QTest::newRow("every hour of 30 February") << header
+            + event("DTSTART:20270401T000000Z\r\nRRULE:FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30\r\nSUMMARY:s\r\n")
+            + footer << runaway << QStringList();
+    QTest::newRow("every minute of the first of the month") << header
+            + event("DTSTART:20270401T000000Z\r\nRRULE:FREQ=MINUTELY;BYMONTHDAY=1;COUNT=2\r\nSUMMARY:s\r\n")
+            + footer << runaway << QStringList();
+    QTest::newRow("every hour of the first of the month") << header
+            + event("DTSTART:20270401T000000Z\r\nRRULE:FREQ=HOURLY;BYMONTHDAY=1;COUNT=2\r\nSUMMARY:s\r\n")
+            + footer << runaway << QStringList();
+    QTest::newRow("every hour on Mondays is fine") << header
+            + event("DTSTART:20270405T000000Z\r\nRRULE:FREQ=HOURLY;INTERVAL=12;BYDAY=MO;COUNT=2\r\nSUMMARY:月曜\r\n")
+            + footer << none << QStringList { "2027-04-05..2027-04-05 月曜", "2027-04-05..2027-04-05 月曜" };
+    QString nested = "2027-05-01..2027-05-01 五月";
+    QTest::newRow("components nested 12 deep") << header + QByteArray("BEGIN:X-A\r\n").repeated(12)
+            + QByteArray("END:X-A\r\n").repeated(12) + event(may)
+            + footer << none << QStringList { nested };
+    // libical frees its tree recursively: a deep one overflows the stack.
+    QTest::newRow("components nested 100 deep") << header + QByteArray("BEGIN:X-A\r\n").repeated(100)
+            + QByteArray("END:X-A\r\n").repeated(100) + event(may)
+            + footer << damaged << QStringList();
+    QTest::newRow("alarms nested deep in an event") << header
+            + event(may + QByteArray("BEGIN:VALARM\r\n").repeated(40) + QByteArray("END:VALARM\r\n").repeated(40))
+            + footer << damaged << QStringList();
+    QTest::newRow("nesting hidden by folding") << header + QByteArray("BEG\r\n IN:X-A\r\n").repeated(40)
+            + QByteArray("E\r\n ND:X-A\r\n").repeated(40) + event(may)
+            + footer << damaged << QStringList();
+    // A zone west of the date line would move the event to the next day in Tokyo.
+    QByteArray observances;
+    for (int i = 0; i < 65; ++i)
+        observances += "BEGIN:STANDARD\r\nDTSTART:16010101T000000\r\nRRULE:FREQ=YEARLY;BYMONTH="
+            + QByteArray::number(i % 12 + 1)
+            + ";BYDAY=1SU\r\nTZOFFSETFROM:-1200\r\nTZOFFSETTO:-1200\r\nEND:STANDARD\r\n";
+    const QByteArray westEvent = event("DTSTART;TZID=West:20270501T100000\r\nSUMMARY:西\r\n");
+    QTest::newRow("a zone of a few observances is used") << header + "BEGIN:VTIMEZONE\r\nTZID:West\r\n"
+            + observances.left(observances.indexOf("END:STANDARD") + 14) + "END:VTIMEZONE\r\n" + westEvent
+            + footer << none << QStringList { "2027-05-02..2027-05-02 西" };
+    QTest::newRow("a zone of 65 observances counts as unknown")
+        << header + "BEGIN:VTIMEZONE\r\nTZID:West\r\n" + observances + "END:VTIMEZONE\r\n" + westEvent + footer << none
+        << QStringList { "2027-05-01..2027-05-01 西" };
+    QTest::newRow("a zone whose rule runs by the hour counts as unknown") << header
+            + "BEGIN:VTIMEZONE\r\nTZID:West\r\nBEGIN:STANDARD\r\nDTSTART:20270101T000000\r\nRRULE:FREQ=HOURLY\r\n"
+              "TZOFFSETFROM:-1200\r\nTZOFFSETTO:-1200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+            + westEvent + footer << none << QStringList { "2027-05-01..2027-05-01 西" };
+}
+
+void TestIcsImport::boundsWhatLibicalWouldSearchOrNest()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(int, fault);
+    QFETCH(QStringList, expected);
+    const ReadResult result = IcsImport::readCalendar(contents, period2027(), tokyo);
+    QCOMPARE(int(result.fault), fault);
+    QCOMPARE(described(result), expected);
+}
+
 void TestIcsImport::appliesTheChosenLineAndRule_data()
 {
     QTest::addColumn<int>("line");
@@ -325,6 +400,57 @@ void TestIcsImport::joinsEventsOfOneDayInOrderOfStart()
     QCOMPARE(byStart.cellAt(day)->memo2, QStringLiteral("朝・夕方"));
 }
 
+void TestIcsImport::boundsTheLengthOfImportedMemos_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QStringList>("summaries");
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("memo");
+    using IcsImport::Existing;
+    QTest::newRow("events of one day, cut") << QString() << QStringList { "あいうえお", "かきくけこ", "さしすせそ" }
+                                            << int(Existing::Append) << 8 << "あいうえお・かき";
+    QTest::newRow("a character outside the BMP is not split")
+        << QString() << QStringList { "1234567🎂" } << int(Existing::Append) << 8 << "1234567";
+    QTest::newRow("appended to a short memo, cut")
+        << "ab" << QStringList { "cdefghij" } << int(Existing::Append) << 8 << "ab・cdefg";
+    QTest::newRow("a longer memo there before is kept whole")
+        << "0123456789" << QStringList { "x" } << int(Existing::Append) << 8 << "0123456789";
+    QTest::newRow("replacing, cut") << "0123456789" << QStringList { "abcdefghij" } << int(Existing::Replace) << 8
+                                    << "abcdefgh";
+    const QString long600 = QString(600, QChar(0x3042));
+    QTest::newRow("the default limit") << QString() << QStringList { long600, long600, long600 }
+                                       << int(Existing::Append) << int(IcsImport::Options().maximumMemoLength)
+                                       << (long600 + IcsImport::Joiner + long600).left(1024);
+}
+
+void TestIcsImport::boundsTheLengthOfImportedMemos()
+{
+    QFETCH(QString, existing);
+    QFETCH(QStringList, summaries);
+    QFETCH(int, rule);
+    QFETCH(int, limit);
+    QFETCH(QString, memo);
+    CalendarModel model = emptyCalendar2027();
+    const QDate day(2027, 6, 1);
+    model.cellAt(day)->memo2 = existing;
+    model.month(2).monthMemo = existing;
+    QList<Occurrence> occurrences;
+    for (const QString &summary : summaries) {
+        occurrences << dayEvent(day, day, summary, int(occurrences.size()));
+        Occurrence monthMemo = occurrences.last();
+        monthMemo.origin = Occurrence::Origin::ExportedMonthMemo;
+        monthMemo.memo1 = summary;
+        occurrences << monthMemo;
+    }
+    IcsImport::Options options;
+    options.existing = static_cast<IcsImport::Existing>(rule);
+    options.maximumMemoLength = limit;
+    IcsImport::apply(model, occurrences, options);
+    QCOMPARE(model.cellAt(day)->memo2, memo);
+    QCOMPARE(model.month(2).monthMemo, memo);
+}
+
 void TestIcsImport::marksHolidaysWhenAsked()
 {
     const ReadResult result = readFixture(QStringLiteral("trip.ics"));
@@ -368,6 +494,40 @@ void TestIcsImport::keepsWhatCp932CannotHoldThroughTheDayDataFile()
     loadDayData(reloaded, path);
     QCOMPARE(reloaded.cellAt(QDate(2027, 5, 10))->memo2, birthday);
     QCOMPARE(reloaded.cellAt(QDate(2027, 5, 3))->memo2, QStringLiteral("運動会, お弁当; 7時集合"));
+}
+
+void TestIcsImport::givesTheImportBackThroughTheExport_data()
+{
+    QTest::addColumn<QByteArray>("event");
+    QTest::addColumn<QString>("memo1");
+    QTest::addColumn<QString>("memo2");
+    QTest::newRow("the export's own line break")
+        << QByteArray("X-PIKO-KIND:DAY\r\nX-PIKO-MEMO1:一行目\\n二行目\r\n") << "一行目\n二行目" << QString();
+    QTest::newRow("a bare CR inside the line")
+        << QByteArray("X-PIKO-KIND:DAY\r\nX-PIKO-MEMO1:一行目\r二行目\r\n") << "一行目\n二行目" << QString();
+    QTest::newRow("a foreign summary with a bare CR") << QByteArray("SUMMARY:朝\r夕方\r\n") << QString() << "朝 夕方";
+}
+
+// What an import leaves, exported and imported into an empty calendar, comes back as it was.
+void TestIcsImport::givesTheImportBackThroughTheExport()
+{
+    QFETCH(QByteArray, event);
+    QFETCH(QString, memo1);
+    QFETCH(QString, memo2);
+    const QDate day(2027, 9, 1);
+    const ReadResult first = IcsImport::readCalendar(
+        events(1, "UID:a@test\r\nDTSTART;VALUE=DATE:20270901\r\n" + event), period2027(), tokyo);
+    QVERIFY(first.ok());
+    CalendarModel imported = emptyCalendar2027();
+    IcsImport::apply(imported, first.occurrences, IcsImport::Options());
+    QCOMPARE(*imported.cellAt(day), (DayCell { 0, memo1, memo2 }));
+
+    const QByteArray exported = IcsExport::write(imported, QDateTime(day.startOfDay(QTimeZone::utc())));
+    const ReadResult second = IcsImport::readCalendar(exported, period2027(), tokyo);
+    QVERIFY(second.ok());
+    CalendarModel again = emptyCalendar2027();
+    IcsImport::apply(again, second.occurrences, IcsImport::Options());
+    QCOMPARE(*again.cellAt(day), *imported.cellAt(day));
 }
 
 void TestIcsImport::datesTextShowsTheRange()
