@@ -202,13 +202,26 @@ std::optional<Moment> momentOfProperty(icalproperty *property, icaltimetype time
     return momentOf(time, zones.of(property), local);
 }
 
+// A memo takes a text's line breaks as LF (a bare CR too: written raw by the
+// export, a second import would lose it) or as blanks, and its other control
+// characters as blanks: libical drops some of them (a form feed, a
+// backspace) on the way out or in, and the export must give back what was read.
+QString cleaned(QString text, bool lineBreaks)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (QChar &c : text) {
+        const char16_t code = c.unicode();
+        if (code == u'\n' || code == u'\r')
+            c = lineBreaks ? u'\n' : u' ';
+        else if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+            c = u' ';
+    }
+    return text;
+}
+
 QString summaryOf(icalcomponent *event)
 {
-    QString text = QString::fromUtf8(icalcomponent_get_summary(event));
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    return text.trimmed();
+    return cleaned(QString::fromUtf8(icalcomponent_get_summary(event)), false).trimmed();
 }
 
 std::optional<QString> xText(icalcomponent *event, const char *name)
@@ -222,12 +235,7 @@ std::optional<QString> xText(icalcomponent *event, const char *name)
         if (value == nullptr)
             return QString();
         const char *text = icalvalue_isa(value) == ICAL_TEXT_VALUE ? icalvalue_get_text(value) : icalvalue_get_x(value);
-        // A bare CR inside a line is a line break to the memo; left as it
-        // is, the export would write it raw and a second import lose it.
-        QString memo = QString::fromUtf8(text);
-        memo.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        memo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        return memo;
+        return cleaned(QString::fromUtf8(text), true);
     }
     return std::nullopt;
 }
@@ -619,6 +627,12 @@ void expandRun(Run &run, const QHash<QByteArray, QList<Moment>> &replacedByUid, 
                 continue;
             run.occurrences << occurrence;
             ++inPeriod;
+        }
+        // RDATEs and several rules count together.
+        if (inPeriod > limits.maximumOccurrencesPerEvent) {
+            run.runaway = true;
+            run.runawaySummary = event.pattern.summary;
+            break;
         }
         if (inPeriod == 0)
             ++run.outside;

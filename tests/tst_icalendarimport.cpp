@@ -299,6 +299,16 @@ void TestIcsImport::boundsWhatLibicalWouldSearchOrNest_data()
     QTest::newRow("every hour on Mondays is fine") << header
             + event("DTSTART:20270405T000000Z\r\nRRULE:FREQ=HOURLY;INTERVAL=12;BYDAY=MO;COUNT=2\r\nSUMMARY:月曜\r\n")
             + footer << none << QStringList { "2027-04-05..2027-04-05 月曜", "2027-04-05..2027-04-05 月曜" };
+    QByteArray dates;
+    for (int i = 0; i <= IcsImport::Limits().maximumOccurrencesPerEvent; ++i)
+        dates += "RDATE:"
+            + QDateTime(QDate(2027, 5, 1), QTime(0, 0), QTimeZone::utc())
+                  .addSecs(i * 60)
+                  .toString("yyyyMMddTHHmmssZ")
+                  .toLatin1()
+            + "\r\n";
+    QTest::newRow("dates of one event beyond its limit")
+        << header + event("DTSTART:20270401T000000Z\r\nSUMMARY:多い\r\n" + dates) + footer << runaway << QStringList();
     QString nested = "2027-05-01..2027-05-01 五月";
     QTest::newRow("components nested 12 deep") << header + QByteArray("BEGIN:X-A\r\n").repeated(12)
             + QByteArray("END:X-A\r\n").repeated(12) + event(may)
@@ -505,6 +515,10 @@ void TestIcsImport::givesTheImportBackThroughTheExport_data()
         << QByteArray("X-PIKO-KIND:DAY\r\nX-PIKO-MEMO1:一行目\\n二行目\r\n") << "一行目\n二行目" << QString();
     QTest::newRow("a bare CR inside the line")
         << QByteArray("X-PIKO-KIND:DAY\r\nX-PIKO-MEMO1:一行目\r二行目\r\n") << "一行目\n二行目" << QString();
+    QTest::newRow("control characters libical drops")
+        << QByteArray("X-PIKO-KIND:DAY\r\nX-PIKO-MEMO2:朝\f夕方\b夜\r\n") << QString() << "朝 夕方 夜";
+    QTest::newRow("control characters in a foreign summary")
+        << QByteArray("SUMMARY:朝\f夕方\x7f夜\r\n") << QString() << "朝 夕方 夜";
     QTest::newRow("a foreign summary with a bare CR") << QByteArray("SUMMARY:朝\r夕方\r\n") << QString() << "朝 夕方";
 }
 
