@@ -203,20 +203,23 @@ std::optional<Moment> momentOfProperty(icalproperty *property, icaltimetype time
 }
 
 // A memo takes a text's line breaks as LF (a bare CR too: written raw by the
-// export, a second import would lose it) or as blanks, and its other control
-// characters as blanks: libical drops some of them (a form feed, a
-// backspace) on the way out or in, and the export must give back what was read.
-QString cleaned(QString text, bool lineBreaks)
+// export, a second import would lose it) or as blanks, and none of its other
+// control characters: libical drops some of them (a form feed, a backspace)
+// on the way out or in, and the export must give back what was read.
+QString cleaned(const QString &text, bool lineBreaks)
 {
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    for (QChar &c : text) {
-        const char16_t code = c.unicode();
+    QString memo;
+    memo.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t code = text.at(i).unicode();
+        if (code == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue;
         if (code == u'\n' || code == u'\r')
-            c = lineBreaks ? u'\n' : u' ';
-        else if (code < 0x20 || (code >= 0x7F && code < 0xA0))
-            c = u' ';
+            memo += lineBreaks ? u'\n' : u' ';
+        else if (code >= 0x20 && !(code >= 0x7F && code < 0xA0))
+            memo += QChar(code);
     }
-    return text;
+    return memo;
 }
 
 QString summaryOf(icalcomponent *event)
@@ -387,8 +390,9 @@ bool touches(const Occurrence &occurrence, const CalendarPeriod &period)
 class Expansion
 {
 public:
-    Expansion(const CalendarPeriod &period, const QTimeZone &local, const Limits &limits)
-        : m_period(period), m_local(local), m_limits(limits)
+    Expansion(const CalendarPeriod &period, const QTimeZone &local, const Limits &limits,
+        std::atomic<qint64> &stepsBeforePeriod)
+        : m_period(period), m_local(local), m_limits(limits), m_stepsBeforePeriod(stepsBeforePeriod)
     {
     }
 
@@ -461,8 +465,12 @@ private:
             const QDate wallDate(next.year, next.month, next.day);
             if (!wallDate.isValid() || wallDate > windowEnd)
                 break;
-            if (wallDate < windowStart)
+            if (wallDate < windowStart) {
+                // Each rule stays within its own steps, but many of them could still take hours.
+                if (++m_stepsBeforePeriod > m_limits.maximumRuleStepsInAll)
+                    return false;
                 continue;
+            }
             next.zone = event.startTime.zone;
             const std::optional<Moment> moment = momentOf(next, event.startZone, m_local);
             if (!moment)
@@ -477,6 +485,8 @@ private:
     const CalendarPeriod &m_period;
     const QTimeZone &m_local;
     const Limits &m_limits;
+    // Shared by the threads.
+    std::atomic<qint64> &m_stepsBeforePeriod;
 };
 
 // Where each VEVENT begins and ends in the file, by its BEGIN and END lines,
@@ -606,9 +616,9 @@ void parseRun(Run &run, const QByteArray &contents, Zones &zones, const QTimeZon
 }
 
 void expandRun(Run &run, const QHash<QByteArray, QList<Moment>> &replacedByUid, const CalendarPeriod &period,
-    const QTimeZone &local, const Limits &limits)
+    const QTimeZone &local, const Limits &limits, std::atomic<qint64> &stepsBeforePeriod)
 {
-    Expansion expansion(period, local, limits);
+    Expansion expansion(period, local, limits, stepsBeforePeriod);
     for (const Event &event : std::as_const(run.events)) {
         if (event.cancelled)
             continue;
@@ -776,8 +786,10 @@ ReadResult readCalendar(
                 replacedByUid[event.uid] << *event.recurrenceId;
         }
     }
-    onThreads(runCount, threads,
-        [&](qsizetype r) { expandRun(runs[static_cast<size_t>(r)], replacedByUid, period, localZone(), limits); });
+    std::atomic<qint64> stepsBeforePeriod { 0 };
+    onThreads(runCount, threads, [&](qsizetype r) {
+        expandRun(runs[static_cast<size_t>(r)], replacedByUid, period, localZone(), limits, stepsBeforePeriod);
+    });
 
     qsizetype total = 0;
     for (const Run &run : runs) {
@@ -836,12 +848,15 @@ QString datesText(const Occurrence &occurrence)
 }
 
 namespace {
-// The text cut to `length` characters, a surrogate pair kept whole.
+// The text cut to `length` characters, a surrogate pair kept whole; no
+// blank is left at the end, where libical would drop it from the export.
 QString cut(const QString &text, qsizetype length)
 {
     if (text.size() <= length)
         return text;
     if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    while (length > 0 && text.at(length - 1) == u' ')
         --length;
     return text.left(length);
 }

@@ -48,6 +48,8 @@ struct Limits
     // Steps of one rule before the period is reached (a rule with COUNT
     // counts from its first occurrence).
     int maximumRuleSteps = 200000;
+    // The same for all rules of the file together.
+    qint64 maximumRuleStepsInAll = 1000000;
     // Components inside each other (a VALARM in a VEVENT in the VCALENDAR is three).
     int maximumNesting = 16;
     // Threads that parse and expand a large file.

@@ -74,6 +74,8 @@ private slots:
     void readsALargeFileOnThreadsAsOnOne();
     void boundsWhatLibicalWouldSearchOrNest_data();
     void boundsWhatLibicalWouldSearchOrNest();
+    void boundsTheStepsOfAllRulesTogether_data();
+    void boundsTheStepsOfAllRulesTogether();
     void appliesTheChosenLineAndRule_data();
     void appliesTheChosenLineAndRule();
     void joinsEventsOfOneDayInOrderOfStart();
@@ -352,6 +354,30 @@ void TestIcsImport::boundsWhatLibicalWouldSearchOrNest()
     QCOMPARE(described(result), expected);
 }
 
+void TestIcsImport::boundsTheStepsOfAllRulesTogether_data()
+{
+    QTest::addColumn<int>("series");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("within") << 2 << int(ReadResult::Fault::None);
+    QTest::newRow("beyond") << 3 << int(ReadResult::Fault::RunawayRule);
+}
+
+// Each rule within its own steps, but together more than a file may take.
+void TestIcsImport::boundsTheStepsOfAllRulesTogether()
+{
+    QFETCH(int, series);
+    QFETCH(int, fault);
+    IcsImport::Limits limits;
+    limits.maximumRuleSteps = 600;
+    limits.maximumRuleStepsInAll = 1000;
+    // 500 days from 2020, all before the period.
+    const QByteArray text
+        = events(series, "DTSTART;VALUE=DATE:20200101\r\nRRULE:FREQ=DAILY;COUNT=500\r\nSUMMARY:x\r\n");
+    const ReadResult result = IcsImport::readCalendar(text, period2027(), tokyo, limits);
+    QCOMPARE(int(result.fault), fault);
+    QCOMPARE(result.outside, result.ok() ? series : 0);
+}
+
 void TestIcsImport::appliesTheChosenLineAndRule_data()
 {
     QTest::addColumn<int>("line");
@@ -420,6 +446,8 @@ void TestIcsImport::boundsTheLengthOfImportedMemos_data()
     using IcsImport::Existing;
     QTest::newRow("events of one day, cut") << QString() << QStringList { "あいうえお", "かきくけこ", "さしすせそ" }
                                             << int(Existing::Append) << 8 << "あいうえお・かき";
+    QTest::newRow("no blank left at the end of a cut")
+        << QString() << QStringList { "abc   def" } << int(Existing::Append) << 5 << "abc";
     QTest::newRow("a character outside the BMP is not split")
         << QString() << QStringList { "1234567🎂" } << int(Existing::Append) << 8 << "1234567";
     QTest::newRow("appended to a short memo, cut")
@@ -516,9 +544,9 @@ void TestIcsImport::givesTheImportBackThroughTheExport_data()
     QTest::newRow("a bare CR inside the line")
         << QByteArray("X-PIKO-KIND:DAY\r\nX-PIKO-MEMO1:一行目\r二行目\r\n") << "一行目\n二行目" << QString();
     QTest::newRow("control characters libical drops")
-        << QByteArray("X-PIKO-KIND:DAY\r\nX-PIKO-MEMO2:朝\f夕方\b夜\r\n") << QString() << "朝 夕方 夜";
+        << QByteArray("X-PIKO-KIND:DAY\r\nX-PIKO-MEMO2:\x01朝\f夕方\b夜\r\n") << QString() << "朝夕方夜";
     QTest::newRow("control characters in a foreign summary")
-        << QByteArray("SUMMARY:朝\f夕方\x7f夜\r\n") << QString() << "朝 夕方 夜";
+        << QByteArray("SUMMARY:朝\f夕方\x7f夜\r\n") << QString() << "朝夕方夜";
     QTest::newRow("a foreign summary with a bare CR") << QByteArray("SUMMARY:朝\r夕方\r\n") << QString() << "朝 夕方";
 }
 
