@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The yardstick for the PDF job: the least a Qt program does to write twelve
 // A4 month pages like the calendar's, with the faces the calendar embeds
-// (the title and weekday line in Liberation Serif bold, the day numbers in
-// IPAGothic, the memo lines in IPAPMincho), to the file named on its
-// command line.
+// (the title and weekday line in Liberation Serif bold with their kanji from
+// IPAPGothic, the day numbers in IPAGothic, the memo lines in IPAPMincho),
+// to the file named on its command line.
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -24,17 +23,19 @@ int main(int argc, char *argv[])
     writer.setResolution(600);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     QPainter painter(&writer);
-    const auto font = [](const char *family, double points, bool bold) {
-        QFont f(QString::fromLatin1(family));
+    const auto font = [](const QStringList &families, double points, bool bold) {
+        QFont f;
+        f.setFamilies(families);
         f.setPointSizeF(points);
         f.setBold(bold);
         return f;
     };
-    const QFont title = font("Liberation Serif", 18, true);
-    const QFont header = font("Liberation Serif", 10, true);
-    const QFont number = font("IPAGothic", 18, false);
-    const QFont memo = font("IPAPMincho", 7, true);
-    const QStringList weekdays { "Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat" };
+    const QStringList serif { QStringLiteral("Liberation Serif"), QStringLiteral("IPAPGothic") };
+    const QFont title = font(serif, 18, true);
+    const QFont header = font(serif, 10, true);
+    const QFont number = font({ QStringLiteral("IPAGothic") }, 18, false);
+    const QFont memo = font({ QStringLiteral("IPAPMincho") }, 7, true);
+    const QStringList weekdays { "日", "月", "火", "水", "木", "金", "土" };
     const double dots = 600 / 25.4;
     const QRectF grid(20 * dots, 148.5 * dots, 170 * dots, 128 * dots);
     const double colW = grid.width() / 7;
@@ -46,7 +47,7 @@ int main(int argc, char *argv[])
         painter.setPen(Qt::black);
         painter.setFont(title);
         painter.drawText(QRectF(grid.left(), grid.top() - rowH, grid.width(), rowH), Qt::AlignCenter,
-            QStringLiteral("2027 ") + QLocale(QLocale::English).monthName(m));
+            QStringLiteral("2027 %1月").arg(m));
         painter.setFont(header);
         for (int d = 0; d < 7; ++d)
             painter.drawText(QRectF(grid.left() + d * colW, grid.top(), colW, rowH), Qt::AlignCenter, weekdays[d]);
