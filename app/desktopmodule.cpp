@@ -46,7 +46,7 @@ extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("piko"));
 
     installFontSubstitutions();
-    QApplication::setFont(fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    QApplication::setFont(windowFontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     installJapaneseTranslations(app);
 
     SettingsStore settings;

@@ -107,12 +107,35 @@ QStringList installedFamiliesFor(const QString &faceName)
     return families.byFaceName.insert(faceName, installed.isEmpty() ? all : installed).value();
 }
 
-QFont fontFor(const QString &faceName, double pointSize, bool bold, bool italic)
+QStringList windowFamiliesFor(const QString &faceName)
 {
-    QFont font(faceName);
-    font.setFamilies(installedFamiliesFor(faceName));
+    QStringList families = installedFamiliesFor(faceName);
+    for (qsizetype i = 0; i < families.size(); ++i)
+        if (japaneseFallbacks.contains(families[i], Qt::CaseInsensitive)) {
+            families.resize(i + 1);
+            break;
+        }
+    return families;
+}
+
+namespace {
+QFont fontIn(const QStringList &families, double pointSize, bool bold, bool italic)
+{
+    QFont font(families.value(0));
+    font.setFamilies(families);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     font.setItalic(italic);
     return font;
+}
+} // namespace
+
+QFont fontFor(const QString &faceName, double pointSize, bool bold, bool italic)
+{
+    return fontIn(installedFamiliesFor(faceName), pointSize, bold, italic);
+}
+
+QFont windowFontFor(const QString &faceName, double pointSize, bool bold, bool italic)
+{
+    return fontIn(windowFamiliesFor(faceName), pointSize, bold, italic);
 }

@@ -19,5 +19,14 @@ QStringList familiesFor(const QString &faceName);
 QStringList installedFamiliesFor(const QString &faceName);
 bool isInstalledFamily(const QString &family);
 
+// installedFamiliesFor() up to its first Japanese fallback: the fallbacks hold
+// the same characters, so the ones after it never draw a glyph, and every
+// fallback named makes the font database ask fontconfig for a list of its own
+// for each script a font shows. A character none of them has still falls
+// back, to the same faces. For the window's fonts; print keeps the full list.
+QStringList windowFamiliesFor(const QString &faceName);
+
 // A QFont for a stored face name and size in points, in its installed families.
 QFont fontFor(const QString &faceName, double pointSize, bool bold = false, bool italic = false);
+// The same in windowFamiliesFor().
+QFont windowFontFor(const QString &faceName, double pointSize, bool bold = false, bool italic = false);

@@ -33,6 +33,10 @@ private slots:
     void windowsFamilies();
     void japaneseTextNeverFallsToBoxes_data();
     void japaneseTextNeverFallsToBoxes();
+    void windowFamilies_data();
+    void windowFamilies();
+    void windowFontsDrawLikeTheFullList_data();
+    void windowFontsDrawLikeTheFullList();
 };
 
 void TestFontMapping::windowsFamilies_data()
@@ -77,6 +81,48 @@ void TestFontMapping::japaneseTextNeverFallsToBoxes()
     QVERIFY(!families.isEmpty());
     for (const QString &family : families)
         QVERIFY2(family.startsWith(QLatin1String("IPA"), Qt::CaseInsensitive), qPrintable(family));
+}
+
+void TestFontMapping::windowFamilies_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("families");
+    QTest::newRow("ＭＳ Ｐゴシック") << "ＭＳ Ｐゴシック" << QStringList { "IPAPGothic" };
+    QTest::newRow("ＭＳ 明朝") << "ＭＳ 明朝" << QStringList { "IPAMincho" };
+    QTest::newRow("Times New Roman") << "Times New Roman" << QStringList { "Liberation Serif", "IPAPGothic" };
+}
+
+void TestFontMapping::windowFamilies()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, families);
+    const auto folded = [](const QStringList &list) {
+        QStringList out;
+        for (const QString &family : list)
+            out << family.toCaseFolded();
+        return out;
+    };
+    QCOMPARE(folded(windowFamiliesFor(stored)), folded(families));
+    QCOMPARE(folded(windowFontFor(stored, 9).families()), folded(families));
+}
+
+void TestFontMapping::windowFontsDrawLikeTheFullList_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("text");
+    for (const char *stored : { "ＭＳ Ｐゴシック", "ＭＳ 明朝", "Times New Roman" }) {
+        QTest::addRow("%s, menus", stored)
+            << QString::fromUtf8(stored) << QStringLiteral("ﾌｧｲﾙ(F) 編集(E) 設定 ひらがな カタカナ");
+        QTest::addRow("%s, symbols", stored)
+            << QString::fromUtf8(stored) << QStringLiteral("2027/1～27/12 ●○◎※ 〒 ①② Ⅻ ㈱ ℃");
+    }
+}
+
+void TestFontMapping::windowFontsDrawLikeTheFullList()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, text);
+    QCOMPARE(familiesDrawing(windowFontFor(stored, 12), text), familiesDrawing(fontFor(stored, 12), text));
 }
 
 QTEST_MAIN(TestFontMapping)

@@ -27,13 +27,13 @@ struct CellLabels
 
 QFont circleFont()
 {
-    return fontFor(QStringLiteral("ＭＳ 明朝"), 36);
+    return windowFontFor(QStringLiteral("ＭＳ 明朝"), 36);
 }
 
 // The memo lines are as tall as a small text line; their font fits that height.
 QFont memoLineFont(int lineHeight)
 {
-    QFont font = fontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9);
+    QFont font = windowFontFor(QStringLiteral("ＭＳ Ｐゴシック"), 9);
     font.setPixelSize(std::max(8, lineHeight - 2));
     return font;
 }

@@ -138,7 +138,7 @@ MonthView::MonthView(const CalendarModel &model, CalendarHistory &history, const
             refreshMonthView(index + 1);
     });
 
-    const QFont headerFont = fontFor(QStringLiteral("Times New Roman"), 9, true);
+    const QFont headerFont = windowFontFor(QStringLiteral("Times New Roman"), 9, true);
     for (int k = 0; k < 7; ++k) {
         auto *box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("YOUBI(%1)").arg(k));
@@ -247,7 +247,7 @@ void MonthView::setUpMonthTabs()
     const MonthSettings month = MonthSettings::read(m_settings);
     const QStringList names = monthNames(month.japaneseNames);
     QFont tabFont = m_tabStrip->tabBar()->font();
-    tabFont.setFamilies(installedFamiliesFor(month.titleFont.name));
+    tabFont.setFamilies(windowFamiliesFor(month.titleFont.name));
     m_tabStrip->tabBar()->setFont(tabFont);
     for (int k = 1; k <= 12; ++k) {
         const QDate m = m_model.tabMonth(k);
@@ -270,7 +270,7 @@ void MonthView::showWeekdayHeader()
         const int w = (m_model.weekStart() + k) % 7;
         QLineEdit *box = m_weekdays[static_cast<size_t>(k)];
         QFont boxFont = box->font();
-        boxFont.setFamilies(installedFamiliesFor(week.font.name));
+        boxFont.setFamilies(windowFamiliesFor(week.font.name));
         box->setFont(boxFont);
         box->setText(names[w]);
         setTextColour(box,
@@ -297,7 +297,7 @@ void MonthView::refreshMonthView(int tabIndex)
     if (m_koyomiShown.any() && !m_koyomi)
         m_koyomi = std::make_unique<KoyomiCalendar>();
 
-    const QFont numberFont = fontFor(day.dayFont.name, day.dayFont.size, day.dayFont.bold, day.dayFont.italic);
+    const QFont numberFont = windowFontFor(day.dayFont.name, day.dayFont.size, day.dayFont.bold, day.dayFont.italic);
     m_shownMonth = m;
     if (m_focusCell < 0)
         setFocusCell(static_cast<int>(m_gridStartDate.daysTo(m)), false);
