@@ -135,6 +135,8 @@ void TestIcsImportDialog::importIsOneUndoStepThatTheRecoveryCopyFollows()
     QCOMPARE(m_model.cellAt(QDate(2027, 8, 1))->memo2, QStringLiteral("北海道旅行"));
     QCOMPARE(m_model.cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("買い物・北海道旅行・キャンプ"));
     QCOMPARE(m_model.cellAt(QDate(2027, 4, 1))->memo2, QString());
+    QCOMPARE(window->findChild<QLabel *>(QStringLiteral("StatusBar1.Panels(1)"))->text(),
+        QStringLiteral("「trip.ics」の予定 2 件を読み込みました。"));
     QVERIFY(window->document().recoveryCopy()->writeCount() > writesBefore
         || window->document().recoveryCopy()->writePending());
 

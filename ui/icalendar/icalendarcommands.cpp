@@ -49,6 +49,8 @@ bool IcsCommands::importFile(const QString &path, const std::function<bool(IcsIm
     // One step for the whole file.
     m_document.apply({ IcsImport::stepText(),
         [chosen, options](CalendarModel &model) { IcsImport::apply(model, chosen, options); } });
+    // Otherwise the bar goes on showing whatever the command before said.
+    m_tell(QStringLiteral("「%1」の予定 %2 件を読み込みました。").arg(QFileInfo(path).fileName()).arg(chosen.size()));
     return true;
 }
 
