@@ -24,6 +24,7 @@ public:
     ~CalendarDocument() override;
 
     const CalendarModel &model() const { return m_model; }
+    const SettingsStore &settings() const { return m_settings; }
     CalendarHistory &history() { return m_history; }
     // The one way the calendar changes: one undo step.
     bool apply(const CalendarEdit &edit) { return m_history.apply(edit); }

@@ -51,6 +51,8 @@ private slots:
     void cleanup() { releaseHome(); }
     void listsTheEventsAllTicked();
     void handsBackTheTickedEventsAndTheChoices();
+    void offersAMemoLineThatIsShown_data();
+    void offersAMemoLineThatIsShown();
     void fileMenuOffersBothCommands();
     void importIsOneUndoStepThatTheRecoveryCopyFollows();
     void cancelChangesNothing();
@@ -101,6 +103,36 @@ void TestIcsImportDialog::handsBackTheTickedEventsAndTheChoices()
     QCOMPARE(options.memoLine, 1);
     QCOMPARE(options.existing, IcsImport::Existing::Replace);
     QVERIFY(options.markHolidays);
+}
+
+void TestIcsImportDialog::offersAMemoLineThatIsShown_data()
+{
+    QTest::addColumn<bool>("line1Shown");
+    QTest::addColumn<bool>("line2Shown");
+    QTest::addColumn<int>("offered");
+    QTest::newRow("both lines shown") << true << true << 2;
+    QTest::newRow("only line 1 shown") << true << false << 1;
+    QTest::newRow("only line 2 shown") << false << true << 2;
+    QTest::newRow("neither shown") << false << false << 2;
+}
+
+void TestIcsImportDialog::offersAMemoLineThatIsShown()
+{
+    QFETCH(bool, line1Shown);
+    QFETCH(bool, line2Shown);
+    QFETCH(int, offered);
+    m_settings->saveBoolean(Keys::Memo1Flag, line1Shown);
+    m_settings->saveBoolean(Keys::Memo2Flag, line2Shown);
+    auto window = startWindow();
+    int ticked = 0;
+    QVERIFY(
+        window->icsCommands().importFile(icalFixture(QStringLiteral("trip.ics")), [&ticked](IcsImportDialog &dialog) {
+            ticked = dialog.options().memoLine;
+            return true;
+        }));
+    QCOMPARE(ticked, offered);
+    const DayCell *camp = m_model.cellAt(QDate(2027, 8, 3));
+    QCOMPARE(offered == 1 ? camp->memo1 : camp->memo2, QStringLiteral("北海道旅行・キャンプ"));
 }
 
 void TestIcsImportDialog::fileMenuOffersBothCommands()

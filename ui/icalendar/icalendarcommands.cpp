@@ -3,6 +3,8 @@
 
 #include "core/calendardocument.h"
 #include "core/messenger.h"
+#include "core/settingkeys.h"
+#include "core/settingsstore.h"
 #include "ical/icalendarexport.h"
 #include "ical/icalendarimport.h"
 #include "ui/icalendar/icalendarimportdialog.h"
@@ -11,6 +13,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimeZone>
+
+namespace {
+// Line 2 unless only line 1 is shown: a memo of a hidden line shows nowhere,
+// on screen or on paper, and the import would seem to do nothing.
+int shownMemoLine(const SettingsStore &settings)
+{
+    return settings.boolean(Keys::Memo1Flag) && !settings.boolean(Keys::Memo2Flag) ? 1 : 2;
+}
+} // namespace
 
 IcsCommands::IcsCommands(
     CalendarDocument &document, Messenger &messenger, QWidget *window, std::function<void(const QString &)> tell)
@@ -41,7 +52,7 @@ bool IcsCommands::importFile(const QString &path, const std::function<bool(IcsIm
         m_messenger.showError(IcsImport::faultMessage(read, QFileInfo(path).fileName()));
         return false;
     }
-    IcsImportDialog dialog(read, m_window);
+    IcsImportDialog dialog(read, m_window, shownMemoLine(m_document.settings()));
     if (!(runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted))
         return false;
     const QList<IcsImport::Occurrence> chosen = dialog.chosenOccurrences();

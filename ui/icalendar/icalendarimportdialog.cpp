@@ -33,7 +33,7 @@ QGroupBox *choiceGroup(const QString &title, const char *name, const QStringList
 }
 } // namespace
 
-IcsImportDialog::IcsImportDialog(const IcsImport::ReadResult &read, QWidget *parent)
+IcsImportDialog::IcsImportDialog(const IcsImport::ReadResult &read, QWidget *parent, int memoLine)
     : QDialog(parent), m_occurrences(read.occurrences)
 {
     setObjectName(QStringLiteral("PIKOICAL"));
@@ -63,7 +63,7 @@ IcsImportDialog::IcsImportDialog(const IcsImport::ReadResult &read, QWidget *par
     m_existing = new QButtonGroup(this);
     const IcsImport::Options defaults;
     QGroupBox *line = choiceGroup(QStringLiteral("入れるメモ"), "MemoLine",
-        { QStringLiteral("メモ1"), QStringLiteral("メモ2") }, defaults.memoLine - 1, m_memoLine, this);
+        { QStringLiteral("メモ1"), QStringLiteral("メモ2") }, memoLine == 1 ? 0 : 1, m_memoLine, this);
     QGroupBox *existing = choiceGroup(QStringLiteral("メモがすでにあるとき"), "Existing",
         { QStringLiteral("残す"), QStringLiteral("置き換える"), QStringLiteral("後ろに「・」で続ける") },
         int(defaults.existing), m_existing, this);

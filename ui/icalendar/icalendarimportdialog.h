@@ -16,7 +16,9 @@ class IcsImportDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit IcsImportDialog(const IcsImport::ReadResult &read, QWidget *parent = nullptr);
+    // memoLine: the memo line ticked at first (1 or 2).
+    explicit IcsImportDialog(
+        const IcsImport::ReadResult &read, QWidget *parent = nullptr, int memoLine = IcsImport::Options().memoLine);
 
     QList<IcsImport::Occurrence> chosenOccurrences() const;
     IcsImport::Options options() const;
