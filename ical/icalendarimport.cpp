@@ -872,10 +872,19 @@ QString combined(const QString &existing, const QString &imported, Existing how,
         return existing;
     case Existing::Replace:
         return cut(imported, limit);
-    case Existing::Append:
+    case Existing::Append: {
         if (existing.size() >= limit)
             return existing;
-        return cut(existing + Joiner + imported, limit);
+        // What the line holds already is not added again: an export read
+        // back into the same calendar leaves its memos as they are.
+        const QStringList held = existing.split(Joiner);
+        QStringList added;
+        for (const QString &part : imported.split(Joiner)) {
+            if (!held.contains(part))
+                added << part;
+        }
+        return added.isEmpty() ? existing : cut(existing + Joiner + added.join(Joiner), limit);
+    }
     }
     return existing;
 }

@@ -78,6 +78,9 @@ private slots:
     void boundsTheStepsOfAllRulesTogether();
     void appliesTheChosenLineAndRule_data();
     void appliesTheChosenLineAndRule();
+    void appendsOnlyWhatTheLineLacks_data();
+    void appendsOnlyWhatTheLineLacks();
+    void exportReadBackIntoTheSameCalendarChangesNothing();
     void joinsEventsOfOneDayInOrderOfStart();
     void boundsTheLengthOfImportedMemos_data();
     void boundsTheLengthOfImportedMemos();
@@ -415,6 +418,61 @@ void TestIcsImport::appliesTheChosenLineAndRule()
     const DayCell next = *model.cellAt(QDate(2027, 5, 4));
     QCOMPARE(line == 1 ? next.memo1 : next.memo2, QStringLiteral("運動会"));
     QCOMPARE(next.flag, qint16(0));
+}
+
+void TestIcsImport::appendsOnlyWhatTheLineLacks_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("imported");
+    QTest::addColumn<QString>("memo2");
+    QTest::newRow("the same text") << "買い物"
+                                   << "買い物"
+                                   << "買い物";
+    QTest::newRow("one of the joined texts") << "買い物・運動会"
+                                             << "運動会"
+                                             << "買い物・運動会";
+    QTest::newRow("the whole joined line") << "買い物・運動会"
+                                           << "買い物・運動会"
+                                           << "買い物・運動会";
+    QTest::newRow("partly new") << "買い物"
+                                << "買い物・運動会"
+                                << "買い物・運動会";
+    QTest::newRow("new") << "買い物"
+                         << "運動会"
+                         << "買い物・運動会";
+    QTest::newRow("held only inside a longer text") << "運動会の準備"
+                                                    << "運動会"
+                                                    << "運動会の準備・運動会";
+}
+
+void TestIcsImport::appendsOnlyWhatTheLineLacks()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, imported);
+    QFETCH(QString, memo2);
+    CalendarModel model = emptyCalendar2027();
+    const QDate day(2027, 5, 3);
+    model.cellAt(day)->memo2 = held;
+    IcsImport::apply(model, { dayEvent(day, day, imported) }, IcsImport::Options());
+    QCOMPARE(model.cellAt(day)->memo2, memo2);
+}
+
+void TestIcsImport::exportReadBackIntoTheSameCalendarChangesNothing()
+{
+    CalendarModel model = emptyCalendar2027();
+    *model.cellAt(QDate(2027, 5, 3)) = DayCell { -1, QStringLiteral("憲法記念日"), QStringLiteral("買い物・運動会") };
+    *model.cellAt(QDate(2027, 6, 9)) = DayCell { 0, QString(), QStringLiteral("歯医者 😀") };
+    *model.cellAt(QDate(2027, 7, 1)) = DayCell { -1, QString(), QString() };
+    model.month(1).monthMemo = QStringLiteral("五月の予定\n二行目");
+    const CalendarModel before = model;
+    const ReadResult read = IcsImport::readCalendar(IcsExport::write(model, QDateTime(QDate(2027, 1, 1), QTime(0, 0))),
+        model.period(), QTimeZone::systemTimeZone());
+    QVERIFY(read.ok());
+    QCOMPARE(IcsImport::apply(model, read.occurrences, IcsImport::Options()), 4);
+    for (QDate day = model.period().firstDay; day <= model.period().lastDay; day = day.addDays(1))
+        QCOMPARE(*model.cellAt(day), *before.cellAt(day));
+    for (int month = 0; month < CalendarModel::MonthCount; ++month)
+        QCOMPARE(model.month(month), before.month(month));
 }
 
 void TestIcsImport::joinsEventsOfOneDayInOrderOfStart()
