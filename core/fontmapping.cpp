@@ -118,6 +118,20 @@ QStringList windowFamiliesFor(const QString &faceName)
     return families;
 }
 
+void setWindowFamilies(QFont &font, const QString &faceName, const QStringList &texts)
+{
+    const QStringList families = windowFamiliesFor(faceName);
+    font.setFamilies(families);
+    if (families.size() < 2 || !isInstalledFamily(families.first())
+        || !QFontDatabase::writingSystems(families.first()).contains(QFontDatabase::Latin))
+        return;
+    for (const QString &text : texts)
+        for (const QChar c : text)
+            if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+                return;
+    font.setFamilies({ families.first() });
+}
+
 namespace {
 QFont fontIn(const QStringList &families, double pointSize, bool bold, bool italic)
 {

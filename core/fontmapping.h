@@ -26,6 +26,12 @@ bool isInstalledFamily(const QString &family);
 // back, to the same faces. For the window's fonts; print keeps the full list.
 QStringList windowFamiliesFor(const QString &faceName);
 
+// Gives font windowFamiliesFor(faceName), or the first of them alone when
+// the texts, the captions the program sets, are printable ASCII and that face
+// is a Latin one: a fallback named costs a fontconfig list even where it
+// never draws.
+void setWindowFamilies(QFont &font, const QString &faceName, const QStringList &texts);
+
 // A QFont for a stored face name and size in points, in its installed families.
 QFont fontFor(const QString &faceName, double pointSize, bool bold = false, bool italic = false);
 // The same in windowFamiliesFor().

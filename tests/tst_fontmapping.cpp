@@ -37,6 +37,8 @@ private slots:
     void windowFamilies();
     void windowFontsDrawLikeTheFullList_data();
     void windowFontsDrawLikeTheFullList();
+    void captionFamilies_data();
+    void captionFamilies();
 };
 
 void TestFontMapping::windowsFamilies_data()
@@ -123,6 +125,33 @@ void TestFontMapping::windowFontsDrawLikeTheFullList()
     QFETCH(QString, stored);
     QFETCH(QString, text);
     QCOMPARE(familiesDrawing(windowFontFor(stored, 12), text), familiesDrawing(fontFor(stored, 12), text));
+}
+
+void TestFontMapping::captionFamilies_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<int>("families");
+    const QStringList latin { "Jan.", "Feb.", "Sun", "Sat" };
+    QTest::newRow("Latin captions") << "Times New Roman" << latin << 1;
+    QTest::newRow("one Japanese caption") << "Times New Roman" << QStringList { "Jan.", "1月" } << 2;
+    QTest::newRow("full-width digits") << "Times New Roman" << QStringList { "１" } << 2;
+    QTest::newRow("a Japanese face") << "ＭＳ Ｐゴシック" << latin << 1;
+    QTest::newRow("a family nobody has") << "Nonexistent Sans 42" << latin
+                                         << int(windowFamiliesFor("Nonexistent Sans 42").size());
+}
+
+void TestFontMapping::captionFamilies()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, captions);
+    QFETCH(int, families);
+    QFont font = fontFor(stored, 9, true);
+    setWindowFamilies(font, stored, captions);
+    QCOMPARE(font.families(), windowFamiliesFor(stored).mid(0, families));
+    const QFont full = fontFor(stored, 9, true);
+    for (const QString &caption : captions)
+        QCOMPARE(familiesDrawing(font, caption), familiesDrawing(full, caption));
 }
 
 QTEST_MAIN(TestFontMapping)

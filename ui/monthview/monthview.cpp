@@ -138,7 +138,8 @@ MonthView::MonthView(const CalendarModel &model, CalendarHistory &history, const
             refreshMonthView(index + 1);
     });
 
-    const QFont headerFont = windowFontFor(QStringLiteral("Times New Roman"), 9, true);
+    QFont headerFont = windowFontFor(QStringLiteral("Times New Roman"), 9, true);
+    setWindowFamilies(headerFont, QStringLiteral("Times New Roman"), weekdayNames(false));
     for (int k = 0; k < 7; ++k) {
         auto *box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("YOUBI(%1)").arg(k));
@@ -247,7 +248,7 @@ void MonthView::setUpMonthTabs()
     const MonthSettings month = MonthSettings::read(m_settings);
     const QStringList names = monthNames(month.japaneseNames);
     QFont tabFont = m_tabStrip->tabBar()->font();
-    tabFont.setFamilies(windowFamiliesFor(month.titleFont.name));
+    setWindowFamilies(tabFont, month.titleFont.name, names);
     m_tabStrip->tabBar()->setFont(tabFont);
     for (int k = 1; k <= 12; ++k) {
         const QDate m = m_model.tabMonth(k);
@@ -270,7 +271,7 @@ void MonthView::showWeekdayHeader()
         const int w = (m_model.weekStart() + k) % 7;
         QLineEdit *box = m_weekdays[static_cast<size_t>(k)];
         QFont boxFont = box->font();
-        boxFont.setFamilies(windowFamiliesFor(week.font.name));
+        setWindowFamilies(boxFont, week.font.name, names);
         box->setFont(boxFont);
         box->setText(names[w]);
         setTextColour(box,
