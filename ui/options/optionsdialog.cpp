@@ -33,20 +33,6 @@ constexpr int OptionHeight = 255;
 constexpr int FontBoxHeight = 270;
 constexpr int FontButtonWidth = 975;
 
-const FontKeys &fontKeysOf(int box)
-{
-    switch (box) {
-    case OptionsDialog::DayFont:
-        return Keys::DayFontKeys;
-    case OptionsDialog::MemoFont:
-        return Keys::MemoFontKeys;
-    case OptionsDialog::MonthFont:
-        return Keys::MonthFontKeys;
-    default:
-        return Keys::WeekDayFontKeys;
-    }
-}
-
 // Swatch i shows these keys, in the order of the frames down the "日" tab.
 const SettingKey &colourKeyOf(int swatch)
 {
