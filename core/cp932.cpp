@@ -49,13 +49,6 @@ bool isSwappedControl(char16_t c)
     return c == 0x1A || c == 0x1C || c == 0x7F;
 }
 
-qsizetype nextSwappedControl(QByteArrayView bytes, qsizetype from)
-{
-    while (from < bytes.size() && !isSwappedControl(static_cast<unsigned char>(bytes[from])))
-        ++from;
-    return from;
-}
-
 bool isAscii(QByteArrayView bytes)
 {
     for (const char c : bytes) {
@@ -198,15 +191,9 @@ std::optional<QByteArray> encode(QStringView text)
         begin = end + 1;
     }
     // The converter substitutes silently for some characters; only bytes that
-    // read back as the text are its form.
-    thread_local ReusableConverter<QStringDecoder> check;
-    QStringDecoder &d = check.get();
-    QString back = d.decode(bytes);
-    if (d.hasError())
-        return std::nullopt;
-    if (nextSwappedControl(bytes, 0) < bytes.size())
-        back = decode(bytes);
-    if (back != text)
+    // read back as the text are its form (damaged bytes read as U+FFFD, which
+    // no text that the converter took holds).
+    if (decode(bytes) != text)
         return std::nullopt;
     return bytes;
 }

@@ -143,6 +143,11 @@ const QFontMetricsF &QPainterSurface::lineMetrics(FontEntry &entry)
     // loads no face that drawing it does not.
     if (entry.hasSingle)
         return *entry.faces.front().metrics;
+    return mergedMetrics(entry);
+}
+
+const QFontMetricsF &QPainterSurface::mergedMetrics(FontEntry &entry)
+{
     if (!entry.mergedMetrics)
         entry.mergedMetrics.emplace(metricsOf(entry.merged));
     return *entry.mergedMetrics;
@@ -330,9 +335,7 @@ double QPainterSurface::textWidth(const QString &text)
             for (const Run &run : runs)
                 lineWidth += run.face->metrics->horizontalAdvance(line.sliced(run.start, run.length));
         } else {
-            if (!entry.mergedMetrics)
-                entry.mergedMetrics.emplace(metricsOf(entry.merged));
-            lineWidth = entry.mergedMetrics->horizontalAdvance(line);
+            lineWidth = mergedMetrics(entry).horizontalAdvance(line);
         }
         widest = std::max(widest, lineWidth);
     }

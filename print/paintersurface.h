@@ -138,6 +138,7 @@ private:
     FontEntry &currentFont();
     QFontMetricsF metricsOf(const QFont &font) const;
     const QFontMetricsF &lineMetrics(FontEntry &entry);
+    const QFontMetricsF &mergedMetrics(FontEntry &entry);
     void setPainterFont(const QFont &font);
     Face &faceAt(FontEntry &entry, qsizetype index);
     // The line in runs of the first of the font's faces that covers each
