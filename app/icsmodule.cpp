@@ -3,7 +3,7 @@
 // command-line modes never load the iCalendar library.
 #include "app/commandline.h"
 #include "core/settingsstore.h"
-#include "ical/icalendarcommands.h"
+#include "ical/icalendarmodes.h"
 
 extern "C" Q_DECL_EXPORT int pikoExportIcs(const ModeContext &context)
 {

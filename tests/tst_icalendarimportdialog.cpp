@@ -3,7 +3,7 @@
 #include "core/recoverycopy.h"
 #include "tests/icalendarfixtures.h"
 #include "tests/mainwindowhome.h"
-#include "ui/icalendar/icalendarcommands.h"
+#include "ui/icalendar/icalendarmenucommands.h"
 #include "ui/icalendar/icalendarimportdialog.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "core/calendardocument.h"
 #include "printer/printersetup.h"
-#include "ui/icalendar/icalendarcommands.h"
+#include "ui/icalendar/icalendarmenucommands.h"
 #include "ui/mainwindow/helpwindow.h"
 #include "ui/mainwindow/mainwindowplacement.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ical/icalendarcommands.h"
+#include "ical/icalendarmodes.h"
 
 #include "core/calendarmodel.h"
 #include "core/datafolder.h"

@@ -3,7 +3,7 @@
 #include "core/datafolder.h"
 #include "core/daydatafile.h"
 #include "core/singleinstance.h"
-#include "ical/icalendarcommands.h"
+#include "ical/icalendarmodes.h"
 #include "tests/printcommandhome.h"
 
 #include <QFile>
@@ -31,7 +31,7 @@ QByteArray readAll(const QString &path)
 }
 } // namespace
 
-class TestIcsCommands : public QObject
+class TestIcsModes : public QObject
 {
     Q_OBJECT
 
@@ -60,7 +60,7 @@ private:
     QString m_err;
 };
 
-void TestIcsCommands::init()
+void TestIcsModes::init()
 {
     m_home = std::make_unique<PrintCommandHome>();
     QVERIFY(m_home->create());
@@ -72,12 +72,12 @@ void TestIcsCommands::init()
     m_err.clear();
 }
 
-void TestIcsCommands::cleanup()
+void TestIcsModes::cleanup()
 {
     m_home.reset();
 }
 
-int TestIcsCommands::run(
+int TestIcsModes::run(
     int (*command)(const QStringList &, const SettingsStore &, const QString &, QTextStream &, QTextStream &),
     const QStringList &arguments)
 {
@@ -86,14 +86,14 @@ int TestIcsCommands::run(
     return command(arguments, *m_home->settings, m_home->programFolder, out, err);
 }
 
-int TestIcsCommands::import(const QStringList &arguments)
+int TestIcsModes::import(const QStringList &arguments)
 {
     QTextStream out(&m_out);
     QTextStream err(&m_err);
     return runImportIcs(arguments, *m_home->settings, m_home->programFolder, out, err, tokyo);
 }
 
-DayCell TestIcsCommands::cellOf(const QDate &date) const
+DayCell TestIcsModes::cellOf(const QDate &date) const
 {
     CalendarModel model;
     model.fixPeriod(QDate(2026, 10, 1));
@@ -102,7 +102,7 @@ DayCell TestIcsCommands::cellOf(const QDate &date) const
     return *model.cellAt(date);
 }
 
-void TestIcsCommands::exportsTheCalendar()
+void TestIcsModes::exportsTheCalendar()
 {
     const QString target = m_home->out.filePath(QStringLiteral("out.ics"));
     QCOMPARE(run(runExportIcs, { target }), 0);
@@ -116,7 +116,7 @@ void TestIcsCommands::exportsTheCalendar()
     QVERIFY(text.contains(QStringLiteral("SUMMARY:年末の大掃除\r\n")));
 }
 
-void TestIcsCommands::exportRefusesBadArgumentsAndReportsAFailedWrite()
+void TestIcsModes::exportRefusesBadArgumentsAndReportsAFailedWrite()
 {
     QCOMPARE(run(runExportIcs, {}), 2);
     QVERIFY(m_err.contains(exportIcsUsage()));
@@ -128,7 +128,7 @@ void TestIcsCommands::exportRefusesBadArgumentsAndReportsAFailedWrite()
     QVERIFY(!QFile::exists(target));
 }
 
-void TestIcsCommands::importsWithTheOptions_data()
+void TestIcsModes::importsWithTheOptions_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<DayCell>("christmasEve");
@@ -142,7 +142,7 @@ void TestIcsCommands::importsWithTheOptions_data()
                           << DayCell { 0, "", "大掃除" };
 }
 
-void TestIcsCommands::importsWithTheOptions()
+void TestIcsModes::importsWithTheOptions()
 {
     QFETCH(QStringList, options);
     QFETCH(DayCell, christmasEve);
@@ -154,7 +154,7 @@ void TestIcsCommands::importsWithTheOptions()
     QCOMPARE(cellOf(QDate(2026, 12, 25)), christmas);
 }
 
-void TestIcsCommands::importRefusesBadArguments_data()
+void TestIcsModes::importRefusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no file") << QStringList {};
@@ -165,7 +165,7 @@ void TestIcsCommands::importRefusesBadArguments_data()
     QTest::newRow("unknown option") << QStringList { "family.ics", "--force" };
 }
 
-void TestIcsCommands::importRefusesBadArguments()
+void TestIcsModes::importRefusesBadArguments()
 {
     QFETCH(QStringList, arguments);
     const QByteArray before = readAll(dayDataFile());
@@ -174,7 +174,7 @@ void TestIcsCommands::importRefusesBadArguments()
     QCOMPARE(readAll(dayDataFile()), before);
 }
 
-void TestIcsCommands::importRefusesWhileTheProgramRuns()
+void TestIcsModes::importRefusesWhileTheProgramRuns()
 {
     const QByteArray before = readAll(dayDataFile());
     {
@@ -195,7 +195,7 @@ void TestIcsCommands::importRefusesWhileTheProgramRuns()
     QVERIFY(readAll(dayDataFile()) != before);
 }
 
-void TestIcsCommands::importOfABadFileChangesNothing()
+void TestIcsModes::importOfABadFileChangesNothing()
 {
     const QByteArray before = readAll(dayDataFile());
     QFile file(m_icsFile);
@@ -208,5 +208,5 @@ void TestIcsCommands::importOfABadFileChangesNothing()
     QCOMPARE(readAll(dayDataFile()), before);
 }
 
-QTEST_GUILESS_MAIN(TestIcsCommands)
-#include "tst_icalendarcommands.moc"
+QTEST_GUILESS_MAIN(TestIcsModes)
+#include "tst_icalendarmodes.moc"

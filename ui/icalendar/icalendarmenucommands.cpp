@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/icalendar/icalendarcommands.h"
+#include "ui/icalendar/icalendarmenucommands.h"
 
 #include "core/calendardocument.h"
 #include "core/messenger.h"
