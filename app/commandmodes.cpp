@@ -93,9 +93,10 @@ const QList<CommandMode> &commandModes()
             QStringLiteral("FROM から TO まで (yyyy-mm-dd) の祝日を\n"
                            "Holiday.ini (または FILE) の規則で一覧にします"),
             runListHolidaysMode },
-        { QStringLiteral("--list-koyomi"), QString(), CommandMode::Needs::Nothing, QStringLiteral("FROM TO"),
+        { QStringLiteral("--list-koyomi"), QString(), CommandMode::Needs::Nothing, QStringLiteral("FROM TO [--full]"),
             QStringLiteral("FROM から TO まで (yyyy-mm-dd) の毎日の旧暦、六曜、\n"
-                           "二十四節気を一覧にします (日本時間、1900 年から 2199 年まで)"),
+                           "二十四節気を一覧にします (日本時間、1900 年から 2199 年まで。\n"
+                           "--full で雑節と月の満ち欠けも)"),
             runListKoyomiMode },
         { QStringLiteral("--print-to-pdf"), QString(), CommandMode::Needs::Drawing,
             QStringLiteral("FILE [--pages P1-P2] [--paper NAME] [--landscape]"),

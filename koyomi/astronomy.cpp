@@ -147,12 +147,20 @@ double apparentElongation(double julianDayUt)
     return elongationAt(julianDayUt, finalPrecision);
 }
 
-double newMoonNear(double julianDayUtGuess)
+double moonPhaseNear(double elongation, double julianDayUtGuess)
 {
     constexpr double meanElongationRate = 360.0 / 29.530588861;
-    const auto [near, slope] = findRoot(
-        [](double t) { return elongationAt(t, searchPrecision); }, julianDayUtGuess, meanElongationRate, 1e-3);
-    return findRoot([](double t) { return elongationAt(t, finalPrecision); }, near, slope, 1e-6).first;
+    const auto [near, slope]
+        = findRoot([elongation](double t) { return wrapDegrees180(elongationAt(t, searchPrecision) - elongation); },
+            julianDayUtGuess, meanElongationRate, 1e-3);
+    return findRoot([elongation](double t) { return wrapDegrees180(elongationAt(t, finalPrecision) - elongation); },
+        near, slope, 1e-6)
+        .first;
+}
+
+double newMoonNear(double julianDayUtGuess)
+{
+    return moonPhaseNear(0.0, julianDayUtGuess);
 }
 
 double solarLongitudeMoment(double longitude, double julianDayUtGuess)

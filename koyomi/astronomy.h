@@ -15,6 +15,11 @@ double apparentSolarLongitude(double julianDayUt);
 // The Moon's apparent longitude minus the Sun's, degrees -180 to 180.
 double apparentElongation(double julianDayUt);
 
+// The moment nearest to a guess within a week of it when the Moon's apparent
+// longitude minus the Sun's is `elongation` degrees (0 the new moon, 90 the
+// first quarter, 180 the full moon, 270 the last quarter).
+double moonPhaseNear(double elongation, double julianDayUtGuess);
+
 // The new moon nearest to a guess that is within a week of it.
 double newMoonNear(double julianDayUtGuess);
 

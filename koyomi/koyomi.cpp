@@ -38,7 +38,10 @@ MomentTable builtInMoments()
 {
     using namespace koyomi::moments;
     return { std::span<const qint64>(newMoonSeconds, static_cast<std::size_t>(newMoonCount)),
-        std::span<const qint64>(solarTermSeconds, static_cast<std::size_t>(solarTermCount)), firstSolarTermNumber };
+        std::span<const qint64>(solarTermSeconds, static_cast<std::size_t>(solarTermCount)), firstSolarTermNumber,
+        std::span<const qint64>(quarterMoonSeconds, static_cast<std::size_t>(quarterMoonCount)),
+        std::span<const qint64>(zassetsuSolarSeconds, static_cast<std::size_t>(zassetsuSolarCount)),
+        std::span<const int>(zassetsuSolarDegrees, static_cast<std::size_t>(zassetsuSolarCount)) };
 }
 
 KoyomiCalendar::KoyomiCalendar(MomentTable moments, QDate firstDate, QDate lastDate)
@@ -50,6 +53,10 @@ KoyomiCalendar::KoyomiCalendar(MomentTable moments, QDate firstDate, QDate lastD
     m_solarTermDays.reserve(moments.solarTerms.size());
     for (const qint64 seconds : moments.solarTerms)
         m_solarTermDays.push_back(japanDay(seconds));
+    for (const qint64 seconds : moments.quarterMoons)
+        m_quarterMoonDays.push_back(japanDay(seconds));
+    for (const qint64 seconds : moments.zassetsuSolar)
+        m_zassetsuSolarDays.push_back(japanDay(seconds));
 }
 
 KoyomiDay KoyomiCalendar::dayOf(QDate date) const
@@ -172,7 +179,91 @@ std::shared_ptr<const KoyomiCalendar::YearTable> KoyomiCalendar::computeYear(int
         if (entry.known)
             entry.solarTerm = floorMod(number, 24);
     }
+    markZassetsu(*table, firstDay);
+    markMoonPhases(*table, firstDay);
     return table;
+}
+
+std::optional<int> KoyomiCalendar::termDayFrom(int day, int term) const
+{
+    for (auto at = std::lower_bound(m_solarTermDays.begin(), m_solarTermDays.end(), day); at != m_solarTermDays.end();
+         ++at) {
+        const int number = static_cast<int>(at - m_solarTermDays.begin()) + m_moments.firstSolarTermNumber;
+        if (floorMod(number, 24) == term)
+            return *at;
+    }
+    return std::nullopt;
+}
+
+void KoyomiCalendar::markZassetsu(YearTable &table, int firstDay) const
+{
+    const int dayCount = static_cast<int>(table.size());
+    const auto mark = [&](int day, unsigned bit) {
+        if (day < firstDay || day >= firstDay + dayCount)
+            return;
+        KoyomiDay &entry = table[static_cast<std::size_t>(day - firstDay)];
+        if (entry.known)
+            entry.zassetsu |= bit;
+    };
+    constexpr int risshun = 21;
+    constexpr int shunbun = 0;
+    constexpr int shubun = 12;
+    // 二百二十日 is the farthest from the 立春 it counts from.
+    const auto from = std::lower_bound(m_solarTermDays.begin(), m_solarTermDays.end(), firstDay - 220);
+    for (auto term = from; term != m_solarTermDays.end() && *term < firstDay + dayCount + 3; ++term) {
+        const int number
+            = floorMod(static_cast<int>(term - m_solarTermDays.begin()) + m_moments.firstSolarTermNumber, 24);
+        const int day = *term;
+        if (number == risshun) {
+            // 立春 is the first day of the count.
+            mark(day - 1, Zassetsu::Setsubun);
+            mark(day + 87, Zassetsu::Hachijuhachiya);
+            mark(day + 209, Zassetsu::Nihyakutoka);
+            mark(day + 219, Zassetsu::Nihyakuhatsuka);
+        } else if (number == shunbun || number == shubun) {
+            mark(day - 3, Zassetsu::HiganIri);
+            mark(day + 3, Zassetsu::HiganAke);
+        }
+    }
+
+    for (std::size_t i = 0; i < m_zassetsuSolarDays.size(); ++i) {
+        const int day = m_zassetsuSolarDays[i];
+        // A 土用 lasts about eighteen days.
+        if (day < firstDay - 20 || day >= firstDay + dayCount)
+            continue;
+        const int degrees = m_moments.zassetsuSolarDegrees[i];
+        if (degrees == 80) {
+            mark(day, Zassetsu::Nyubai);
+        } else if (degrees == 100) {
+            mark(day, Zassetsu::Hangesho);
+        } else {
+            mark(day, Zassetsu::DoyoIri);
+            // The 土用 runs up to the next 立春, 立夏, 立秋 or 立冬, 18 degrees on.
+            const std::optional<int> end = termDayFrom(day, (degrees + 18) / 15 % 24);
+            for (int d = day; end && d < *end; ++d) {
+                constexpr int ushi = 1;
+                if (floorMod(static_cast<int>(d + unixEpochJulianDay + 1), 12) == ushi)
+                    mark(d, Zassetsu::DoyoUshi);
+            }
+        }
+    }
+}
+
+void KoyomiCalendar::markMoonPhases(YearTable &table, int firstDay) const
+{
+    const int dayCount = static_cast<int>(table.size());
+    const auto mark = [&](int day, int phase) {
+        if (day < firstDay || day >= firstDay + dayCount)
+            return;
+        KoyomiDay &entry = table[static_cast<std::size_t>(day - firstDay)];
+        if (entry.known)
+            entry.moonPhase = phase;
+    };
+    for (auto day = std::lower_bound(m_newMoonDays.begin(), m_newMoonDays.end(), firstDay);
+         day != m_newMoonDays.end() && *day < firstDay + dayCount; ++day)
+        mark(*day, 0);
+    for (std::size_t i = 0; i < m_quarterMoonDays.size(); ++i)
+        mark(m_quarterMoonDays[i], 1 + static_cast<int>(i % 3));
 }
 
 QString rokuyoName(int rokuyo)
@@ -200,6 +291,30 @@ QString kyurekiText(const KoyomiDay &day)
         return QStringLiteral("-");
     return (day.leapMonth ? QStringLiteral("閏") : QString()) + QString::number(day.month) + u'月'
         + QString::number(day.day) + u'日';
+}
+
+QString zassetsuText(unsigned zassetsu)
+{
+    static const std::array<QString, Zassetsu::Count> names { QStringLiteral("節分"), QStringLiteral("彼岸入り"),
+        QStringLiteral("彼岸明け"), QStringLiteral("八十八夜"), QStringLiteral("二百十日"),
+        QStringLiteral("二百二十日"), QStringLiteral("入梅"), QStringLiteral("半夏生"), QStringLiteral("土用入り"),
+        QStringLiteral("土用の丑") };
+    QString text;
+    for (int bit = 0; bit < Zassetsu::Count; ++bit) {
+        if (!(zassetsu & (1u << bit)))
+            continue;
+        if (!text.isEmpty())
+            text += u'・';
+        text += names[static_cast<std::size_t>(bit)];
+    }
+    return text;
+}
+
+QString moonPhaseName(int moonPhase)
+{
+    static const std::array<QString, 4> names { QStringLiteral("新月"), QStringLiteral("上弦"), QStringLiteral("満月"),
+        QStringLiteral("下弦") };
+    return moonPhase >= 0 && moonPhase < 4 ? names[static_cast<std::size_t>(moonPhase)] : QString();
 }
 
 QString shortKyurekiText(const KoyomiDay &day)

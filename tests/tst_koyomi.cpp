@@ -6,6 +6,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -70,6 +71,14 @@ private slots:
     void span_data();
     void span();
     void texts();
+    void zassetsuDates_data();
+    void zassetsuDates();
+    void zassetsuEveryYear();
+    void moonPhaseDates_data();
+    void moonPhaseDates();
+    void moonPhasesInTurn();
+    void momentsOnJapanDates_data();
+    void momentsOnJapanDates();
 
 private:
     KoyomiCalendar m_calendar;
@@ -361,6 +370,158 @@ void TestKoyomi::texts()
     const QStringList rokuyo { "大安", "赤口", "先勝", "友引", "先負", "仏滅" };
     for (int index = 0; index < 6; ++index)
         QCOMPARE(rokuyoName(index), rokuyo[index]);
+}
+
+void TestKoyomi::zassetsuDates_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("zassetsu");
+    // As the national almanac publishes them.
+    const QList<std::pair<const char *, const char *>> days {
+        { "2021-02-02", "節分" },
+        { "2024-02-03", "節分" },
+        { "2025-02-02", "節分" },
+        { "2025-02-03", "" },
+        { "2024-03-17", "彼岸入り" },
+        { "2024-03-20", "" },
+        { "2024-03-23", "彼岸明け" },
+        { "2024-09-19", "彼岸入り" },
+        { "2024-09-25", "彼岸明け" },
+        { "2024-05-01", "八十八夜・土用の丑" },
+        { "2025-05-01", "八十八夜" },
+        { "2024-08-31", "二百十日" },
+        { "2024-09-10", "二百二十日" },
+        { "2024-06-10", "入梅" },
+        { "2025-06-11", "入梅" },
+        { "2024-07-01", "半夏生" },
+        { "2024-07-18", "" },
+        { "2024-07-19", "土用入り" },
+        { "2024-07-24", "土用の丑" },
+        { "2024-08-05", "土用の丑" },
+        // The next 丑 is past 立秋, outside the 土用.
+        { "2024-08-17", "" },
+        { "2024-04-19", "土用の丑" },
+        { "2025-01-17", "土用入り" },
+        { "2025-01-20", "土用の丑" },
+        { "2025-02-01", "土用の丑" },
+        { "2025-07-19", "土用入り・土用の丑" },
+        { "2025-07-31", "土用の丑" },
+        { "2025-10-20", "土用入り" },
+    };
+    for (const auto &[day, zassetsu] : days)
+        QTest::addRow("%s %s", day, zassetsu) << date(day) << QString::fromUtf8(zassetsu);
+}
+
+void TestKoyomi::zassetsuDates()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, zassetsu);
+    QCOMPARE(zassetsuText(m_calendar.dayOf(day).zassetsu), zassetsu);
+}
+
+// Every year of the span has each 雑節 as often as the year has its term.
+void TestKoyomi::zassetsuEveryYear()
+{
+    for (int year = m_calendar.firstDate().year(); year <= m_calendar.lastDate().year(); ++year) {
+        std::array<int, Zassetsu::Count> seen {};
+        int previousUshi = -100;
+        for (QDate day(year, 1, 1); day.year() == year; day = day.addDays(1)) {
+            const KoyomiDay entry = m_calendar.dayOf(day);
+            for (int bit = 0; bit < Zassetsu::Count; ++bit)
+                seen[static_cast<std::size_t>(bit)] += (entry.zassetsu >> bit) & 1u;
+            if (entry.zassetsu & Zassetsu::DoyoUshi) {
+                const int at = static_cast<int>(day.toJulianDay());
+                // 丑 comes back every twelfth day; a 土用 holds one or two.
+                QVERIFY2(at - previousUshi >= 12, qPrintable(day.toString(Qt::ISODate)));
+                QCOMPARE((day.toJulianDay() + 1) % 12, 1);
+                previousUshi = at;
+            }
+        }
+        const QString where = QString::number(year);
+        for (const int once : { 0, 3, 4, 5, 6, 7 })
+            QVERIFY2(seen[static_cast<std::size_t>(once)] == 1, qPrintable(where + ' ' + zassetsuText(1u << once)));
+        QVERIFY2(seen[1] == 2 && seen[2] == 2, qPrintable(where));
+        QVERIFY2(seen[8] == 4, qPrintable(where));
+        QVERIFY2(seen[9] >= 4 && seen[9] <= 8, qPrintable(where));
+    }
+}
+
+void TestKoyomi::moonPhaseDates_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("phase");
+    const QList<std::pair<const char *, const char *>> days {
+        { "2024-01-11", "新月" },
+        { "2024-01-18", "上弦" },
+        { "2024-01-26", "満月" },
+        { "2024-01-04", "下弦" },
+        { "2024-09-18", "満月" },
+        { "2025-06-11", "満月" },
+        { "2025-10-07", "満月" },
+        { "2025-10-06", "" },
+    };
+    for (const auto &[day, phase] : days)
+        QTest::addRow("%s %s", day, phase) << date(day) << QString::fromUtf8(phase);
+}
+
+void TestKoyomi::moonPhaseDates()
+{
+    QFETCH(QDate, day);
+    QFETCH(QString, phase);
+    QCOMPARE(moonPhaseName(m_calendar.dayOf(day).moonPhase), phase);
+}
+
+// 新月, 上弦, 満月 and 下弦 follow one another through the whole span, six to
+// nine days apart, and the new moons are the first days of the old months.
+void TestKoyomi::moonPhasesInTurn()
+{
+    int previousPhase = -1;
+    QDate previousDay;
+    for (QDate day = m_calendar.firstDate(); day <= m_calendar.lastDate(); day = day.addDays(1)) {
+        const KoyomiDay entry = m_calendar.dayOf(day);
+        QCOMPARE(entry.moonPhase == 0, entry.day == 1);
+        if (entry.moonPhase < 0)
+            continue;
+        if (previousPhase >= 0) {
+            QVERIFY2(entry.moonPhase == (previousPhase + 1) % 4, qPrintable(day.toString(Qt::ISODate)));
+            const qint64 gap = previousDay.daysTo(day);
+            QVERIFY2(gap >= 6 && gap <= 9, qPrintable(day.toString(Qt::ISODate)));
+        }
+        previousPhase = entry.moonPhase;
+        previousDay = day;
+    }
+    QVERIFY(previousPhase >= 0);
+}
+
+void TestKoyomi::momentsOnJapanDates_data()
+{
+    QTest::addColumn<QString>("moment"); // in Japan
+    QTest::addColumn<QDate>("day");
+    QTest::newRow("a minute before midnight") << "2030-06-10 23:59" << date("2030-06-10");
+    QTest::newRow("at midnight") << "2030-06-11 00:00" << date("2030-06-11");
+}
+
+// A moment falls on its date in Japan, for the quarter moons and the Sun's
+// longitudes of the 雑節 alike.
+void TestKoyomi::momentsOnJapanDates()
+{
+    QFETCH(QString, moment);
+    QFETCH(QDate, day);
+    const qint64 at = japanSeconds(moment.toLatin1().constData());
+    // The built-in months, with a made-up full moon and 入梅 at the moment.
+    const std::array<qint64, 3> quarters { at - 3 * 86400, at, at + 7 * 86400 };
+    const std::array<qint64, 1> sun { at };
+    const std::array<int, 1> degrees { 80 };
+    MomentTable table = builtInMoments();
+    table.quarterMoons = quarters;
+    table.zassetsuSolar = sun;
+    table.zassetsuSolarDegrees = degrees;
+    const KoyomiCalendar calendar(table);
+    for (const QDate &near : { day.addDays(-1), day, day.addDays(1) }) {
+        const KoyomiDay entry = calendar.dayOf(near);
+        QCOMPARE(moonPhaseName(entry.moonPhase) == "満月", near == day);
+        QCOMPARE(zassetsuText(entry.zassetsu) == "入梅", near == day);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKoyomi)
