@@ -3,7 +3,7 @@
 // windows-31j table): a row per lead byte 0x81-0x9F and 0xE0-0xFC, a column
 // per trail byte 0x40-0x7E and 0x80-0xFC; 0 where the pair is no character
 // (a row's missing end is 0 too).
-// tst_cp932 reads every pair both ways and compares.
+// Made by scripts/cp932table.py; tst_cp932 reads every pair both ways and compares.
 #include "core/cp932table.h"
 
 namespace {
