@@ -4,13 +4,15 @@
 # library's and Qt's bounds checks, AddressSanitizer (leaks included) and
 # UndefinedBehaviorSanitizer on, where any report fails its test. That build
 # also holds the fuzz harnesses, run over their corpora and for a short
-# fresh run each. Before the builds, a check that the libraries below the
-# windows include no widget header.
+# fresh run each. Before the builds, the layer check (each folder includes
+# only what the README's folder table lets it, no widget header below the
+# windows) and its own test.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${PIKO_JOBS:-$(nproc)}
 "$here/scripts/setup.sh"
 "$here/scripts/checklayers.sh"
+"$here/scripts/testchecklayers.sh"
 "$here/scripts/build.sh"
 cd "${PIKO_BUILD_DIR:-$here/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs"
