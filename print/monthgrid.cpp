@@ -9,7 +9,7 @@
 #include "koyomi/koyomi.h"
 #include "print/drawingsurface.h"
 #include "print/koyomicell.h"
-#include "print/printsettings.h"
+#include "print/monthgridsettings.h"
 
 #include <QLocale>
 

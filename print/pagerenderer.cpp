@@ -7,9 +7,9 @@
 #include "koyomi/koyomi.h"
 #include "print/drawingsurface.h"
 #include "print/monthgrid.h"
+#include "print/monthgridsettings.h"
 #include "print/picturecache.h"
 #include "print/pictureloader.h"
-#include "print/printsettings.h"
 
 #include <QDir>
 

@@ -9,9 +9,9 @@
 #include "holidays/holidayclass.h"
 #include "holidays/streammessenger.h"
 #include "print/drawingsurface.h"
+#include "print/monthgridsettings.h"
 #include "print/pagerenderer.h"
 #include "print/printjob.h"
-#include "print/printsettings.h"
 
 #include <QRegularExpression>
 

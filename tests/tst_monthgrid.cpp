@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "koyomi/koyomi.h"
 #include "print/monthgrid.h"
-#include "print/printsettings.h"
+#include "print/monthgridsettings.h"
 #include "tests/printfixture.h"
 #include "tests/recordingsurface.h"
 

@@ -7,7 +7,7 @@
 #include "core/fontmapping.h"
 #include "core/fonttext.h"
 #include "core/settingsstore.h"
-#include "print/printsettings.h"
+#include "print/monthgridsettings.h"
 #include "tests/boxmessenger.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/monthview/daycellpanel.h"

@@ -3,9 +3,9 @@
 
 #include "core/calendarmodel.h"
 #include "core/messenger.h"
+#include "print/monthgridsettings.h"
 #include "print/pagerenderer.h"
 #include "print/pdfsurface.h"
-#include "print/printsettings.h"
 #include "printer/printersetup.h"
 #include "printer/queuesurface.h"
 #include "ui/common/titlelineframe.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "print/printsettings.h"
+#include "print/monthgridsettings.h"
 
 MonthGridSettings MonthGridSettings::read(const SettingsStore &settings)
 {
