@@ -14,7 +14,7 @@
 #include <QDir>
 
 namespace {
-constexpr double TwipsPerMillimetre = 56.69291338582678;
+constexpr double TwipsPerMillimetre = 1440.0 / 25.4;
 
 struct LayoutShape
 {
@@ -44,6 +44,141 @@ int monthNumber(const QDate &date)
 bool printerFailed(const DrawingSurface &surface)
 {
     return surface.isPrinter() && surface.failed();
+}
+
+// The page's first month: the first of its pair on a two-month page, the
+// calendar's first on the page of the year.
+QDate firstMonthOfPage(const PageParameters &params, const QDate &calendarStart)
+{
+    const QDate month(params.month.year(), params.month.month(), 1);
+    if (params.layout == 1) {
+        const int k = monthNumber(month) - monthNumber(calendarStart);
+        if (k % 2 != 0)
+            return month.addMonths(-1);
+    } else if (params.layout == 2) {
+        return QDate(calendarStart.year(), calendarStart.month(), 1);
+    }
+    return month;
+}
+
+// The picture rectangle in twips of the printer's page (PL, PT, PR, PB).
+struct PictureRectangle
+{
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+// The picture area between the margins down to its bottom edge, with a
+// picture of that many pixels fitted into it: too tall for the full width,
+// it takes the area's height and stands centred between the margins;
+// otherwise it takes the full width from the top margin down.
+PictureRectangle fittedPicture(const PageParameters &params, const QSize &pixels)
+{
+    const double W = params.paperWidth;
+    const double H = params.paperHeight;
+    double PL = mmToTwips(params.marginLeft);
+    const double PT = mmToTwips(params.marginTop);
+    double PR = W - mmToTwips(params.marginRight);
+    double PB = params.pictureArea * H / 100;
+    const double ratio = double(pixels.height()) / pixels.width();
+    const double fullHeight = ratio * (PR - PL);
+    if (fullHeight > PB - PT) {
+        const double w = (PB - PT) / ratio;
+        PR = PL + w;
+        const double offset = (W - mmToTwips(params.marginLeft + params.marginRight)) / 2 - w / 2;
+        PL += offset;
+        PR += offset;
+    } else {
+        PB = PT + fullHeight;
+    }
+    return { PL, PT, PR, PB };
+}
+
+// Where the month grids go, in twips of the printer's page, and the cell of
+// the layout that each grid takes.
+struct GridArea
+{
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+    LayoutShape shape {};
+    double columnWidth = 0;
+    double rowHeight = 0;
+};
+
+GridArea gridAreaOf(const PageParameters &params)
+{
+    const double W = params.paperWidth;
+    const double H = params.paperHeight;
+    GridArea area;
+    area.left = mmToTwips(params.marginLeft);
+    area.right = W - mmToTwips(params.marginRight);
+    // Below the picture area's nominal bottom, whatever height the picture took.
+    area.top = std::max<double>(mmToTwips(params.marginTop), params.pictureArea * H / 100);
+    area.bottom = H - mmToTwips(params.marginBottom);
+    area.shape = shapeOf(params.layout);
+    area.columnWidth = area.shape.columns > 0 ? (area.right - area.left) / area.shape.columns : 0;
+    area.rowHeight = area.shape.rows > 0 ? (area.bottom - area.top) / area.shape.rows : 0;
+    return area;
+}
+
+// The year stands in the middle only where a page's months share one year.
+int yearPlaceOf(int yearLayout, const PageParameters &params, const QDate &firstMonth)
+{
+    if (yearLayout == 3 && (params.layout == 0 || params.layout == 2))
+        return 1;
+    if (yearLayout == 3 && params.layout == 1 && firstMonth.month() == 12)
+        return 1;
+    return yearLayout;
+}
+
+// The year of a row in the middle of the page, centred between the margins
+// and one of its lines below the row's top, where the month titles stand.
+void drawYearInTheMiddle(DrawingSurface &surface, const PageParameters &params, const FontSpec &titleFont,
+    const GridArea &area, double rowTop, int year, double scale)
+{
+    const QString text = QString::number(year).rightJustified(4, QLatin1Char('0'));
+    // The floor after scaling, unlike the grids' fonts.
+    surface.setFontSize(fontSizeFloor(titleFont.size * scale));
+    surface.setFontBold(titleFont.bold);
+    surface.setFontItalic(titleFont.italic);
+    // A space in this face leaves no mark.
+    surface.setFontName(QStringLiteral("ＭＳ 明朝"));
+    surface.print(QStringLiteral(" "));
+    surface.setFontName(titleFont.name);
+    surface.setForeColor(QColor(0, 0, 0));
+    surface.setCurrentX(centredLeft(
+        toSurfaceX(surface, params, area.left), toSurfaceX(surface, params, area.right), surface.textWidth(text)));
+    surface.setCurrentY(toSurfaceY(surface, params, rowTop) + surface.textHeight(text));
+    surface.print(text);
+}
+
+// The rows top to bottom, each with the year in the middle when it stands
+// there and then its grids left to right, a month after the one before.
+// False at the first grid that had no room or that the printer failed in.
+bool drawGrids(DrawingSurface &surface, const PageParameters &params, const MonthGridContext &context,
+    const GridArea &area, const QDate &firstMonth, int yearPlace, double scale)
+{
+    QDate gridMonth = firstMonth;
+    for (int row = 0; row < area.shape.rows; ++row) {
+        const double y = area.top + row * area.rowHeight;
+        if (yearPlace == 3)
+            drawYearInTheMiddle(surface, params, context.settings.month.titleFont, area, y, gridMonth.year(), scale);
+        for (int column = 0; column < area.shape.columns; ++column) {
+            // 4 % of the column free on each side.
+            const double x = area.left + column * area.columnWidth;
+            const bool drawn = drawMonthGrid(surface, context, toSurfaceX(surface, params, x + 0.04 * area.columnWidth),
+                toSurfaceY(surface, params, y), toSurfaceX(surface, params, x + 0.96 * area.columnWidth),
+                toSurfaceY(surface, params, y + area.rowHeight), gridMonth, yearPlace, scale);
+            if (printerFailed(surface) || !drawn)
+                return false;
+            gridMonth = gridMonth.addMonths(1);
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -99,23 +234,12 @@ bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &param
     };
 
     // 1. The year's place, and everything else the page reads.
-    int yearLayout = PrintSettings::read(m_settings).yearLayout;
+    const int yearLayout = PrintSettings::read(m_settings).yearLayout;
     const MonthGridSettings gridSettings = MonthGridSettings::read(m_settings);
-    const double W = params.paperWidth;
-    const double H = params.paperHeight;
-    const double scale = W > 0 ? params.surfaceWidth / W : 1;
+    const double scale = params.paperWidth > 0 ? params.surfaceWidth / double(params.paperWidth) : 1;
 
     // 2. The page's first month.
-    const QDate firstMonth = m_model.period().firstDay;
-    const QDate month(params.month.year(), params.month.month(), 1);
-    QDate m = month;
-    if (params.layout == 1) {
-        const int k = monthNumber(month) - monthNumber(firstMonth);
-        if (k % 2 != 0)
-            m = month.addMonths(-1);
-    } else if (params.layout == 2) {
-        m = QDate(firstMonth.year(), firstMonth.month(), 1);
-    }
+    const QDate m = firstMonthOfPage(params, m_model.period().firstDay);
 
     // 3. Places count from the paper's corner: the drawable area's corner gets its own offset.
     if (surface.isPrinter()) {
@@ -123,110 +247,61 @@ bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &param
         surface.setScaleTop(surface.drawableTop());
     }
 
-    // 4. The picture rectangle.
-    double PL = mmToTwips(params.marginLeft);
-    const double PT = mmToTwips(params.marginTop);
-    double PR = W - mmToTwips(params.marginRight);
-    double PB = params.pictureArea * H / 100;
+    // 4. and 5. The picture rectangle and the picture fitted into it.
+    if (!drawPicture(surface, params, m))
+        return printerError();
 
-    // 5. The picture, read afresh for every page unless a cache is given.
-    const int pictureIndex = m_model.monthIndex(m);
-    const QString pictureFile = pictureIndex >= 0 && pictureIndex < CalendarModel::MonthCount
-        ? m_model.month(pictureIndex).pictureFile
-        : QString();
-    if (!pictureFile.isEmpty()) {
-        QString reason;
-        const QSize pixels
-            = m_pictures ? m_pictures->pictureSize(pictureFile, &reason) : readPictureSize(pictureFile, &reason);
-        if (!pixels.isValid() || pixels.isEmpty()) {
-            m_messenger.showInformation(
-                QDir::toNativeSeparators(pictureFile) + QStringLiteral("を表示できません。") + reason);
-        } else {
-            const double ratio = double(pixels.height()) / pixels.width();
-            const double fullHeight = ratio * (PR - PL);
-            if (fullHeight > PB - PT) {
-                const double w = (PB - PT) / ratio;
-                PR = PL + w;
-                const double offset = (W - mmToTwips(params.marginLeft + params.marginRight)) / 2 - w / 2;
-                PL += offset;
-                PR += offset;
-            } else {
-                PB = PT + fullHeight;
-            }
-            const double left = toSurfaceX(surface, params, PL);
-            const double top = toSurfaceY(surface, params, PT);
-            const double width = toSurfaceX(surface, params, PR - PL);
-            const double height = toSurfaceY(surface, params, PB - PT);
-            if (width > 0 && height > 0) {
-                const QSize needed = surface.picturePixelsFor(width, height);
-                const LoadedPicture picture
-                    = m_pictures ? m_pictures->picture(pictureFile, needed) : loadPicture(pictureFile, needed);
-                if (picture.isNull())
-                    m_messenger.showInformation(QDir::toNativeSeparators(pictureFile)
-                        + QStringLiteral("を表示できません。") + picture.errorString);
-                else
-                    surface.paintPicture(picture.image, left, top, width, height);
-            }
-        }
-        if (printerFailed(surface))
-            return printerError();
-    }
+    // 6. and 7. The grid area and the layout's cells.
+    const GridArea area = gridAreaOf(params);
 
-    // 6. The grid area starts below the picture area's nominal bottom.
-    const double GL = mmToTwips(params.marginLeft);
-    const double GR = W - mmToTwips(params.marginRight);
-    const double GT = std::max<double>(mmToTwips(params.marginTop), params.pictureArea * H / 100);
-    const double GB = H - mmToTwips(params.marginBottom);
-
-    // 7. The layout's cells.
-    const LayoutShape shape = shapeOf(params.layout);
-    const double colW = shape.columns > 0 ? (GR - GL) / shape.columns : 0;
-    const double rowH = shape.rows > 0 ? (GB - GT) / shape.rows : 0;
-
-    // 8. The year in the middle only where a page's months share one year.
-    if (yearLayout == 3 && (params.layout == 0 || params.layout == 2))
-        yearLayout = 1;
-    if (yearLayout == 3 && params.layout == 1 && m.month() == 12)
-        yearLayout = 1;
+    // 8. The year's place on this page.
+    const int yearPlace = yearPlaceOf(yearLayout, params, m);
 
     // 9. The rows and their grids.
     if (gridSettings.day.koyomi.any() && !m_koyomi)
         m_koyomi = std::make_unique<KoyomiCalendar>();
     const MonthGridContext context { m_model, m_holidays, gridSettings, m_messenger,
         gridSettings.day.koyomi.any() ? m_koyomi.get() : nullptr };
-    QDate gridMonth = m;
-    for (int row = 0; row < shape.rows; ++row) {
-        const double y = GT + row * rowH;
-        if (yearLayout == 3) {
-            const FontSpec &titleFont = gridSettings.month.titleFont;
-            const QString year = QString::number(gridMonth.year()).rightJustified(4, QLatin1Char('0'));
-            surface.setFontSize(fontSizeFloor(titleFont.size * scale));
-            surface.setFontBold(titleFont.bold);
-            surface.setFontItalic(titleFont.italic);
-            surface.setFontName(QStringLiteral("ＭＳ 明朝"));
-            surface.print(QStringLiteral(" "));
-            surface.setFontName(titleFont.name);
-            surface.setForeColor(QColor(0, 0, 0));
-            surface.setCurrentX(
-                centredLeft(toSurfaceX(surface, params, GL), toSurfaceX(surface, params, GR), surface.textWidth(year)));
-            surface.setCurrentY(toSurfaceY(surface, params, y) + surface.textHeight(year));
-            surface.print(year);
-        }
-        for (int column = 0; column < shape.columns; ++column) {
-            const double x = GL + column * colW;
-            const bool drawn = drawMonthGrid(surface, context, toSurfaceX(surface, params, x + 0.04 * colW),
-                toSurfaceY(surface, params, y), toSurfaceX(surface, params, x + 0.96 * colW),
-                toSurfaceY(surface, params, y + rowH), gridMonth, yearLayout, scale);
-            if (printerFailed(surface))
-                return printerError();
-            if (!drawn)
-                return false;
-            gridMonth = gridMonth.addMonths(1);
-        }
-    }
+    if (!drawGrids(surface, params, context, area, m, yearPlace, scale))
+        return printerFailed(surface) ? printerError() : false;
 
     // 10. The page is done.
     if (surface.isPrinter() && !surface.newPage())
         return printerError();
     return true;
+}
+
+bool PageRenderer::drawPicture(DrawingSurface &surface, const PageParameters &params, const QDate &month)
+{
+    // Read afresh for every page unless a cache is given.
+    const int pictureIndex = m_model.monthIndex(month);
+    const QString pictureFile = pictureIndex >= 0 && pictureIndex < CalendarModel::MonthCount
+        ? m_model.month(pictureIndex).pictureFile
+        : QString();
+    if (pictureFile.isEmpty())
+        return true;
+    QString reason;
+    const QSize pixels
+        = m_pictures ? m_pictures->pictureSize(pictureFile, &reason) : readPictureSize(pictureFile, &reason);
+    if (!pixels.isValid() || pixels.isEmpty()) {
+        m_messenger.showInformation(
+            QDir::toNativeSeparators(pictureFile) + QStringLiteral("を表示できません。") + reason);
+        return !printerFailed(surface);
+    }
+    const PictureRectangle fitted = fittedPicture(params, pixels);
+    const double left = toSurfaceX(surface, params, fitted.left);
+    const double top = toSurfaceY(surface, params, fitted.top);
+    const double width = toSurfaceX(surface, params, fitted.right - fitted.left);
+    const double height = toSurfaceY(surface, params, fitted.bottom - fitted.top);
+    if (width > 0 && height > 0) {
+        const QSize needed = surface.picturePixelsFor(width, height);
+        const LoadedPicture picture
+            = m_pictures ? m_pictures->picture(pictureFile, needed) : loadPicture(pictureFile, needed);
+        if (picture.isNull())
+            m_messenger.showInformation(
+                QDir::toNativeSeparators(pictureFile) + QStringLiteral("を表示できません。") + picture.errorString);
+        else
+            surface.paintPicture(picture.image, left, top, width, height);
+    }
+    return !printerFailed(surface);
 }

@@ -11,6 +11,7 @@ class DrawingSurface;
 class HolidayClass;
 class KoyomiCalendar;
 class Messenger;
+class PictureCache;
 class SettingsStore;
 
 struct PageParameters
@@ -49,7 +50,6 @@ PageParameters pageParametersFor(const SettingsStore &settings, const DrawingSur
 // area, the month grids of the layout below it, the year in the middle of a
 // two-month page. Keeps no state between calls that would change a page
 // (the old calendar it makes is only a store of worked-out days).
-class PictureCache;
 
 class PageRenderer
 {
@@ -69,6 +69,10 @@ public:
     void setPictureCache(PictureCache *cache) { m_pictures = cache; }
 
 private:
+    // The month's picture fitted into the picture area (none when the month
+    // has no picture file). False when the printer failed meanwhile.
+    bool drawPicture(DrawingSurface &surface, const PageParameters &params, const QDate &month);
+
     const SettingsStore &m_settings;
     const CalendarModel &m_model;
     HolidayClass &m_holidays;

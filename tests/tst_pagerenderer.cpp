@@ -17,7 +17,7 @@ namespace {
 // A4 portrait in twips.
 constexpr double W = 11906;
 constexpr double H = 16838;
-constexpr double Mm20 = 20 * 56.69291338582678;
+constexpr double Mm20 = 20 * (1440.0 / 25.4);
 
 #define QCOMPARE_NEAR(actual, expected)                                                                                \
     QVERIFY2(std::abs(double(actual) - double(expected)) < 0.05,                                                       \

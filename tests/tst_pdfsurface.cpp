@@ -12,7 +12,7 @@
 #include <QtTest>
 
 namespace {
-constexpr double TwipsPerMm = 56.69291338582678;
+constexpr double TwipsPerMm = 1440.0 / 25.4;
 
 // The whole calendar as the print dialog prints it, into a PDF.
 bool printCalendar(PrintFixture &f, PdfSurface &pdf)
