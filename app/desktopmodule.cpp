@@ -3,9 +3,7 @@
 // are wanted: the other command-line modes never load the widget, print and
 // CUPS libraries.
 #include "app/commandline.h"
-#include "app/displaystart.h"
 #include "app/terminationsignals.h"
-#include "core/calendarmodel.h"
 #include "core/datafolder.h"
 #include "core/fontmapping.h"
 #include "core/settingsstore.h"
@@ -40,10 +38,7 @@ void installJapaneseTranslations(QApplication &app)
 
 extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
 {
-    // The window system is reached, or the program ends with a message.
-    std::optional<DisplayStart> start(std::in_place, argc, argv);
     QApplication app(argc, argv);
-    start.reset();
     QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
     QApplication::setApplicationName(SettingsStore::appName);
     QApplication::setApplicationVersion(QStringLiteral(PIKO_VERSION_STRING));
@@ -70,8 +65,7 @@ extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
         return 1;
     }
 
-    CalendarModel model;
-    MainWindow window(settings, model, messenger, programFolder());
+    MainWindow window(settings, messenger, programFolder());
     messenger.setParentWidget(&window);
     window.startUp();
     window.show();

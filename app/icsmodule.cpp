@@ -13,6 +13,6 @@ extern "C" Q_DECL_EXPORT int pikoExportIcs(const ModeContext &context)
 
 extern "C" Q_DECL_EXPORT int pikoImportIcs(const ModeContext &context)
 {
-    const SettingsStore settings;
+    SettingsStore settings;
     return runImportIcs(context.arguments, settings, context.programFolder, context.out, context.err);
 }

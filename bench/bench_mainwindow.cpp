@@ -34,8 +34,7 @@ void startUpToShownWindow(benchmark::State &state)
 {
     Fixture fixture;
     for (auto _ : state) {
-        CalendarModel model;
-        MainWindow window(*fixture.settings, model, fixture.messenger, fixture.dir.path());
+        MainWindow window(*fixture.settings, fixture.messenger, fixture.dir.path());
         window.startUp();
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -50,8 +49,7 @@ BENCHMARK(startUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 void refreshMonthView(benchmark::State &state)
 {
     Fixture fixture;
-    CalendarModel model;
-    MainWindow window(*fixture.settings, model, fixture.messenger, fixture.dir.path());
+    MainWindow window(*fixture.settings, fixture.messenger, fixture.dir.path());
     window.startUp();
     window.show();
     int tab = 1;
@@ -74,9 +72,8 @@ void generalFillWithStatus(benchmark::State &state)
 {
     Fixture fixture;
     PumpingMessenger messenger;
-    CalendarModel model;
     fixture.settings->save(Keys::Start, QStringLiteral("2024年1月"));
-    MainWindow window(*fixture.settings, model, messenger, fixture.dir.path());
+    MainWindow window(*fixture.settings, messenger, fixture.dir.path());
     window.startUp();
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

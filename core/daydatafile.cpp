@@ -3,9 +3,10 @@
 
 #include "core/calendarmodel.h"
 #include "core/cp932.h"
+#include "core/regularfile.h"
 
-#include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <optional>
 #include <vector>
@@ -290,13 +291,28 @@ std::optional<DayDataRecord> usableRecord(const RawRecord &record)
         return std::nullopt;
     return out;
 }
+
+// An editor's "Unicode" is UTF-16 with a byte-order mark. Its ASCII bytes
+// stand beside NULs, which end lines here, so it is read as the same text in
+// UTF-8, marked as such.
+QByteArray asUtf8IfUtf16(const QByteArray &contents)
+{
+    const bool little = contents.startsWith("\xff\xfe");
+    if (!little && !contents.startsWith("\xfe\xff"))
+        return {};
+    // A second mark is a character of the text, not the file's.
+    QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return "\xef\xbb\xbf" + QString(utf16.decode(QByteArrayView(contents).sliced(2))).toUtf8();
+}
 } // namespace
 
 DayDataReadResult readDayData(CalendarModel &model, const QByteArray &contents)
 {
     DayDataReadResult result;
-    result.opened = true;
-    const Cp932::FileText file = Cp932::detectEncoding(contents);
+    result.file = DayDataReadResult::File::Read;
+    const QByteArray fromUtf16 = asUtf8IfUtf16(contents);
+    const Cp932::FileText file = Cp932::detectEncoding(fromUtf16.isEmpty() ? contents : fromUtf16);
     RecordReader reader(file.body);
     while (!reader.atEnd()) {
         const RawRecord raw = reader.next();
@@ -310,18 +326,20 @@ DayDataReadResult readDayData(CalendarModel &model, const QByteArray &contents)
             continue;
         }
         if (record->kind != 0) {
-            if (DayCell *cell = model.cellAt(record->date)) {
-                cell->memo1 = decodeText(fields[2], file.encoding);
-                cell->memo2 = decodeText(fields[3], file.encoding);
-                cell->flag = static_cast<qint16>(record->number);
-            }
+            const DayCell day { static_cast<qint16>(record->number), decodeText(fields[2], file.encoding),
+                decodeText(fields[3], file.encoding) };
+            // A day of the first grid's leading days still shows, but only the period is written back.
+            if (!model.period().contains(record->date) && !day.isBlank())
+                ++result.recordsOutside;
+            if (DayCell *cell = model.cellAt(record->date))
+                *cell = day;
         } else {
             const int index = model.monthIndex(record->date);
-            if (index >= 0 && index < CalendarModel::MonthCount) {
-                MonthRecord &month = model.month(index);
-                month.pictureFile = decodeText(fields[2], file.encoding);
-                month.monthMemo = decodeText(fields[3], file.encoding);
-            }
+            const MonthRecord month { decodeText(fields[2], file.encoding), decodeText(fields[3], file.encoding) };
+            if (index >= 0 && index < CalendarModel::MonthCount)
+                model.month(index) = month;
+            else if (month != MonthRecord())
+                ++result.recordsOutside;
         }
         ++result.recordsRead;
     }
@@ -331,10 +349,16 @@ DayDataReadResult readDayData(CalendarModel &model, const QByteArray &contents)
 DayDataReadResult loadDayData(CalendarModel &model, const QString &path)
 {
     model.clearCells();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFileRead file = readRegularFile(path);
+    if (file.fault == RegularFileFault::Missing)
         return {};
-    return readDayData(model, file.readAll());
+    if (!file.ok()) {
+        DayDataReadResult result;
+        result.file = DayDataReadResult::File::Unreadable;
+        result.errorString = file.reason;
+        return result;
+    }
+    return readDayData(model, file.bytes);
 }
 
 QByteArray writeDayData(const CalendarModel &model)

@@ -3,6 +3,8 @@
 
 #include "core/calendarmodel.h"
 #include "core/daydatafile.h"
+#include "core/regularfile.h"
+#include "core/settingsstore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -66,7 +68,10 @@ namespace Recovery {
 
 QString folder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/recovery");
+    // Named after the program, not after the running application object: the
+    // command line, which names none, must find the copies the window keeps.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/')
+        + SettingsStore::appName + QStringLiteral("/recovery");
 }
 
 QString pathFor(const QString &folder, const QString &dayDataPath)
@@ -78,12 +83,12 @@ QString pathFor(const QString &folder, const QString &dayDataPath)
 
 bool differsFromLoaded(const QString &recoveryPath, const CalendarModel &loaded)
 {
-    QFile file(recoveryPath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Whatever stands there and cannot be read (a FIFO, a device, a huge
+    // file) is no copy to offer: it differs, and is then set aside as damaged.
+    const RegularFileRead copy = readRegularFile(recoveryPath);
+    if (copy.fault == RegularFileFault::Missing)
         return false;
-    const QByteArray copy = file.readAll();
-    file.close();
-    if (copy == writeDayData(loaded)) {
+    if (copy.ok() && copy.bytes == writeDayData(loaded)) {
         QFile::remove(recoveryPath);
         return false;
     }

@@ -43,7 +43,8 @@ template<typename Result> Result refused(const QString &path, RegularFileFault f
 
 template<typename Result> Result refusedBy(const QString &path, int error)
 {
-    if (error == ENOENT)
+    // A folder in the path that is a file: nothing can be there by that name either.
+    if (error == ENOENT || error == ENOTDIR)
         return refused<Result>(path, RegularFileFault::Missing, QString::fromLocal8Bit(std::strerror(error)));
     return refused<Result>(path, RegularFileFault::Unreadable, QString::fromLocal8Bit(std::strerror(error)));
 }

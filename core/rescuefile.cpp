@@ -18,10 +18,7 @@ RescueResult writeInto(const CalendarModel &model, const QString &folder, const 
         result.errorString = QStringLiteral("cannot create %1").arg(QDir::toNativeSeparators(folder));
         return result;
     }
-    // Two rescues in one second keep both.
-    QString path = folder + QLatin1Char('/') + prefix + stamp + suffix;
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = folder + QLatin1Char('/') + prefix + stamp + QStringLiteral("-%1").arg(n) + suffix;
+    const QString path = newRescueFilePath(folder, stamp);
     const DayDataWriteResult saved = saveDayData(model, path);
     result.ok = saved.ok;
     result.path = path;
@@ -29,6 +26,15 @@ RescueResult writeInto(const CalendarModel &model, const QString &folder, const 
     return result;
 }
 } // namespace
+
+QString newRescueFilePath(const QString &folder, const QString &stamp)
+{
+    // Two rescues in one second keep both.
+    QString path = folder + QLatin1Char('/') + prefix + stamp + suffix;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder + QLatin1Char('/') + prefix + stamp + QStringLiteral("-%1").arg(n) + suffix;
+    return path;
+}
 
 QString rescueFolder()
 {

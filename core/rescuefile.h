@@ -21,6 +21,9 @@ struct RescueResult
 // The per-user data folder.
 QString rescueFolder();
 
+// A name for a new rescue file in folder, stamped yyyyMMdd-HHmmss.
+QString newRescueFilePath(const QString &folder, const QString &stamp);
+
 // Writes the file into folder, or into the temporary folder when that fails.
 RescueResult writeRescueFile(const CalendarModel &model, const QString &folder, const QDateTime &when);
 

@@ -2,9 +2,9 @@
 #include "holidays/listholidays.h"
 
 #include "core/isodate.h"
+#include "core/streammessenger.h"
 #include "holidays/holidayclass.h"
 #include "holidays/holidaylookup.h"
-#include "holidays/streammessenger.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,25 +1,33 @@
 // SPDX-License-Identifier: MIT
 #include "ical/icalendarmodes.h"
 
+#include "core/calendardocument.h"
 #include "core/calendarmodel.h"
 #include "core/datafolder.h"
 #include "core/daydatafile.h"
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
+#include "core/streammessenger.h"
 #include "ical/icalendarexport.h"
 #include "ical/icalendarimport.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
 
 namespace {
-void loadCalendar(CalendarModel &model, const SettingsStore &settings, const QString &dayDataFile)
+DayDataReadResult loadCalendar(CalendarModel &model, const SettingsStore &settings, const QString &dayDataFile)
 {
     model.fixPeriod(settings.startMonth());
     model.setWeekStart(settings.weekStart());
-    loadDayData(model, dayDataFile);
+    return loadDayData(model, dayDataFile);
+}
+
+QString unreadableMessage(const QString &dayDataFile, const QString &reason)
+{
+    return QStringLiteral("piko: 「%1」を読み込めません: %2").arg(QDir::toNativeSeparators(dayDataFile), reason);
 }
 
 std::optional<IcsImport::Existing> existingNamed(const QString &name)
@@ -54,7 +62,13 @@ int runExportIcs(const QStringList &arguments, const SettingsStore &settings, co
     }
     const QString &file = arguments.first();
     CalendarModel model;
-    loadCalendar(model, settings, dayDataPath(resolveDataFolder(settings, programFolder)));
+    const QString dayDataFile = dayDataPath(resolveDataFolder(settings, programFolder));
+    // An empty calendar written out would pass for the user's.
+    const DayDataReadResult loaded = loadCalendar(model, settings, dayDataFile);
+    if (loaded.file == DayDataReadResult::File::Unreadable) {
+        err << unreadableMessage(dayDataFile, loaded.errorString) << Qt::endl;
+        return 1;
+    }
     const IcsExport::SaveResult saved = IcsExport::save(model, file, QDateTime::currentDateTimeUtc());
     if (!saved.ok) {
         err << QStringLiteral("piko: 「") << file << QStringLiteral("」に書き出せません: ") << saved.errorString
@@ -65,8 +79,8 @@ int runExportIcs(const QStringList &arguments, const SettingsStore &settings, co
     return 0;
 }
 
-int runImportIcs(const QStringList &arguments, const SettingsStore &settings, const QString &programFolder,
-    QTextStream &out, QTextStream &err, const QTimeZone &zone)
+int runImportIcs(const QStringList &arguments, SettingsStore &settings, const QString &programFolder, QTextStream &out,
+    QTextStream &err, const QTimeZone &zone)
 {
     QString file;
     IcsImport::Options options;
@@ -93,9 +107,11 @@ int runImportIcs(const QStringList &arguments, const SettingsStore &settings, co
     }
 
     // The same two locks as the window: one per user, one per PIKO.CSV.
-    const QString dataFolder = resolveDataFolder(settings, programFolder);
+    StreamMessenger messenger(err);
+    CalendarDocument document(settings, messenger, programFolder);
+    document.findDataFolder();
     SingleInstance userLock(SingleInstance::defaultLockFilePath(settings.fileName()));
-    SingleInstance folderLock(SingleInstance::dataFolderLockFilePath(dataFolder));
+    SingleInstance folderLock(SingleInstance::dataFolderLockFilePath(document.dataFolder()));
     if (userLock.acquire() == SingleInstance::Result::HeldByAnother
         || folderLock.acquire() == SingleInstance::Result::HeldByAnother) {
         err << QStringLiteral("piko: ぴこれだが起動しているため読み込めません。終了してからもう一度実行してください。")
@@ -103,21 +119,39 @@ int runImportIcs(const QStringList &arguments, const SettingsStore &settings, co
         return 1;
     }
 
-    CalendarModel model;
-    const QString dayDataFile = dayDataPath(dataFolder);
-    loadCalendar(model, settings, dayDataFile);
-    const IcsImport::ReadResult read = IcsImport::readCalendarFile(file, model.period(), zone);
+    const QString dayDataFile = QDir::toNativeSeparators(document.dataPath());
+    document.fixPeriod();
+    document.load();
+    if (document.dataFileUnreadable()) {
+        err << unreadableMessage(dayDataFile, document.loaded().errorString) << Qt::endl;
+        return 1;
+    }
+    // The window's next start would offer the copy, and taking it would undo the import.
+    if (document.recoveryCopyWaits()) {
+        err << QStringLiteral(
+            "piko: 前回ぴこれだが正しく終了しなかったときの、保存されていない変更が残っています (%1)。"
+            "ぴこれだを起動して、復元するかどうかを答えてから、もう一度実行してください。")
+                   .arg(QDir::toNativeSeparators(document.recoveryPath()))
+            << Qt::endl;
+        return 1;
+    }
+    const IcsImport::ReadResult read = IcsImport::readCalendarFile(file, document.model().period(), zone);
     if (!read.ok()) {
         err << QStringLiteral("piko: ") << IcsImport::faultMessage(read, QFileInfo(file).fileName()) << Qt::endl;
         return 1;
     }
-    const int placed = IcsImport::apply(model, read.occurrences, options);
-    const DayDataWriteResult saved = saveDayData(model, dayDataFile);
+    int placed = 0;
+    document.apply({ IcsImport::stepText(),
+        [&](CalendarModel &model) { placed = IcsImport::apply(model, read.occurrences, options); } });
+    const DayDataWriteResult saved = document.writeDataFile();
     if (!saved.ok) {
         err << QStringLiteral("piko: 「") << dayDataFile << QStringLiteral("」に保存できません: ") << saved.errorString
             << Qt::endl;
         return 1;
     }
+    if (!document.setAsidePath().isEmpty())
+        out << QStringLiteral("読み込めなかった記録や期間外の記録を含む元のファイルを、次の名前で残しました: ")
+            << QDir::toNativeSeparators(document.setAsidePath()) << Qt::endl;
     out << QStringLiteral("入れた予定 %1 件、読み飛ばした予定 %2 件、期間外の予定 %3 件")
                .arg(placed)
                .arg(read.skipped)

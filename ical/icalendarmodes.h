@@ -21,7 +21,8 @@ QString exportIcsUsage();
 // `piko --import-ics FILE [--memo-line 1|2] [--existing keep|replace|append] [--holiday]`:
 // the events of FILE into PIKO.CSV, with the import window's defaults. Takes
 // the program's locks, so it refuses while the program runs. Local dates are
-// counted in `zone`.
-int runImportIcs(const QStringList &arguments, const SettingsStore &settings, const QString &programFolder,
-    QTextStream &out, QTextStream &err, const QTimeZone &zone = QTimeZone::systemTimeZone());
+// counted in `zone`. Refuses, changing nothing, while PIKO.CSV cannot be read
+// or a recovery copy of the window waits to be answered.
+int runImportIcs(const QStringList &arguments, SettingsStore &settings, const QString &programFolder, QTextStream &out,
+    QTextStream &err, const QTimeZone &zone = QTimeZone::systemTimeZone());
 QString importIcsUsage();

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 QByteArray readFile(const QString &path)
@@ -72,20 +73,27 @@ private slots:
     void unusableStartMonthKeepsTheDataFile_data();
     void unusableStartMonthKeepsTheDataFile();
     void editsAreStepsOfTheHistory();
+    void unreadableDataFileIsNeverWrittenOver_data();
+    void unreadableDataFileIsNeverWrittenOver();
+    void recordsARewriteDropsAreSetAsideOnce_data();
+    void recordsARewriteDropsAreSetAsideOnce();
+    void setAsideThatCannotBeMadeKeepsTheFile();
 
 private:
     // Opens the calendar of the stored start month (January 2026 unless a
     // test stores another) from dataFolder.
     std::unique_ptr<CalendarDocument> open(const QString &dataFolder);
     QString dataFolder() const { return m_dir->filePath(QStringLiteral("data")); }
+    const CalendarModel &model() const { return m_document->model(); }
     QString recoveryPath() const { return Recovery::pathFor(m_recoveryDir, dayDataPath(dataFolder())); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     QString m_rescueDir;
     QString m_recoveryDir;
-    CalendarModel m_model;
     FakeMessenger m_messenger;
+    // The last one opened.
+    CalendarDocument *m_document = nullptr;
 };
 
 void TestCalendarDocument::initTestCase()
@@ -103,7 +111,7 @@ void TestCalendarDocument::init()
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
     m_settings->writeFirstRunDefaults(100, 100);
     m_settings->save(Keys::Start, QStringLiteral("2026年1月"));
-    m_model = CalendarModel();
+    m_document = nullptr;
     m_messenger = FakeMessenger();
 }
 
@@ -116,12 +124,12 @@ void TestCalendarDocument::cleanup()
 std::unique_ptr<CalendarDocument> TestCalendarDocument::open(const QString &folder)
 {
     m_settings->save(Keys::Path, folder);
-    auto document = std::make_unique<CalendarDocument>(m_model, *m_settings, m_messenger, m_dir->path());
+    auto document = std::make_unique<CalendarDocument>(*m_settings, m_messenger, m_dir->path());
+    m_document = document.get();
     document->setRescueFolder(m_rescueDir);
     document->setRecoveryFolder(m_recoveryDir);
     document->findDataFolder();
     document->fixPeriod();
-    m_model.setWeekStart(0);
     document->load();
     document->offerRecovery();
     return document;
@@ -135,8 +143,8 @@ void TestCalendarDocument::loadReadsTheDataFolderOfTheSettings()
 
     auto document = open(dataFolder());
     QCOMPARE(document->dataFolder(), dataFolder());
-    QCOMPARE(m_model.period().firstDay, QDate(2026, 1, 1));
-    QCOMPARE(m_model.cellAt(QDate(2026, 3, 3))->memo1, QStringLiteral("ひなまつり"));
+    QCOMPARE(model().period().firstDay, QDate(2026, 1, 1));
+    QCOMPARE(model().cellAt(QDate(2026, 3, 3))->memo1, QStringLiteral("ひなまつり"));
     QVERIFY(!document->history().canUndo());
     QVERIFY(m_messenger.questions.isEmpty());
 }
@@ -149,21 +157,21 @@ void TestCalendarDocument::editsReachTheCopyAndASaveRemovesIt()
     QVERIFY(!QFile::exists(recoveryPath()));
     QVERIFY(document->apply(toggleDayEdit(QDate(2026, 1, 5))));
     QTRY_VERIFY(QFile::exists(recoveryPath()));
-    QTRY_COMPARE(readFile(recoveryPath()), writeDayData(m_model));
+    QTRY_COMPARE(readFile(recoveryPath()), writeDayData(model()));
     document->history().undo();
-    QTRY_COMPARE(readFile(recoveryPath()), writeDayData(m_model));
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 5))->flag, qint16(0));
+    QTRY_COMPARE(readFile(recoveryPath()), writeDayData(model()));
+    QCOMPARE(model().cellAt(QDate(2026, 1, 5))->flag, qint16(0));
     document->history().redo();
-    QTRY_COMPARE(readFile(recoveryPath()), writeDayData(m_model));
+    QTRY_COMPARE(readFile(recoveryPath()), writeDayData(model()));
     QVERIFY(document->apply(dayMemoEdit(QDate(2026, 5, 5), QStringLiteral("こどもの日"), QString())));
     document->recoveryCopy()->writeNow();
-    QCOMPARE(readFile(recoveryPath()), writeDayData(m_model));
+    QCOMPARE(readFile(recoveryPath()), writeDayData(model()));
     // PIKO.CSV itself is written only by the save.
     QVERIFY(!QFile::exists(dayDataPath(dataFolder())));
 
-    QVERIFY(document->saveDayData(true));
+    QVERIFY(document->saveCalendar(true));
     QVERIFY(!document->lastSaveFailed());
-    QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(m_model));
+    QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(model()));
     QVERIFY(readFile(dayDataPath(dataFolder())).contains("1,#2026-01-05#,\"\",\"\",-1\r\n"));
     QVERIFY(!QFile::exists(recoveryPath()));
     QVERIFY(m_messenger.errorQuestions.isEmpty());
@@ -183,12 +191,12 @@ void TestCalendarDocument::monthRecordAloneReachesTheCopy()
     QFETCH(QString, monthMemo);
     auto document = open(dataFolder());
     QVERIFY(!QFile::exists(recoveryPath()));
-    QVERIFY(setMonthRecord(document->history(), m_model, 3, MonthRecord { pictureFile, monthMemo }));
+    QVERIFY(setMonthRecord(document->history(), model(), 3, MonthRecord { pictureFile, monthMemo }));
     QTRY_VERIFY(QFile::exists(recoveryPath()));
-    QTRY_COMPARE(readFile(recoveryPath()), writeDayData(m_model));
-    QCOMPARE(m_model.month(3).pictureFile, pictureFile);
-    QCOMPARE(m_model.month(3).monthMemo, monthMemo);
-    QVERIFY(document->saveDayData(true));
+    QTRY_COMPARE(readFile(recoveryPath()), writeDayData(model()));
+    QCOMPARE(model().month(3).pictureFile, pictureFile);
+    QCOMPARE(model().month(3).monthMemo, monthMemo);
+    QVERIFY(document->saveCalendar(true));
 }
 
 void TestCalendarDocument::copyThatCannotBeWrittenIsToldOnce()
@@ -215,7 +223,7 @@ void TestCalendarDocument::copyThatCannotBeWrittenIsToldOnce()
     blocker.close();
     QVERIFY(document->apply(toggleDayEdit(QDate(2026, 1, 8))));
     QTRY_COMPARE(m_messenger.errors.size(), 2);
-    QVERIFY(document->saveDayData(true));
+    QVERIFY(document->saveCalendar(true));
     QVERIFY(m_messenger.errorQuestions.isEmpty());
 }
 
@@ -242,14 +250,14 @@ void TestCalendarDocument::failedSaveAsks()
     if (folderAsTheFile)
         QVERIFY(QDir().mkpath(dayDataPath(folder)));
     m_messenger.answers = { endUnsaved };
-    QCOMPARE(document->saveDayData(true), endUnsaved);
+    QCOMPARE(document->saveCalendar(true), endUnsaved);
     QVERIFY(document->lastSaveFailed());
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     QVERIFY(m_messenger.errorQuestions.first().contains(QDir::toNativeSeparators(dayDataPath(folder))));
     QVERIFY(m_messenger.errorQuestions.first().endsWith(QStringLiteral("保存せずに終了しますか？")));
     QVERIFY(rescueFiles(m_rescueDir).isEmpty());
     // The copy keeps the edit for the next start.
-    QCOMPARE(readFile(Recovery::pathFor(m_recoveryDir, dayDataPath(folder))), writeDayData(m_model));
+    QCOMPARE(readFile(Recovery::pathFor(m_recoveryDir, dayDataPath(folder))), writeDayData(model()));
 }
 
 void TestCalendarDocument::failedSaveWithNobodyToAnswerWritesARescueFile()
@@ -259,13 +267,13 @@ void TestCalendarDocument::failedSaveWithNobodyToAnswerWritesARescueFile()
     QVERIFY(document->apply(dayMemoEdit(QDate(2026, 2, 11), QStringLiteral("大事な予定"), QString())));
     document->setNobodyToAnswer();
     QVERIFY(!document->someoneCanAnswer());
-    QVERIFY(document->saveDayData(document->someoneCanAnswer()));
+    QVERIFY(document->saveCalendar(document->someoneCanAnswer()));
     QVERIFY(document->lastSaveFailed());
     QVERIFY(m_messenger.errorQuestions.isEmpty());
     const QStringList rescues = rescueFiles(m_rescueDir);
     QCOMPARE(rescues.size(), 1);
     QVERIFY(QFileInfo(rescues[0]).fileName().contains(QRegularExpression("^PIKO-rescue-\\d{8}-\\d{6}\\.CSV$")));
-    QCOMPARE(readFile(rescues.first()), writeDayData(m_model));
+    QCOMPARE(readFile(rescues.first()), writeDayData(model()));
     // The copy stays for the next start.
     QVERIFY(QFile::exists(Recovery::pathFor(m_recoveryDir, dayDataPath(document->dataFolder()))));
 }
@@ -287,17 +295,17 @@ void TestCalendarDocument::fullDiskAsksAndKeepsTheOldFile()
     auto document = open(disk.path());
     QVERIFY(document->apply(toggleDayEdit(QDate(2026, 1, 5))));
     m_messenger.answers = { false };
-    QVERIFY(!document->saveDayData(true));
+    QVERIFY(!document->saveCalendar(true));
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     QVERIFY(m_messenger.errorQuestions[0].contains(QDir::toNativeSeparators(csv)));
     QCOMPARE(readFile(csv), old);
     // Room again: the next save writes the edit.
     disk.freeAll();
-    QVERIFY(document->saveDayData(true));
+    QVERIFY(document->saveCalendar(true));
     QVERIFY(!document->lastSaveFailed());
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     QVERIFY(readFile(csv) != old);
-    QCOMPARE(readFile(csv), writeDayData(m_model));
+    QCOMPARE(readFile(csv), writeDayData(model()));
 }
 
 void TestCalendarDocument::failedSettingsSave_data()
@@ -315,7 +323,7 @@ void TestCalendarDocument::failedSettingsSave()
     QVERIFY(writeFile(m_dir->filePath(QStringLiteral("plainfile")), QByteArray()));
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("plainfile/settings.ini")));
     auto document = open(dataFolder());
-    QVERIFY(document->saveDayData(someoneCanAnswer));
+    QVERIFY(document->saveCalendar(someoneCanAnswer));
     QVERIFY(!document->lastSaveFailed());
     document->saveSettings(someoneCanAnswer);
     QVERIFY(document->lastSaveFailed());
@@ -357,10 +365,10 @@ void TestCalendarDocument::recoveryOffer()
         QStringList {
             QStringLiteral("前回は正しく終了しなかったため、保存されていない変更があります。復元しますか？") });
     QCOMPARE(m_messenger.beeps, 1);
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 6))->flag, take ? qint16(-1) : qint16(0));
-    QCOMPARE(m_model.cellAt(QDate(2026, 6, 1))->memo2, take ? QStringLiteral("未保存") : QString());
-    QCOMPARE(m_model.month(2).monthMemo, take ? QStringLiteral("三月\r\nのメモ") : QString());
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 5))->memo1, QStringLiteral("保存済み"));
+    QCOMPARE(model().cellAt(QDate(2026, 1, 6))->flag, take ? qint16(-1) : qint16(0));
+    QCOMPARE(model().cellAt(QDate(2026, 6, 1))->memo2, take ? QStringLiteral("未保存") : QString());
+    QCOMPARE(model().month(2).monthMemo, take ? QStringLiteral("三月\r\nのメモ") : QString());
+    QCOMPARE(model().cellAt(QDate(2026, 1, 5))->memo1, QStringLiteral("保存済み"));
     // Taking the copy is where the history starts, not a step to undo.
     QVERIFY(!document->history().canUndo());
     QVERIFY(m_messenger.errors.isEmpty());
@@ -376,13 +384,12 @@ void TestCalendarDocument::recoveryOffer()
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readFile(QDir(m_recoveryDir).filePath(aside[0])), writeDayData(unsaved));
     }
-    QVERIFY(document->saveDayData(true));
+    QVERIFY(document->saveCalendar(true));
     QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(take ? unsaved : saved));
     QVERIFY(!QFile::exists(recoveryPath()));
 
     // The next start asks nothing: the copy is neither left nor offered again.
     document.reset();
-    m_model = CalendarModel();
     m_messenger = FakeMessenger();
     auto again = open(dataFolder());
     QVERIFY(m_messenger.questions.isEmpty());
@@ -409,7 +416,7 @@ void TestCalendarDocument::damagedCopyIsNotOffered()
     m_messenger.answers = { true };
     auto document = open(dataFolder());
     QVERIFY(m_messenger.questions.isEmpty());
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 5))->memo1, QStringLiteral("保存済み"));
+    QCOMPARE(model().cellAt(QDate(2026, 1, 5))->memo1, QStringLiteral("保存済み"));
     const QStringList aside
         = QDir(m_recoveryDir)
               .entryList({ QFileInfo(recoveryPath()).completeBaseName() + QStringLiteral("-set-aside-*.CSV") });
@@ -418,7 +425,7 @@ void TestCalendarDocument::damagedCopyIsNotOffered()
     QCOMPARE(m_messenger.errors.size(), 1);
     QVERIFY(m_messenger.errors[0].contains(aside[0]));
     // The close keeps what PIKO.CSV held.
-    QVERIFY(document->saveDayData(true));
+    QVERIFY(document->saveCalendar(true));
     QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(saved));
 }
 
@@ -438,6 +445,8 @@ void TestCalendarDocument::dataFolderThatCannotBeWrittenIsTold()
     const QString path = m_dir->filePath(folder);
     QVERIFY(QDir().mkpath(m_dir->filePath(QStringLiteral("blocked/PIKO.CSV"))));
     auto document = open(path);
+    // Once: a folder at PIKO.CSV is told as a file that cannot be read.
+    document->tellAboutTheDataFile();
     document->tellIfTheDataCannotBeSaved();
     QCOMPARE(m_messenger.errors.size(), told ? 1 : 0);
     if (told)
@@ -452,7 +461,7 @@ void TestCalendarDocument::noticeOfRescueFiles()
 
     QVERIFY(QDir().mkpath(m_rescueDir));
     const QString rescue = m_rescueDir + QStringLiteral("/PIKO-rescue-20261220-041500.CSV");
-    QVERIFY(writeFile(rescue, writeDayData(m_model)));
+    QVERIFY(writeFile(rescue, writeDayData(model())));
     document->tellAboutRescueFiles();
     QCOMPARE(m_messenger.informations.size(), 1);
     QVERIFY(m_messenger.informations.first().contains(QDir::toNativeSeparators(rescue)));
@@ -463,17 +472,20 @@ void TestCalendarDocument::unusableStartMonthKeepsTheDataFile_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("dayChanged");
-    QTest::newRow("after the year 9999, untouched") << "10000年6月" << false;
-    QTest::newRow("ending after 9999, untouched") << "9997年10月" << false;
-    QTest::newRow("before the year 100, untouched") << "100年1月" << false;
-    QTest::newRow("no month, untouched") << "来年" << false;
-    QTest::newRow("after 9999, a day changed") << "10000年6月" << true;
+    QTest::addColumn<bool>("copyTaken");
+    QTest::newRow("after the year 9999, untouched") << "10000年6月" << false << false;
+    QTest::newRow("ending after 9999, untouched") << "9997年10月" << false << false;
+    QTest::newRow("before the year 100, untouched") << "100年1月" << false << false;
+    QTest::newRow("no month, untouched") << "来年" << false << false;
+    QTest::newRow("after 9999, a day changed") << "10000年6月" << true << false;
+    QTest::newRow("after 9999, a recovery copy taken") << "10000年6月" << false << true;
 }
 
 void TestCalendarDocument::unusableStartMonthKeepsTheDataFile()
 {
     QFETCH(QString, stored);
     QFETCH(bool, dayChanged);
+    QFETCH(bool, copyTaken);
     // The data of the period last used.
     CalendarModel before;
     before.fixPeriod(QDate(9997, 6, 1));
@@ -482,21 +494,35 @@ void TestCalendarDocument::unusableStartMonthKeepsTheDataFile()
     QVERIFY(saveDayData(before, csv).ok);
     const QByteArray kept = readFile(csv);
     m_settings->save(Keys::Start, stored);
+    // A run on the calendar shown instead ended without saving.
+    CalendarModel unsaved;
+    unsaved.fixPeriod(m_settings->startMonth());
+    unsaved.cellAt(unsaved.period().firstDay.addDays(3))->memo1 = QStringLiteral("未保存");
+    if (copyTaken) {
+        QVERIFY(QDir().mkpath(m_recoveryDir));
+        QVERIFY(writeFile(recoveryPath(), writeDayData(unsaved)));
+    }
 
     auto document = open(dataFolder());
+    QCOMPARE(m_messenger.questions.size(), copyTaken ? 1 : 0);
     document->tellAboutUnusableStartMonth();
     QCOMPARE(m_messenger.informations.size(), 1);
     QVERIFY2(m_messenger.informations.first().contains(stored), qPrintable(m_messenger.informations.first()));
     QVERIFY(m_messenger.informations.first().contains(QDir::toNativeSeparators(csv)));
-    QVERIFY(CalendarPeriod::fitsSupportedYears(m_model.period().firstDay));
+    QVERIFY(CalendarPeriod::fitsSupportedYears(model().period().firstDay));
     if (dayChanged)
-        QVERIFY(document->apply(toggleDayEdit(m_model.period().firstDay.addDays(10))));
-    QVERIFY(document->saveDayData(true));
+        QVERIFY(document->apply(toggleDayEdit(model().period().firstDay.addDays(10))));
+    QVERIFY(document->saveCalendar(true));
     QVERIFY(!document->lastSaveFailed());
-    if (dayChanged)
+    if (copyTaken)
+        QCOMPARE(readFile(csv), writeDayData(unsaved));
+    else if (dayChanged)
         QVERIFY(readFile(csv) != kept);
     else
         QCOMPARE(readFile(csv), kept);
+    // What the file held for its own period is kept beside it once it is rewritten.
+    if (dayChanged || copyTaken)
+        QCOMPARE(readFile(document->setAsidePath()), kept);
     // The setting itself is left for the user to see.
     QCOMPARE(m_settings->text(Keys::Start), stored);
 }
@@ -505,13 +531,175 @@ void TestCalendarDocument::editsAreStepsOfTheHistory()
 {
     auto document = open(dataFolder());
     QVERIFY(document->apply(toggleDayEdit(QDate(2026, 4, 1))));
-    QVERIFY(m_model.cellAt(QDate(2026, 4, 1))->isHoliday());
+    QVERIFY(model().cellAt(QDate(2026, 4, 1))->isHoliday());
     QCOMPARE(document->history().undoText(), dayChangeText(QDate(2026, 4, 1)));
     // A date without a cell changes nothing and makes no step.
     QVERIFY(!document->apply(toggleDayEdit(QDate(2030, 1, 1))));
     QCOMPARE(document->history().undoCount(), 1);
     document->history().undo();
-    QVERIFY(!m_model.cellAt(QDate(2026, 4, 1))->isHoliday());
+    QVERIFY(!model().cellAt(QDate(2026, 4, 1))->isHoliday());
+}
+
+void TestCalendarDocument::unreadableDataFileIsNeverWrittenOver_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("a folder, edited") << "folder" << true;
+    QTest::newRow("a folder, untouched") << "folder" << false;
+    QTest::newRow("a FIFO, edited") << "fifo" << true;
+    QTest::newRow("a link to /dev/zero, edited") << "zero" << true;
+    QTest::newRow("beyond 64 MB, edited") << "large" << true;
+    QTest::newRow("no permission to read, edited") << "mode 200" << true;
+}
+
+void TestCalendarDocument::unreadableDataFileIsNeverWrittenOver()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, edited);
+    const QString csv = dayDataPath(dataFolder());
+    QByteArray held;
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(csv));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), csv));
+    } else {
+        CalendarModel stored = january2026();
+        stored.cellAt(QDate(2026, 3, 3))->memo1 = QStringLiteral("ひなまつり");
+        QVERIFY(saveDayData(stored, csv).ok);
+        QFile file(csv);
+        if (kind == QLatin1String("large"))
+            QVERIFY(file.resize(64 * 1024 * 1024 + 10));
+        held = readFile(csv);
+        if (kind == QLatin1String("mode 200")) {
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+            if (QFile(csv).open(QIODevice::ReadOnly))
+                QSKIP("running with rights that ignore file permissions");
+        }
+    }
+    const QFileInfo before(csv);
+
+    auto document = open(dataFolder());
+    QVERIFY(document->dataFileUnreadable());
+    document->tellAboutTheDataFile();
+    document->tellIfTheDataCannotBeSaved();
+    // One message at the start, with the file and why; the calendar is empty.
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QVERIFY2(m_messenger.errors[0].contains(QDir::toNativeSeparators(csv)), qPrintable(m_messenger.errors[0]));
+    QVERIFY(m_messenger.errors[0].contains(document->loaded().errorString));
+    QVERIFY(!document->loaded().errorString.isEmpty());
+    QVERIFY(model().cellAt(QDate(2026, 3, 3))->isBlank());
+    if (edited)
+        QVERIFY(document->apply(dayMemoEdit(QDate(2026, 2, 11), QStringLiteral("大事な予定"), QString())));
+    QVERIFY(!document->writeDataFile().ok);
+
+    QVERIFY(document->saveCalendar(true));
+    const QFileInfo after(csv);
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.isFile(), before.isFile());
+    QCOMPARE(after.size(), before.size());
+    if (!held.isEmpty()) {
+        QVERIFY(QFile(csv).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readFile(csv), held);
+    }
+    // The run's changes are in a rescue file, never in a recovery copy that
+    // a later start would offer over the file.
+    QVERIFY(!QFile::exists(recoveryPath()));
+    const QStringList rescues = rescueFiles(m_rescueDir);
+    QCOMPARE(rescues.size(), edited ? 1 : 0);
+    QCOMPARE(document->lastSaveFailed(), edited);
+    QVERIFY(m_messenger.errorQuestions.isEmpty());
+    if (edited) {
+        QCOMPARE(readFile(rescues[0]), writeDayData(model()));
+        QCOMPARE(m_messenger.informations.size(), 1);
+        QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(rescues[0])));
+    } else {
+        QVERIFY(m_messenger.informations.isEmpty());
+    }
+}
+
+void TestCalendarDocument::recordsARewriteDropsAreSetAsideOnce_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("two records that cannot be read")
+        << QByteArray("1,#2026-01-05#,\"a\",\"b\",abc\r\n1,#2026-01-06#,\"c\",\"d\",99999999999999999999\r\n")
+        << "2 件の記録は、読み込めませんでした";
+    // A calendar that started in October 2025 before the start month changed.
+    QTest::newRow("records of months that left the period")
+        << QByteArray("0,#2025-12-01#,\"\",\"年末\",0\r\n1,#2025-11-03#,\"文化の日\",\"\",-1\r\n")
+        << "2 件の記録は、カレンダーの期間 (2026年1月から12ヶ月間) の外にあります";
+}
+
+void TestCalendarDocument::recordsARewriteDropsAreSetAsideOnce()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(QString, told);
+    CalendarModel stored = january2026();
+    stored.cellAt(QDate(2026, 3, 3))->memo1 = QStringLiteral("ひなまつり");
+    const QByteArray held = writeDayData(stored) + records;
+    const QString csv = dayDataPath(dataFolder());
+    QVERIFY(writeFile(csv, held));
+    const auto setAside
+        = [this] { return QDir(dataFolder()).entryList({ QStringLiteral("PIKO-set-aside-*.CSV") }, QDir::Files); };
+
+    auto document = open(dataFolder());
+    document->tellAboutTheDataFile();
+    QCOMPARE(m_messenger.informations.size(), 1);
+    QVERIFY2(m_messenger.informations[0].contains(told), qPrintable(m_messenger.informations[0]));
+    QCOMPARE(setAside().size(), 1);
+    QVERIFY(m_messenger.informations[0].contains(QDir::toNativeSeparators(document->setAsidePath())));
+    QCOMPARE(readFile(document->setAsidePath()), held);
+    QCOMPARE(model().cellAt(QDate(2026, 3, 3))->memo1, QStringLiteral("ひなまつり"));
+
+    // A start that ends before any rewrite keeps no second copy.
+    document.reset();
+    document = open(dataFolder());
+    document->tellAboutTheDataFile();
+    QCOMPARE(setAside().size(), 1);
+
+    QVERIFY(document->saveCalendar(true));
+    QCOMPARE(readFile(csv), writeDayData(model()));
+    QCOMPARE(readFile(QDir(dataFolder()).filePath(setAside().constFirst())), held);
+
+    // The file as rewritten holds all it is read as: nothing more to tell or keep.
+    document.reset();
+    m_messenger = FakeMessenger();
+    document = open(dataFolder());
+    document->tellAboutTheDataFile();
+    QVERIFY(m_messenger.informations.isEmpty());
+    QVERIFY(document->setAsidePath().isEmpty());
+    QVERIFY(document->saveCalendar(true));
+    QCOMPARE(setAside().size(), 1);
+}
+
+void TestCalendarDocument::setAsideThatCannotBeMadeKeepsTheFile()
+{
+    SmallFileSystem disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.whyNot()));
+    CalendarModel stored = january2026();
+    stored.cellAt(QDate(2026, 3, 3))->memo1 = QStringLiteral("ひなまつり");
+    const QByteArray held = writeDayData(stored) + "1,#2026-01-05#,\"a\",\"b\",abc\r\n";
+    const QString csv = disk.filePath(QStringLiteral("PIKO.CSV"));
+    QVERIFY(writeFile(csv, held));
+    // Nothing can be made beside the file now, neither a link nor a copy.
+    QCOMPARE(::mount("tmpfs", QFile::encodeName(disk.path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    auto document = open(disk.path());
+    document->tellAboutTheDataFile();
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QVERIFY2(
+        m_messenger.errors[0].contains(QStringLiteral("元のファイルを残せない")), qPrintable(m_messenger.errors[0]));
+    QVERIFY(document->setAsidePath().isEmpty());
+    QVERIFY(document->apply(toggleDayEdit(QDate(2026, 1, 7))));
+    const DayDataWriteResult refused = document->writeDataFile();
+    QVERIFY(!refused.ok);
+    QVERIFY2(refused.errorString.contains(QStringLiteral("元のファイルを残せない")), qPrintable(refused.errorString));
+    m_messenger.answers = { false };
+    QVERIFY(!document->saveCalendar(true));
+    QCOMPARE(readFile(csv), held);
 }
 
 QTEST_GUILESS_MAIN(TestCalendarDocument)

@@ -80,6 +80,7 @@ private slots:
     void fullDiskKeepsTheOldSettings_data();
     void fullDiskKeepsTheOldSettings();
     void settingsSaveReportsAnUnwritableFile();
+    void settingsAreNotWrittenWithoutTheirBackup();
 };
 
 void TestCheckedSaves::everyWriteToTheDeviceIsChecked_data()
@@ -218,6 +219,32 @@ void TestCheckedSaves::settingsSaveReportsAnUnwritableFile()
     QVERIFY(!store.syncError().isEmpty());
     QCOMPARE(store.text(Keys::MonthFont), QStringLiteral("Arial"));
     QCOMPARE(readFile(blocked), QByteArray("x"));
+}
+
+void TestCheckedSaves::settingsAreNotWrittenWithoutTheirBackup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    QByteArray old;
+    {
+        SettingsStore store(path);
+        store.writeFirstRunDefaults(100, 100);
+        QVERIFY(store.sync());
+        old = readFile(path);
+    }
+    // A folder with something in it where the second name of the old file
+    // goes: neither a link nor a copy can be made there, even by root.
+    QVERIFY(QDir().mkpath(path + QStringLiteral(".kept/inside")));
+    SettingsStore store(path);
+    store.save(Keys::MonthFont, QStringLiteral("ＭＳ 明朝"));
+    QVERIFY(!store.sync());
+    QVERIFY2(store.syncError().contains(QStringLiteral("元のファイルを守れない")), qPrintable(store.syncError()));
+    QCOMPARE(readFile(path), old);
+    // Once the name is free again the save goes through.
+    QVERIFY(QDir(path + QStringLiteral(".kept")).removeRecursively());
+    QVERIFY2(store.sync(), qPrintable(store.syncError()));
+    QVERIFY(readFile(path) != old);
+    QVERIFY(!QFile::exists(path + QStringLiteral(".kept")));
 }
 
 QTEST_GUILESS_MAIN(TestCheckedSaves)

@@ -8,6 +8,7 @@
 #include "core/rescuefile.h"
 #include "core/settingsstore.h"
 #include "holidays/holidayclass.h"
+#include "tests/calendarsetup.h"
 #include "tests/fakemessenger.h"
 #include "tests/mainwindowhome.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -107,7 +108,8 @@ void TestClosingSequence::interactiveCloseStillAsks()
 {
     m_settings->save(Keys::Path, m_dir->filePath(QStringLiteral("no/such/folder")));
     auto window = start();
-    m_model.cellAt(QDate(2026, 2, 11))->memo1 = QStringLiteral("大事な予定");
+    setUpCalendar(window->document(),
+        [&](CalendarModel &model) { model.cellAt(QDate(2026, 2, 11))->memo1 = QStringLiteral("大事な予定"); });
     m_messenger.answers = { false };
     QVERIFY(!window->close());
     QVERIFY(!window->hasClosed());
@@ -121,7 +123,7 @@ void TestClosingSequence::interactiveCloseStillAsks()
     QCOMPARE(m_messenger.errorQuestions.size(), 1);
     const QStringList rescues = rescueFiles(rescueDir());
     QCOMPARE(rescues.size(), 1);
-    QCOMPARE(readFile(rescues[0]), writeDayData(m_model));
+    QCOMPARE(readFile(rescues[0]), writeDayData(*m_model));
 }
 
 void TestClosingSequence::startUpTellsWhatTheDocumentFinds_data()
@@ -196,10 +198,10 @@ void TestClosingSequence::recoveryOfferComesBeforeTheFirstTab()
     QVERIFY(!window->document().history().canUndo());
     // An edit in the window reaches the copy; the close writes PIKO.CSV and removes it.
     view->toggleDay(view->cellOf(QDate(2026, 1, 8)));
-    QTRY_COMPARE(readFile(copy), writeDayData(m_model));
+    QTRY_COMPARE(readFile(copy), writeDayData(*m_model));
     QVERIFY(window->close());
-    QCOMPARE(readFile(csvPath()), writeDayData(m_model));
-    QCOMPARE(m_model.cellAt(QDate(2026, 1, 6))->flag, qint16(-1));
+    QCOMPARE(readFile(csvPath()), writeDayData(*m_model));
+    QCOMPARE(m_model->cellAt(QDate(2026, 1, 6))->flag, qint16(-1));
     QVERIFY(!QFile::exists(copy));
 }
 

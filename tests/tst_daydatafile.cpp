@@ -3,13 +3,16 @@
 #include "core/cp932.h"
 #include "core/daydatafile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 QByteArray cp932(const char *utf8)
@@ -101,6 +104,10 @@ private slots:
     void fileFromAModernEditor();
     void randomAndMutatedFilesRoundTrip();
     void missingFileGivesClearedTable();
+    void unreadableFileIsToldFromAMissingOne_data();
+    void unreadableFileIsToldFromAMissingOne();
+    void recordsARewriteDrops_data();
+    void recordsARewriteDrops();
     void failedSaveKeepsPreviousFile();
 };
 
@@ -352,6 +359,14 @@ void TestDayDataFile::fileFromAModernEditor_data()
     QTest::newRow("utf-8") << text(memo).toUtf8() << memo;
     QTest::newRow("utf-8 beyond cp932") << text(wide).toUtf8() << wide;
     QTest::newRow("utf-8 with mark beyond cp932") << mark + text(wide).toUtf8() << wide;
+    // An editor's "Unicode": UTF-16 with its mark, little-endian as Windows writes it.
+    const auto utf16 = [](QStringConverter::Encoding encoding, const QString &text) {
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        return QByteArray(encoder.encode(text));
+    };
+    QTest::newRow("utf-16 LE with mark") << utf16(QStringConverter::Utf16LE, text(memo)) << memo;
+    QTest::newRow("utf-16 BE with mark") << utf16(QStringConverter::Utf16BE, text(memo)) << memo;
+    QTest::newRow("utf-16 LE beyond cp932") << utf16(QStringConverter::Utf16LE, text(wide)) << wide;
 }
 
 void TestDayDataFile::fileFromAModernEditor()
@@ -450,8 +465,92 @@ void TestDayDataFile::missingFileGivesClearedTable()
     CalendarModel model = april2000();
     model.cell(10).flag = -1;
     const DayDataReadResult read = loadDayData(model, dir.filePath(QStringLiteral("PIKO.CSV")));
-    QVERIFY(!read.opened);
+    QVERIFY(read.file == DayDataReadResult::File::Missing);
+    QVERIFY(read.errorString.isEmpty());
     QVERIFY(model.cell(10).isBlank());
+}
+
+void TestDayDataFile::unreadableFileIsToldFromAMissingOne_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder"
+                              << "フォルダ";
+    QTest::newRow("a FIFO without a writer") << "fifo"
+                                             << "名前付きパイプ";
+    QTest::newRow("a link to /dev/zero") << "zero"
+                                         << "デバイス";
+    QTest::newRow("beyond 64 MB") << "large"
+                                  << "上限";
+    QTest::newRow("no permission to read") << "mode 200"
+                                           << "Permission denied";
+}
+
+void TestDayDataFile::unreadableFileIsToldFromAMissingOne()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PIKO.CSV"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(emptyMonths(2000, 4)) > 0);
+        if (kind == QLatin1String("large"))
+            QVERIFY(file.resize(64 * 1024 * 1024 + 1));
+        file.close();
+        if (kind == QLatin1String("mode 200")) {
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+            if (QFile(path).open(QIODevice::ReadOnly))
+                QSKIP("running with rights that ignore file permissions");
+        }
+    }
+    CalendarModel model = april2000();
+    model.cell(10).flag = -1;
+    const DayDataReadResult read = loadDayData(model, path);
+    QVERIFY(read.file == DayDataReadResult::File::Unreadable);
+    QVERIFY2(read.errorString.contains(reason), qPrintable(read.errorString));
+    QCOMPARE(read.recordsRead, 0);
+    QVERIFY(model.cell(10).isBlank());
+}
+
+void TestDayDataFile::recordsARewriteDrops_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("outside");
+    QTest::newRow("all in the period") << QByteArray("1,#2000-04-05#,\"a\",\"\",0\r\n1,#2001-03-31#,\"\",\"\",-1\r\n")
+                                       << 0 << 0;
+    QTest::newRow("flag abc") << QByteArray("1,#2000-04-05#,\"a\",\"b\",abc\r\n") << 1 << 0;
+    QTest::newRow("flag empty") << QByteArray("1,#2000-04-05#,\"a\",\"b\",\r\n") << 1 << 0;
+    QTest::newRow("flag -32769") << QByteArray("1,#2000-04-05#,\"a\",\"b\",-32769\r\n") << 1 << 0;
+    QTest::newRow("flag beyond 64 bits") << QByteArray("1,#2000-04-05#,\"a\",\"b\",99999999999999999999\r\n") << 1 << 0;
+    // 26 March 2000 is a Sunday, in the first grid's leading days.
+    QTest::newRow("a leading grid day") << QByteArray("1,#2000-03-26#,\"a\",\"\",0\r\n") << 0 << 1;
+    QTest::newRow("a day after the period") << QByteArray("1,#2001-04-02#,\"\",\"\",-1\r\n") << 0 << 1;
+    QTest::newRow("a blank day outside") << QByteArray("1,#1999-04-02#,\"\",\"\",0\r\n") << 0 << 0;
+    QTest::newRow("a month memo before the period") << QByteArray("0,#2000-03-01#,\"\",\"三月\",0\r\n") << 0 << 1;
+    QTest::newRow("an empty month after the period") << QByteArray("0,#2001-04-01#,\"\",\"\",0\r\n") << 0 << 0;
+    QTest::newRow("both") << QByteArray("1,#2000-04-05#,x,y,z\r\n0,#1999-01-01#,\"p.jpg\",\"\",0\r\n") << 1 << 1;
+}
+
+void TestDayDataFile::recordsARewriteDrops()
+{
+    QFETCH(QByteArray, records);
+    QFETCH(int, skipped);
+    QFETCH(int, outside);
+    CalendarModel model = april2000();
+    model.setWeekStart(0);
+    const DayDataReadResult read = readDayData(model, emptyMonths(2000, 4) + records);
+    QCOMPARE(read.recordsSkipped, skipped);
+    QCOMPARE(read.recordsOutside, outside);
+    QCOMPARE(read.rewriteLosesRecords(), skipped + outside > 0);
 }
 
 void TestDayDataFile::failedSaveKeepsPreviousFile()

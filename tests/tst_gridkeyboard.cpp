@@ -2,6 +2,7 @@
 #include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
 #include "core/settingsstore.h"
+#include "tests/calendarsetup.h"
 #include "tests/fakemessenger.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/monthview/daycellaccessible.h"
@@ -52,7 +53,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
-    CalendarModel m_model;
+    // The calendar of the window last started.
+    const CalendarModel *m_model = nullptr;
     FakeMessenger m_messenger;
     std::unique_ptr<MainWindow> m_window;
 };
@@ -64,9 +66,10 @@ void TestGridKeyboard::init()
     m_settings->writeFirstRunDefaults(100, 100);
     // May 2027 starts on a Saturday: with weeks from Sunday it is cell 6.
     m_settings->save(Keys::Start, QStringLiteral("2027年5月"));
-    m_model = CalendarModel();
+    m_model = nullptr;
     m_messenger = FakeMessenger();
-    m_window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
+    m_window = std::make_unique<MainWindow>(*m_settings, m_messenger, m_dir->path());
+    m_model = &m_window->document().model();
     m_window->startUp();
     m_window->show();
     m_window->activateWindow();
@@ -169,11 +172,11 @@ void TestGridKeyboard::spaceTogglesAsAClick()
     m_window->monthView()->setFocusCell(9, true);
     m_window->monthView()->setCurrentCell(30); // the mouse rests elsewhere
     QTest::keyClick(focusedCell(), Qt::Key_Space);
-    QVERIFY(m_model.cellAt(QDate(2027, 5, 4))->isHoliday());
+    QVERIFY(m_model->cellAt(QDate(2027, 5, 4))->isHoliday());
     QVERIFY(cell(9)->maru()->isVisibleTo(m_window.get()));
     QCOMPARE(m_window->document().history().undoText(), QStringLiteral("2027/5/4 の変更"));
     QTest::keyClick(focusedCell(), Qt::Key_Space);
-    QVERIFY(!m_model.cellAt(QDate(2027, 5, 4))->isHoliday());
+    QVERIFY(!m_model->cellAt(QDate(2027, 5, 4))->isHoliday());
 }
 
 void TestGridKeyboard::enterOpensTheMemoWindow()
@@ -195,7 +198,7 @@ void TestGridKeyboard::enterOpensTheMemoWindow()
     });
     QTest::keyClick(focusedCell(), Qt::Key_Return);
     QCOMPARE(caption, QStringLiteral("メモの入力（2027年5月7日）"));
-    QCOMPARE(m_model.cellAt(QDate(2027, 5, 7))->memo1, QStringLiteral("walk"));
+    QCOMPARE(m_model->cellAt(QDate(2027, 5, 7))->memo1, QStringLiteral("walk"));
     QCOMPARE(cell(12)->memo1()->text(), QStringLiteral("walk"));
 }
 
@@ -223,7 +226,7 @@ void TestGridKeyboard::menuKeysOpenThePopUpAtTheCell()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    m_model.cellAt(QDate(2027, 5, 3))->flag = -1;
+    setUpCalendar(m_window->document(), [&](CalendarModel &model) { model.cellAt(QDate(2027, 5, 3))->flag = -1; });
     m_window->monthView()->refreshMonthView(1);
     m_window->monthView()->setFocusCell(8, true);
     auto *menu = m_window->findChild<QMenu *>(QStringLiteral("m_EDIT_RightClick"));
@@ -292,7 +295,9 @@ void TestGridKeyboard::accessibleTexts()
     QCOMPARE(dayCellAccessibleName(date), name);
     QCOMPARE(dayCellAccessibleDescription(holiday, memo1, memo2), description);
 
-    *m_model.cellAt(date) = DayCell { qint16(holiday ? -1 : 0), memo1, memo2 };
+    setUpCalendar(m_window->document(), [&](CalendarModel &model) {
+        *model.cellAt(date) = DayCell { qint16(holiday ? -1 : 0), memo1, memo2 };
+    });
     m_window->monthView()->refreshMonthView(1);
     DayCellPanel *panel = cell(m_window->monthView()->cellOf(date));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panel);
@@ -313,13 +318,14 @@ void TestGridKeyboard::accessibleTextsFollowChanges()
     QVERIFY(accessible->actionInterface());
     QVERIFY(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QVERIFY(m_model.cellAt(QDate(2027, 5, 18))->isHoliday());
+    QVERIFY(m_model->cellAt(QDate(2027, 5, 18))->isHoliday());
     QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("休日"));
     QVERIFY(accessible->state().checked);
     m_window->document().history().undo();
     QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("平日"));
     // Memo lines the cell does not show are not read either.
-    m_model.cellAt(QDate(2027, 5, 18))->memo2 = QStringLiteral("秘密");
+    setUpCalendar(m_window->document(),
+        [&](CalendarModel &model) { model.cellAt(QDate(2027, 5, 18))->memo2 = QStringLiteral("秘密"); });
     m_settings->saveBoolean(Keys::Memo2Flag, false);
     m_window->monthView()->refreshMonthView(1);
     QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("平日"));

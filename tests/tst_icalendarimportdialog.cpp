@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/calendarhistory.h"
 #include "core/recoverycopy.h"
+#include "tests/calendarsetup.h"
 #include "tests/icalendarfixtures.h"
 #include "tests/mainwindowhome.h"
-#include "ui/icalendar/icalendarmenucommands.h"
 #include "ui/icalendar/icalendarimportdialog.h"
+#include "ui/icalendar/icalendarmenucommands.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -131,7 +132,7 @@ void TestIcsImportDialog::offersAMemoLineThatIsShown()
             return true;
         }));
     QCOMPARE(ticked, offered);
-    const DayCell *camp = m_model.cellAt(QDate(2027, 8, 3));
+    const DayCell *camp = m_model->cellAt(QDate(2027, 8, 3));
     QCOMPARE(offered == 1 ? camp->memo1 : camp->memo2, QStringLiteral("北海道旅行・キャンプ"));
 }
 
@@ -151,7 +152,9 @@ void TestIcsImportDialog::importIsOneUndoStepThatTheRecoveryCopyFollows()
 {
     QTemporaryDir recovery;
     auto window = startWindow(recovery.path());
-    *m_model.cellAt(QDate(2027, 8, 3)) = DayCell { 0, QString(), QStringLiteral("買い物") };
+    setUpCalendar(window->document(), [&](CalendarModel &model) {
+        *model.cellAt(QDate(2027, 8, 3)) = DayCell { 0, QString(), QStringLiteral("買い物") };
+    });
     const int stepsBefore = window->document().history().undoCount();
     const int writesBefore = window->document().recoveryCopy()->writeCount();
     const bool imported
@@ -164,9 +167,9 @@ void TestIcsImportDialog::importIsOneUndoStepThatTheRecoveryCopyFollows()
     QVERIFY(imported);
     QCOMPARE(window->document().history().undoCount(), stepsBefore + 1);
     QCOMPARE(window->document().history().undoText(), IcsImport::stepText());
-    QCOMPARE(m_model.cellAt(QDate(2027, 8, 1))->memo2, QStringLiteral("北海道旅行"));
-    QCOMPARE(m_model.cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("買い物・北海道旅行・キャンプ"));
-    QCOMPARE(m_model.cellAt(QDate(2027, 4, 1))->memo2, QString());
+    QCOMPARE(m_model->cellAt(QDate(2027, 8, 1))->memo2, QStringLiteral("北海道旅行"));
+    QCOMPARE(m_model->cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("買い物・北海道旅行・キャンプ"));
+    QCOMPARE(m_model->cellAt(QDate(2027, 4, 1))->memo2, QString());
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("StatusBar1.Panels(1)"))->text(),
         QStringLiteral("「trip.ics」の予定 2 件を読み込みました。"));
     QVERIFY(window->document().recoveryCopy()->writeCount() > writesBefore
@@ -174,8 +177,8 @@ void TestIcsImportDialog::importIsOneUndoStepThatTheRecoveryCopyFollows()
 
     window->document().history().undo();
     QCOMPARE(window->document().history().undoCount(), stepsBefore);
-    QCOMPARE(m_model.cellAt(QDate(2027, 8, 1))->memo2, QString());
-    QCOMPARE(m_model.cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("買い物"));
+    QCOMPARE(m_model->cellAt(QDate(2027, 8, 1))->memo2, QString());
+    QCOMPARE(m_model->cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("買い物"));
     QVERIFY(m_messenger.errors.isEmpty());
 }
 
@@ -186,7 +189,7 @@ void TestIcsImportDialog::cancelChangesNothing()
     QVERIFY(!window->icsCommands().importFile(
         icalFixture(QStringLiteral("trip.ics")), [](IcsImportDialog &) { return false; }));
     QCOMPARE(window->document().history().undoCount(), stepsBefore);
-    QCOMPARE(m_model.cellAt(QDate(2027, 8, 1))->memo2, QString());
+    QCOMPARE(m_model->cellAt(QDate(2027, 8, 1))->memo2, QString());
 }
 
 void TestIcsImportDialog::badFileIsReportedAndChangesNothing()
@@ -209,7 +212,8 @@ void TestIcsImportDialog::badFileIsReportedAndChangesNothing()
 void TestIcsImportDialog::exportWritesTheFileOrReportsWhy()
 {
     auto window = startWindow();
-    m_model.cellAt(QDate(2027, 5, 3))->memo1 = QStringLiteral("運動会");
+    setUpCalendar(window->document(),
+        [&](CalendarModel &model) { model.cellAt(QDate(2027, 5, 3))->memo1 = QStringLiteral("運動会"); });
     const QString path = m_dir->filePath(QStringLiteral("out.ics"));
     QVERIFY(window->icsCommands().exportFile(path));
     QFile file(path);

@@ -2,12 +2,18 @@
 #include "core/calendarmodel.h"
 #include "core/datafolder.h"
 #include "core/daydatafile.h"
+#include "core/recoverycopy.h"
 #include "core/singleinstance.h"
 #include "ical/icalendarmodes.h"
 #include "tests/printcommandhome.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 const QTimeZone tokyo("Asia/Tokyo");
@@ -36,6 +42,7 @@ class TestIcsModes : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void exportsTheCalendar();
@@ -46,6 +53,12 @@ private slots:
     void importRefusesBadArguments();
     void importRefusesWhileTheProgramRuns();
     void importOfABadFileChangesNothing();
+    void unreadableDataFileIsRefused_data();
+    void unreadableDataFileIsRefused();
+    void importRefusesWhileARecoveryCopyWaits();
+    void failedSaveAfterTheImport_data();
+    void failedSaveAfterTheImport();
+    void importKeepsAFileWithUnreadableRecords();
 
 private:
     int run(int (*command)(const QStringList &, const SettingsStore &, const QString &, QTextStream &, QTextStream &),
@@ -60,8 +73,15 @@ private:
     QString m_err;
 };
 
+void TestIcsModes::initTestCase()
+{
+    // The recovery copies of the window go to a folder of the test's own.
+    QStandardPaths::setTestModeEnabled(true);
+}
+
 void TestIcsModes::init()
 {
+    QDir(Recovery::folder()).removeRecursively();
     m_home = std::make_unique<PrintCommandHome>();
     QVERIFY(m_home->create());
     m_icsFile = m_home->out.filePath(QStringLiteral("family.ics"));
@@ -206,6 +226,137 @@ void TestIcsModes::importOfABadFileChangesNothing()
     QVERIFY(m_err.contains(QStringLiteral("「family.ics」は途中で切れているか壊れているため読み込めません。")));
     QCOMPARE(m_out, QString());
     QCOMPARE(readAll(dayDataFile()), before);
+}
+
+void TestIcsModes::unreadableDataFileIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("importing");
+    QTest::newRow("import, a folder") << "folder" << true;
+    QTest::newRow("import, a FIFO") << "fifo" << true;
+    QTest::newRow("import, a link to /dev/zero") << "zero" << true;
+    QTest::newRow("import, beyond 64 MB") << "large" << true;
+    QTest::newRow("import, no permission to read") << "mode 200" << true;
+    QTest::newRow("export, a FIFO") << "fifo" << false;
+    QTest::newRow("export, no permission to read") << "mode 200" << false;
+}
+
+void TestIcsModes::unreadableDataFileIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, importing);
+    const QString csv = dayDataFile();
+    QByteArray held = readAll(csv);
+    if (kind == QLatin1String("large") || kind == QLatin1String("mode 200")) {
+        QFile file(csv);
+        if (kind == QLatin1String("large")) {
+            QVERIFY(file.resize(64 * 1024 * 1024 + 10));
+            held = readAll(csv);
+        } else {
+            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+            if (QFile(csv).open(QIODevice::ReadOnly))
+                QSKIP("running with rights that ignore file permissions");
+        }
+    } else {
+        QVERIFY(QFile::remove(csv));
+        held.clear();
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(csv));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), csv));
+    }
+    const QFileInfo before(csv);
+    const QString target = m_home->out.filePath(QStringLiteral("out.ics"));
+    QCOMPARE(importing ? import({ m_icsFile }) : run(runExportIcs, { target }), 1);
+    QVERIFY2(m_err.contains(QDir::toNativeSeparators(csv)), qPrintable(m_err));
+    QCOMPARE(m_out, QString());
+    QVERIFY(!QFile::exists(target));
+    const QFileInfo after(csv);
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.size(), before.size());
+    if (!held.isEmpty()) {
+        QVERIFY(QFile(csv).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(readAll(csv), held);
+    }
+    QVERIFY(QDir(m_home->dataFolder).entryList({ QStringLiteral("*set-aside*") }).isEmpty());
+}
+
+void TestIcsModes::importRefusesWhileARecoveryCopyWaits()
+{
+    const QByteArray before = readAll(dayDataFile());
+    const QString copy = Recovery::pathFor(Recovery::folder(), dayDataFile());
+    QVERIFY(QDir().mkpath(Recovery::folder()));
+    // What a run that crashed left: one more memo than PIKO.CSV holds.
+    CalendarModel crashed;
+    crashed.fixPeriod(QDate(2026, 10, 1));
+    crashed.setWeekStart(0);
+    loadDayData(crashed, dayDataFile());
+    crashed.cellAt(QDate(2026, 11, 3))->memo1 = QStringLiteral("未保存");
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(writeDayData(crashed)) > 0);
+    file.close();
+
+    QCOMPARE(import({ m_icsFile }), 1);
+    QVERIFY2(m_err.contains(QDir::toNativeSeparators(copy)), qPrintable(m_err));
+    QVERIFY(m_err.contains(QStringLiteral("復元するかどうか")));
+    QCOMPARE(readAll(dayDataFile()), before);
+    QVERIFY(QFile::exists(copy));
+
+    // A copy that holds no more than PIKO.CSV waits for nothing.
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(QFile::copy(dayDataFile(), copy));
+    m_err.clear();
+    QCOMPARE(import({ m_icsFile }), 0);
+    QCOMPARE(m_err, QString());
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(readAll(dayDataFile()) != before);
+}
+
+void TestIcsModes::failedSaveAfterTheImport_data()
+{
+    QTest::addColumn<QString>("dataFolder");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a folder in PIKO.CSV's place") << "calendar"
+                                                  << "読み込めません";
+    QTest::newRow("no data folder") << "no/such/folder"
+                                    << "保存できません";
+}
+
+void TestIcsModes::failedSaveAfterTheImport()
+{
+    QFETCH(QString, dataFolder);
+    QFETCH(QString, said);
+    const QString folder = m_home->home.filePath(dataFolder);
+    m_home->settings->save(Keys::Path, folder);
+    if (QFile::exists(dayDataPath(folder))) {
+        QVERIFY(QFile::remove(dayDataPath(folder)));
+        QVERIFY(QDir().mkpath(dayDataPath(folder)));
+    }
+    QCOMPARE(import({ m_icsFile }), 1);
+    QVERIFY2(m_err.contains(said), qPrintable(m_err));
+    QVERIFY(m_err.contains(QDir::toNativeSeparators(dayDataPath(folder))));
+    QCOMPARE(m_out, QString());
+    QCOMPARE(QFileInfo(dayDataPath(folder)).isDir(), QFileInfo::exists(folder));
+}
+
+void TestIcsModes::importKeepsAFileWithUnreadableRecords()
+{
+    QFile file(dayDataFile());
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.write("1,#2026-11-03#,\"a\",\"b\",abc\r\n") > 0);
+    file.close();
+    const QByteArray before = readAll(dayDataFile());
+    QCOMPARE(import({ m_icsFile }), 0);
+    const QStringList aside = QDir(m_home->dataFolder).entryList({ QStringLiteral("PIKO-set-aside-*.CSV") });
+    QCOMPARE(aside.size(), 1);
+    const QString asidePath = QDir(m_home->dataFolder).filePath(aside[0]);
+    QCOMPARE(readAll(asidePath), before);
+    QVERIFY2(m_out.contains(QDir::toNativeSeparators(asidePath)), qPrintable(m_out));
+    QCOMPARE(cellOf(QDate(2026, 12, 25)), (DayCell { 0, "", "大掃除" }));
 }
 
 QTEST_GUILESS_MAIN(TestIcsModes)

@@ -12,7 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,6 +25,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 QByteArray readFile(const QString &path)
@@ -49,6 +52,8 @@ private slots:
     void failedSaveAsksBeforeClosing();
     void dataFolderThatCannotBeWrittenIsToldAtStart_data();
     void dataFolderThatCannotBeWrittenIsToldAtStart();
+    void dataFileThatARewriteWouldHarmIsToldAtStart_data();
+    void dataFileThatARewriteWouldHarmIsToldAtStart();
     void closeDuringTheFillWaitsForIt();
     void helpOpensAndClosesWithTheWindow();
     void aboutShowsNameAndVersion();
@@ -60,7 +65,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
-    CalendarModel m_model;
+    // The calendar of the window last started.
+    const CalendarModel *m_model = nullptr;
     BoxMessenger m_messenger;
 };
 
@@ -68,7 +74,7 @@ void TestMainWindow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
-    m_model = CalendarModel();
+    m_model = nullptr;
     m_messenger = BoxMessenger();
     QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/PIKO.hlp"),
         m_dir->filePath(QStringLiteral("PIKO.hlp")));
@@ -82,7 +88,8 @@ void TestMainWindow::cleanup()
 
 std::unique_ptr<MainWindow> TestMainWindow::start()
 {
-    auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
+    auto window = std::make_unique<MainWindow>(*m_settings, m_messenger, m_dir->path());
+    m_model = &window->document().model();
     window->startUp();
     window->show();
     // The window is placed by its real frame once it is shown and exposed.
@@ -109,7 +116,7 @@ void TestMainWindow::firstRunOpensAt100Twips()
     // The calendar shows its first month with nothing marked.
     QCOMPARE(window->monthView()->selectedTab(), 1);
     for (int i = 0; i < CalendarModel::DayCount; ++i)
-        QVERIFY(m_model.cell(i).isBlank());
+        QVERIFY(m_model->cell(i).isBlank());
     QCOMPARE(window->centralWidget()->size(), QSize(527, 372));
 }
 
@@ -218,7 +225,7 @@ void TestMainWindow::dayRecordsSurviveARestart()
     file.close();
 
     auto window = start();
-    QVERIFY(m_model.cellAt(QDate(2000, 3, 27))->isHoliday());
+    QVERIFY(m_model->cellAt(QDate(2000, 3, 27))->isHoliday());
     QVERIFY(window->close());
     QCOMPARE(readFile(path), writeDayData(source));
 }
@@ -231,7 +238,7 @@ void TestMainWindow::positionIsStoredUnlessMinimised()
     QCOMPARE(m_settings->text(Keys::PosLeft), QStringLiteral("1500"));
     QCOMPARE(m_settings->text(Keys::PosTop), QStringLiteral("3000"));
 
-    m_model = CalendarModel();
+    m_model = nullptr;
     window = start();
     QCOMPARE(window->pos(), QPoint(100, 200));
     window->showMinimized();
@@ -292,6 +299,49 @@ void TestMainWindow::dataFolderThatCannotBeWrittenIsToldAtStart()
     m_messenger.errors.clear();
 }
 
+void TestMainWindow::dataFileThatARewriteWouldHarmIsToldAtStart_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a FIFO as PIKO.CSV") << true << "カレンダーのデータを読み込めません。";
+    QTest::newRow("a record that cannot be read") << false << "1 件の記録は、読み込めませんでした。";
+}
+
+void TestMainWindow::dataFileThatARewriteWouldHarmIsToldAtStart()
+{
+    QFETCH(bool, fifo);
+    QFETCH(QString, told);
+    const QString csv = m_dir->filePath(QStringLiteral("PIKO.CSV"));
+    const QByteArray damaged = "1,#2030-01-05#,\"a\",\"b\",abc\r\n";
+    if (fifo) {
+        QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
+    } else {
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(damaged), damaged.size());
+    }
+    // The window opens without waiting for a writer of the FIFO.
+    auto window = start();
+    QVERIFY(window->isVisible());
+    const QStringList &boxes = fifo ? m_messenger.errors : m_messenger.informations;
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes[0].contains(told), qPrintable(boxes[0]));
+    QVERIFY(boxes[0].contains(QDir::toNativeSeparators(csv)));
+    QCOMPARE(fifo ? m_messenger.informations.size() : m_messenger.errors.size(), 0);
+    QVERIFY(window->close());
+    const QStringList aside = QDir(m_dir->path()).entryList({ QStringLiteral("PIKO-set-aside-*.CSV") });
+    if (fifo) {
+        QVERIFY(QFileInfo(csv).exists() && !QFileInfo(csv).isFile());
+        QVERIFY(aside.isEmpty());
+    } else {
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(boxes[0].contains(aside[0]));
+        QFile kept(m_dir->filePath(aside[0]));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), damaged);
+    }
+}
+
 void TestMainWindow::closeDuringTheFillWaitsForIt()
 {
     m_settings->save(Keys::Start, QStringLiteral("2026年1月"));
@@ -326,7 +376,7 @@ void TestMainWindow::helpOpensAndClosesWithTheWindow()
 
     // Without the help file the user is told so.
     QFile::remove(m_dir->filePath(QStringLiteral("PIKO.hlp")));
-    m_model = CalendarModel();
+    m_model = nullptr;
     window = start();
     window->openHelpContents();
     QCOMPARE(m_messenger.errors.size(), 1);

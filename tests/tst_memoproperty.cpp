@@ -173,7 +173,7 @@ void TestMemoProperty::randomMemosRoundTripThroughTheFile()
 
         CalendarModel read = calendarFrom(startMonth, weekStart);
         const DayDataReadResult loaded = loadDayData(read, path);
-        QVERIFY(loaded.opened);
+        QVERIFY(loaded.file == DayDataReadResult::File::Read);
         QVERIFY2(loaded.recordsSkipped == 0,
             qPrintable(QStringLiteral("seed %1, round %2: %3 records skipped")
                            .arg(start)

@@ -2,6 +2,7 @@
 #include "core/calendarmodel.h"
 #include "core/colourvalue.h"
 #include "core/settingsstore.h"
+#include "tests/calendarsetup.h"
 #include "tests/fakemessenger.h"
 #include "ui/common/twips.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -81,7 +82,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<MainWindow> m_window;
-    CalendarModel m_model;
+    // The calendar of the window last started.
+    const CalendarModel *m_model = nullptr;
     FakeMessenger m_messenger;
 };
 
@@ -95,7 +97,7 @@ void TestMonthView::init()
     m_settings->saveColour(Keys::HolColor, ColourValue::fromColor(green));
     QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
         m_dir->filePath(QStringLiteral("Holiday.ini"))));
-    m_model = CalendarModel();
+    m_model = nullptr;
     m_messenger = FakeMessenger();
 }
 
@@ -108,7 +110,8 @@ void TestMonthView::cleanup()
 
 void TestMonthView::start()
 {
-    m_window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
+    m_window = std::make_unique<MainWindow>(*m_settings, m_messenger, m_dir->path());
+    m_model = &m_window->document().model();
     m_window->startUp();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -124,7 +127,7 @@ void TestMonthView::monthStartingOnTheWeeksFirstDay()
     start();
     MonthView *view = m_window->monthView();
     QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 2, 1));
-    QCOMPARE(m_model.firstCellDate(), QDate(2026, 2, 1));
+    QCOMPARE(m_model->firstCellDate(), QDate(2026, 2, 1));
     for (int i = 0; i < 42; ++i) {
         DayCellPanel *cell = view->cell(i);
         QCOMPARE(cell->objectName(), QStringLiteral("SSPanel1(%1)").arg(i));
@@ -142,9 +145,9 @@ void TestMonthView::leadingDaysWithWeekFromMonday()
 {
     m_settings->saveWholeNumber(Keys::WeekStart, 1);
     start();
-    QCOMPARE(m_model.weekStart(), 1);
+    QCOMPARE(m_model->weekStart(), 1);
     QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 1, 26));
-    QCOMPARE(m_model.firstCellDate(), QDate(2026, 1, 26));
+    QCOMPARE(m_model->firstCellDate(), QDate(2026, 1, 26));
     MonthView *view = m_window->monthView();
     QCOMPARE(view->cell(0)->caption(), QStringLiteral("26"));
     QCOMPARE(view->cell(5)->background(), outsideGrey);
@@ -158,10 +161,10 @@ void TestMonthView::weekFromSaturday()
 {
     m_settings->saveWholeNumber(Keys::WeekStart, 6);
     start();
-    QCOMPARE(m_model.weekStart(), 6);
+    QCOMPARE(m_model->weekStart(), 6);
     // Sunday 1 February 2026: its week began on Saturday 31 January.
     QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 1, 31));
-    QCOMPARE(m_model.firstCellDate(), QDate(2026, 1, 31));
+    QCOMPARE(m_model->firstCellDate(), QDate(2026, 1, 31));
     MonthView *view = m_window->monthView();
     QCOMPARE(view->cell(0)->caption(), QStringLiteral("31"));
     QCOMPARE(view->cell(0)->background(), outsideGrey);
@@ -197,8 +200,8 @@ void TestMonthView::decemberMonth()
     m_settings->save(Keys::Start, startMonth);
     start();
     MonthView *view = m_window->monthView();
-    QCOMPARE(m_model.period().firstDay, SettingText::parseMonth(startMonth));
-    QCOMPARE(m_model.tabMonth(tab), QDate(2000, 12, 1));
+    QCOMPARE(m_model->period().firstDay, SettingText::parseMonth(startMonth));
+    QCOMPARE(m_model->tabMonth(tab), QDate(2000, 12, 1));
     QCOMPARE(view->tabStrip()->tabText(tab - 1), QStringLiteral("Dec."));
     QCOMPARE(view->tabStrip()->tabToolTip(tab - 1), QStringLiteral("2000年12月"));
     QCOMPARE(m_window->statusPanel(2)->text(), period);
@@ -310,7 +313,8 @@ void TestMonthView::dayColours()
     QFETCH(QColor, expected);
     m_settings->saveBoolean(Keys::Holiday1, colourMarking);
     start();
-    m_model.cellAt(date)->flag = static_cast<qint16>(flag);
+    setUpCalendar(
+        m_window->document(), [&](CalendarModel &model) { model.cellAt(date)->flag = static_cast<qint16>(flag); });
     m_window->monthView()->refreshMonthView(1);
     QCOMPARE(cellOf(date)->numberColour(), expected);
 }
@@ -343,9 +347,11 @@ void TestMonthView::circlesAndMemos()
     start();
     const bool memo1 = memo1Flag != QLatin1String("False") && memo1Flag != QLatin1String("0");
     const bool memo2 = memo2Flag != QLatin1String("False") && memo2Flag != QLatin1String("0");
-    DayCell *holiday = m_model.cellAt(QDate(2026, 2, 10));
-    *holiday = DayCell { -1, QStringLiteral("祝日の前"), QStringLiteral("有給") };
-    m_model.cellAt(QDate(2026, 3, 2))->memo1 = QStringLiteral("翌月");
+    setUpCalendar(m_window->document(), [](CalendarModel &model) {
+        *model.cellAt(QDate(2026, 2, 10)) = DayCell { -1, QStringLiteral("祝日の前"), QStringLiteral("有給") };
+    });
+    setUpCalendar(m_window->document(),
+        [&](CalendarModel &model) { model.cellAt(QDate(2026, 3, 2))->memo1 = QStringLiteral("翌月"); });
     m_window->monthView()->refreshMonthView(1);
 
     DayCellPanel *cell = cellOf(QDate(2026, 2, 10));
@@ -369,7 +375,9 @@ void TestMonthView::circleComesUnderTheMemoLines()
     m_settings->save(Keys::Memo2Flag, QStringLiteral("True"));
     start();
     const QDate day(2026, 2, 12);
-    *m_model.cellAt(day) = DayCell { 0, QStringLiteral("打ち合わせ"), QStringLiteral("午後") };
+    setUpCalendar(m_window->document(), [&](CalendarModel &model) {
+        *model.cellAt(day) = DayCell { 0, QStringLiteral("打ち合わせ"), QStringLiteral("午後") };
+    });
     m_window->monthView()->refreshMonthView(1);
     DayCellPanel *cell = cellOf(day);
     m_window->monthView()->toggleDay(cell->index());
@@ -391,7 +399,7 @@ void TestMonthView::tabClickRefreshesThatMonth()
     // April 2026 starts on a Wednesday.
     QCOMPARE(m_window->monthView()->gridStartDate(), QDate(2026, 3, 29));
     QCOMPARE(view->cell(3)->caption(), QStringLiteral("1"));
-    QCOMPARE(m_model.firstCellDate(), QDate(2026, 2, 1));
+    QCOMPARE(m_model->firstCellDate(), QDate(2026, 2, 1));
     QVERIFY(m_window->statusPanel(1)->text().endsWith(QStringLiteral("2026/4を処理中です。")));
 }
 
@@ -464,14 +472,14 @@ void TestMonthView::toggleDay()
     neighbour->memo1()->setText(QStringLiteral("untouched"));
 
     view->toggleDay(cell->index());
-    QCOMPARE(m_model.cellAt(wednesday)->flag, qint16(-1));
+    QCOMPARE(m_model->cellAt(wednesday)->flag, qint16(-1));
     QCOMPARE(cell->numberColour(), colourMarking ? green : windowText());
     QCOMPARE(cell->maru()->isVisibleTo(cell), circles);
-    QVERIFY(m_model.cellAt(wednesday.addDays(1))->isBlank());
+    QVERIFY(m_model->cellAt(wednesday.addDays(1))->isBlank());
     QCOMPARE(neighbour->memo1()->text(), QStringLiteral("untouched"));
 
     view->toggleDay(cell->index());
-    QCOMPARE(m_model.cellAt(wednesday)->flag, qint16(0));
+    QCOMPARE(m_model->cellAt(wednesday)->flag, qint16(0));
     QCOMPARE(cell->numberColour(), windowText());
     QVERIFY(!cell->maru()->isVisibleTo(cell));
 
@@ -492,10 +500,10 @@ void TestMonthView::mouseOnAnyPartOfACell()
     QTest::mouseMove(cell, onMemo);
     QTRY_COMPARE(m_window->monthView()->currentCell(), 17);
     QTest::mouseClick(cell, Qt::LeftButton, {}, onMemo);
-    QCOMPARE(m_model.cellAt(m_window->monthView()->gridStartDate().addDays(17))->flag, qint16(-1));
+    QCOMPARE(m_model->cellAt(m_window->monthView()->gridStartDate().addDays(17))->flag, qint16(-1));
     // A click on a next-month cell marks that date.
     QTest::mouseClick(view->cell(40), Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(m_model.cellAt(QDate(2026, 3, 13))->flag, qint16(-1));
+    QCOMPARE(m_model->cellAt(QDate(2026, 3, 13))->flag, qint16(-1));
     QCOMPARE(m_window->monthView()->currentCell(), 40);
 }
 
@@ -513,7 +521,8 @@ void TestMonthView::doubleClickCountsAsOneClick()
     QFETCH(int, flagAfter);
     start();
     const QDate wednesday(2026, 2, 4);
-    m_model.cellAt(wednesday)->flag = static_cast<qint16>(flagBefore);
+    setUpCalendar(m_window->document(),
+        [&](CalendarModel &model) { model.cellAt(wednesday)->flag = static_cast<qint16>(flagBefore); });
     m_window->monthView()->refreshMonthView(1);
     DayCellPanel *cell = cellOf(wednesday);
     // Through the window, as the window system delivers it: press, release,
@@ -522,13 +531,13 @@ void TestMonthView::doubleClickCountsAsOneClick()
     const QPoint at = cell->mapTo(m_window.get(), cell->rect().center());
     QTest::mouseDClick(window, Qt::LeftButton, {}, at);
     QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-    QCOMPARE(m_model.cellAt(wednesday)->flag, qint16(flagAfter));
+    QCOMPARE(m_model->cellAt(wednesday)->flag, qint16(flagAfter));
     QCOMPARE(cell->maru()->isVisibleTo(cell), flagAfter != 0);
     QCOMPARE(cell->numberColour(), flagAfter != 0 ? green : windowText());
 
     // A single click afterwards toggles as ever.
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
-    QCOMPARE(m_model.cellAt(wednesday)->flag, qint16(flagBefore));
+    QCOMPARE(m_model->cellAt(wednesday)->flag, qint16(flagBefore));
 }
 
 void TestMonthView::headerTextNeverSelected()
@@ -554,7 +563,7 @@ void TestMonthView::headerTextNeverSelected()
         QVERIFY(!box->hasFocus());
         QVERIFY(view->tabStrip()->isAncestorOf(QApplication::focusWidget()));
     }
-    QCOMPARE(m_model.cellAt(m_window->monthView()->gridStartDate())->flag, qint16(0));
+    QCOMPARE(m_model->cellAt(m_window->monthView()->gridStartDate())->flag, qint16(0));
 }
 
 void TestMonthView::dayMenuCaption()
@@ -563,7 +572,7 @@ void TestMonthView::dayMenuCaption()
     MonthView *view = m_window->monthView();
     auto *toggle = m_window->findChild<QAction *>(QStringLiteral("m_EDIT_FF"));
     auto *menu = m_window->findChild<QMenu *>(QStringLiteral("m_EDIT_RightClick"));
-    m_model.cellAt(QDate(2026, 2, 12))->flag = 7;
+    setUpCalendar(m_window->document(), [&](CalendarModel &model) { model.cellAt(QDate(2026, 2, 12))->flag = 7; });
     DayCellPanel *flagged = cellOf(QDate(2026, 2, 12));
     QTest::mousePress(flagged, Qt::RightButton, {}, QPoint(10, 10));
     QTRY_VERIFY(menu->isVisible());
@@ -571,7 +580,7 @@ void TestMonthView::dayMenuCaption()
     menu->close();
     QCOMPARE(m_window->monthView()->currentCell(), flagged->index());
     toggle->trigger();
-    QCOMPARE(m_model.cellAt(QDate(2026, 2, 12))->flag, qint16(0));
+    QCOMPARE(m_model->cellAt(QDate(2026, 2, 12))->flag, qint16(0));
 
     view->showDayMenu(flagged->index(), flagged->mapToGlobal(QPoint(5, 5)));
     QCOMPARE(toggle->text(), QStringLiteral("休日にする(&F)"));

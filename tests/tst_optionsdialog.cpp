@@ -765,9 +765,9 @@ void TestOptionsDialog::questions()
     // The running calendar keeps the week start its day table was laid out
     // with; the calendar of the next start takes the chosen day.
     QCOMPARE(m_model.weekStart(), 0);
-    CalendarModel restarted;
-    CalendarDocument(restarted, *m_settings, m_messenger, m_dir->path()).fixPeriod();
-    QCOMPARE(restarted.weekStart(), chosenDay);
+    CalendarDocument restarted(*m_settings, m_messenger, m_dir->path());
+    restarted.fixPeriod();
+    QCOMPARE(restarted.model().weekStart(), chosenDay);
     QCOMPARE(m_settings->month(Keys::Start), QDate(2025, 1, 1).addMonths(sliderPosition));
 }
 
@@ -929,8 +929,7 @@ void TestOptionsDialog::mainWindowRefreshAndRestart()
     QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
         m_dir->filePath(QStringLiteral("Holiday.ini")));
     m_settings->save(Keys::Start, QStringLiteral("2027年1月"));
-    CalendarModel model;
-    MainWindow window(*m_settings, model, m_messenger, m_dir->path());
+    MainWindow window(*m_settings, m_messenger, m_dir->path());
     window.startUp();
     window.show();
     QAction *options = window.findChild<QAction *>(QStringLiteral("m_MENU_OPT"));
@@ -957,7 +956,8 @@ void TestOptionsDialog::mainWindowRefreshAndRestart()
     QVERIFY(!window.hasClosed());
 
     // A new week start and Yes: the program ends through its closing sequence.
-    model.month(3).monthMemo = QStringLiteral("四月");
+    QVERIFY(window.document().apply({ QStringLiteral("月のメモ"),
+        [](CalendarModel &model) { model.month(3).monthMemo = QStringLiteral("四月"); } }));
     QTimer::singleShot(0, this, [] {
         QWidget *modal = QApplication::activeModalWidget();
         QVERIFY(modal && modal->objectName() == "PIKOOPT");
@@ -979,8 +979,7 @@ void TestOptionsDialog::refusedRestartKeepsTheHeaderWithTheGrid()
         m_dir->filePath(QStringLiteral("Holiday.ini")));
     m_settings->save(Keys::Start, QStringLiteral("2027年1月"));
     m_settings->save(Keys::WeekStart, QStringLiteral("1"));
-    CalendarModel model;
-    MainWindow window(*m_settings, model, m_messenger, m_dir->path());
+    MainWindow window(*m_settings, m_messenger, m_dir->path());
     window.startUp();
     window.show();
     // The day data cannot be saved: a folder stands where the file goes.

@@ -127,8 +127,7 @@ QStringList optionsReads(SettingsStore &settings, CalendarModel &model)
 QStringList mainWindowReads(SettingsStore &settings, const QString &folder)
 {
     BoxMessenger messenger;
-    CalendarModel model;
-    MainWindow window(settings, model, messenger, folder);
+    MainWindow window(settings, messenger, folder);
     window.document().setRecoveryFolder(folder);
     window.document().setRescueFolder(folder);
     window.startUp();

@@ -5,6 +5,7 @@
 #include "core/daydatafile.h"
 #include "core/settingsstore.h"
 #include "tests/boxmessenger.h"
+#include "tests/calendarsetup.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/monthview/daycellpanel.h"
 #include "ui/monthview/monthview.h"
@@ -62,7 +63,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SettingsStore> m_settings;
-    CalendarModel m_model;
+    // The calendar of the window last started.
+    const CalendarModel *m_model = nullptr;
     BoxMessenger m_messenger;
     std::unique_ptr<MainWindow> m_window;
 };
@@ -73,7 +75,7 @@ void TestUndoMenu::init()
     m_settings = std::make_unique<SettingsStore>(m_dir->filePath(QStringLiteral("settings.ini")));
     m_settings->writeFirstRunDefaults(100, 100);
     m_settings->save(Keys::Start, QStringLiteral("2027年4月"));
-    m_model = CalendarModel();
+    m_model = nullptr;
     m_messenger = BoxMessenger();
     QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
         m_dir->filePath(QStringLiteral("Holiday.ini"))));
@@ -91,7 +93,8 @@ void TestUndoMenu::cleanup()
 
 std::unique_ptr<MainWindow> TestUndoMenu::start()
 {
-    auto window = std::make_unique<MainWindow>(*m_settings, m_model, m_messenger, m_dir->path());
+    auto window = std::make_unique<MainWindow>(*m_settings, m_messenger, m_dir->path());
+    m_model = &window->document().model();
     window->startUp();
     window->show();
     return window;
@@ -110,20 +113,20 @@ void TestUndoMenu::clickUndoneAndRedone()
 {
     const QDate day(2027, 4, 7);
     click(day);
-    QVERIFY(m_model.cellAt(day)->isHoliday());
+    QVERIFY(m_model->cellAt(day)->isHoliday());
     QVERIFY(cellOf(day)->maru()->isVisibleTo(m_window.get()));
     QVERIFY(action("m_EDIT_UNDO")->isEnabled());
     QVERIFY(!action("m_EDIT_REDO")->isEnabled());
 
     action("m_EDIT_UNDO")->trigger();
-    QVERIFY(!m_model.cellAt(day)->isHoliday());
+    QVERIFY(!m_model->cellAt(day)->isHoliday());
     QVERIFY(!cellOf(day)->maru()->isVisibleTo(m_window.get()));
     QCOMPARE(status(), QStringLiteral("2027/4/7 の変更を元に戻しました。"));
     QVERIFY(!action("m_EDIT_UNDO")->isEnabled());
     QVERIFY(action("m_EDIT_REDO")->isEnabled());
 
     action("m_EDIT_REDO")->trigger();
-    QVERIFY(m_model.cellAt(day)->isHoliday());
+    QVERIFY(m_model->cellAt(day)->isHoliday());
     QVERIFY(cellOf(day)->maru()->isVisibleTo(m_window.get()));
     QCOMPARE(status(), QStringLiteral("2027/4/7 の変更をやり直しました。"));
 }
@@ -131,29 +134,30 @@ void TestUndoMenu::clickUndoneAndRedone()
 void TestUndoMenu::fillUndoneBringsBackEveryMark()
 {
     const QList<QDate> marked { QDate(2027, 4, 7), QDate(2027, 4, 14), QDate(2027, 4, 21) };
+    setUpCalendar(m_window->document(),
+        [](CalendarModel &model) { model.cellAt(QDate(2027, 4, 29))->memo2 = QStringLiteral("ピクニック"); });
     for (const QDate &d : marked)
         click(d);
-    m_model.cellAt(QDate(2027, 4, 29))->memo2 = QStringLiteral("ピクニック");
     m_window->monthView()->refreshMonthView(1);
 
     action("m_EDIT_DEFAULT")->trigger();
     for (const QDate &d : marked)
-        QVERIFY(!m_model.cellAt(d)->isHoliday());
-    QCOMPARE(m_model.cellAt(QDate(2027, 4, 29))->memo1, QStringLiteral("昭和の日"));
-    QCOMPARE(m_model.cellAt(QDate(2027, 4, 29))->memo2, QString());
+        QVERIFY(!m_model->cellAt(d)->isHoliday());
+    QCOMPARE(m_model->cellAt(QDate(2027, 4, 29))->memo1, QStringLiteral("昭和の日"));
+    QCOMPARE(m_model->cellAt(QDate(2027, 4, 29))->memo2, QString());
 
     action("m_EDIT_UNDO")->trigger();
     QCOMPARE(status(), QStringLiteral("一般的な休日のセットを元に戻しました。"));
     for (const QDate &d : marked) {
-        QVERIFY(m_model.cellAt(d)->isHoliday());
+        QVERIFY(m_model->cellAt(d)->isHoliday());
         QVERIFY(cellOf(d)->maru()->isVisibleTo(m_window.get()));
     }
-    QCOMPARE(m_model.cellAt(QDate(2027, 4, 29))->memo1, QString());
+    QCOMPARE(m_model->cellAt(QDate(2027, 4, 29))->memo1, QString());
     QCOMPARE(cellOf(QDate(2027, 4, 29))->memo1()->text(), QString());
-    QCOMPARE(m_model.cellAt(QDate(2027, 4, 29))->memo2, QStringLiteral("ピクニック"));
+    QCOMPARE(m_model->cellAt(QDate(2027, 4, 29))->memo2, QStringLiteral("ピクニック"));
     // The three clicks are steps of their own, under the fill.
     action("m_EDIT_UNDO")->trigger();
-    QVERIFY(!m_model.cellAt(marked.last())->isHoliday());
+    QVERIFY(!m_model->cellAt(marked.last())->isHoliday());
     action("m_EDIT_REDO")->trigger();
     action("m_EDIT_REDO")->trigger();
     QCOMPARE(status(), QStringLiteral("一般的な休日のセットをやり直しました。"));
@@ -166,7 +170,7 @@ void TestUndoMenu::fillUndoneBringsBackEveryMark()
     reread.setWeekStart(0);
     loadDayData(reread, dayDataPath(m_dir->path()));
     for (QDate d = reread.period().firstDay; d <= reread.period().lastDay; d = d.addDays(1))
-        QVERIFY2(*reread.cellAt(d) == *m_model.cellAt(d), qPrintable(d.toString()));
+        QVERIFY2(*reread.cellAt(d) == *m_model->cellAt(d), qPrintable(d.toString()));
     m_window.reset();
 }
 
@@ -183,12 +187,12 @@ void TestUndoMenu::memoWindowOkIsOneStep()
         dialog->findChild<QPushButton *>(QStringLiteral("Command1(0)"))->click();
     });
     m_window->openDayMemo();
-    QCOMPARE(m_model.cellAt(day)->memo1, QStringLiteral("遠足"));
+    QCOMPARE(m_model->cellAt(day)->memo1, QStringLiteral("遠足"));
     QCOMPARE(panel->memo1()->text(), QStringLiteral("遠足"));
     QCOMPARE(m_window->document().history().undoCount(), 1);
     action("m_EDIT_UNDO")->trigger();
-    QCOMPARE(m_model.cellAt(day)->memo1, QString());
-    QCOMPARE(m_model.cellAt(day)->memo2, QString());
+    QCOMPARE(m_model->cellAt(day)->memo1, QString());
+    QCOMPARE(m_model->cellAt(day)->memo2, QString());
     QCOMPARE(panel->memo1()->text(), QString());
     QCOMPARE(status(), QStringLiteral("2027/4/16 のメモの入力を元に戻しました。"));
 }
@@ -251,8 +255,10 @@ void TestUndoMenu::memoWindowOkShowsTheShownLines()
     m_settings->save(Keys::Memo1Flag, memo1Flag);
     m_settings->save(Keys::Memo2Flag, memo2Flag);
     const QDate day(2027, 4, 16);
-    m_model.cellAt(day)->memo1 = QStringLiteral("古い一");
-    m_model.cellAt(day)->memo2 = QStringLiteral("古い二");
+    setUpCalendar(
+        m_window->document(), [&](CalendarModel &model) { model.cellAt(day)->memo1 = QStringLiteral("古い一"); });
+    setUpCalendar(
+        m_window->document(), [&](CalendarModel &model) { model.cellAt(day)->memo2 = QStringLiteral("古い二"); });
     DayCellPanel *panel = cellOf(day);
     m_window->monthView()->setCurrentCell(panel->index());
     QTimer::singleShot(0, this, [line1, line2] {
@@ -263,8 +269,8 @@ void TestUndoMenu::memoWindowOkShowsTheShownLines()
         dialog->findChild<QPushButton *>(QStringLiteral("Command1(0)"))->click();
     });
     m_window->openDayMemo();
-    QCOMPARE(m_model.cellAt(day)->memo1, line1);
-    QCOMPARE(m_model.cellAt(day)->memo2, line2);
+    QCOMPARE(m_model->cellAt(day)->memo1, line1);
+    QCOMPARE(m_model->cellAt(day)->memo2, line2);
     QCOMPARE(panel->memo1()->text(), label1);
     QCOMPARE(panel->memo2()->text(), label2);
 }
@@ -279,12 +285,12 @@ void TestUndoMenu::bulkInputIsOneStep()
         dialog->findChild<QPushButton *>(QStringLiteral("BtnOK"))->click();
     });
     m_window->openBulkInput();
-    QVERIFY(m_model.cellAt(QDate(2027, 4, 3))->isHoliday());
-    QVERIFY(m_model.cellAt(QDate(2028, 3, 26))->isHoliday());
+    QVERIFY(m_model->cellAt(QDate(2027, 4, 3))->isHoliday());
+    QVERIFY(m_model->cellAt(QDate(2028, 3, 26))->isHoliday());
     QCOMPARE(m_window->document().history().undoCount(), 1);
     action("m_EDIT_UNDO")->trigger();
-    QVERIFY(!m_model.cellAt(QDate(2027, 4, 3))->isHoliday());
-    QVERIFY(!m_model.cellAt(QDate(2028, 3, 26))->isHoliday());
+    QVERIFY(!m_model->cellAt(QDate(2027, 4, 3))->isHoliday());
+    QVERIFY(!m_model->cellAt(QDate(2028, 3, 26))->isHoliday());
     QVERIFY(!cellOf(QDate(2027, 4, 3))->maru()->isVisibleTo(m_window.get()));
     QCOMPARE(status(), QStringLiteral("休日の一括入力を元に戻しました。"));
 }
@@ -305,7 +311,7 @@ void TestUndoMenu::undoOfADayBeforeThePeriodShowsTheFirstMonth()
 {
     const QDate leading(2027, 3, 28);
     click(leading);
-    QVERIFY(m_model.cellAt(leading)->isHoliday());
+    QVERIFY(m_model->cellAt(leading)->isHoliday());
     m_window->monthView()->selectTab(5);
     action("m_EDIT_UNDO")->trigger();
     QCOMPARE(m_window->monthView()->selectedTab(), 1);
@@ -328,7 +334,7 @@ void TestUndoMenu::clickDuringTheFillChangesNothing()
     QVERIFY(!undoOffered);
     // The question's beep and the refused click's.
     QCOMPARE(m_messenger.beeps, beeps + 2);
-    QVERIFY(!m_model.cellAt(day)->isHoliday());
+    QVERIFY(!m_model->cellAt(day)->isHoliday());
     QCOMPARE(m_window->document().history().undoCount(), 1);
     QVERIFY(action("m_EDIT_UNDO")->isEnabled());
 }
@@ -338,9 +344,9 @@ void TestUndoMenu::historyStartsEmptyAfterLoading()
     click(QDate(2027, 4, 8));
     QVERIFY(m_window->close());
     m_window.reset();
-    m_model = CalendarModel();
+    m_model = nullptr;
     m_window = start();
-    QVERIFY(m_model.cellAt(QDate(2027, 4, 8))->isHoliday());
+    QVERIFY(m_model->cellAt(QDate(2027, 4, 8))->isHoliday());
     QVERIFY(!m_window->document().history().canUndo());
     QVERIFY(!action("m_EDIT_UNDO")->isEnabled());
 }

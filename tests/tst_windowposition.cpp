@@ -77,9 +77,8 @@ void TestWindowPosition::storedPosition()
     settings.writeFirstRunDefaults(100, 100);
     settings.save(Keys::PosLeft, left);
     settings.save(Keys::PosTop, top);
-    CalendarModel model;
     FakeMessenger messenger;
-    MainWindow window(settings, model, messenger, dir.path());
+    MainWindow window(settings, messenger, dir.path());
     window.startUp();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -135,9 +134,8 @@ void TestWindowPosition::placedByTheFrameOnceKnown()
     settings.writeFirstRunDefaults(100, 100);
     settings.save(Keys::PosLeft, left);
     settings.save(Keys::PosTop, top);
-    CalendarModel model;
     FakeMessenger messenger;
-    LateFramedWindow window(settings, model, messenger, dir.path());
+    LateFramedWindow window(settings, messenger, dir.path());
     window.startUp();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

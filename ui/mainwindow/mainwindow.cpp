@@ -34,13 +34,13 @@ constexpr int statusBarHeightTwips = 255;
 
 } // namespace
 
-MainWindow::MainWindow(
-    SettingsStore &settings, CalendarModel &model, Messenger &messenger, const QString &programFolder, QWidget *parent)
+MainWindow::MainWindow(SettingsStore &settings, Messenger &messenger, const QString &programFolder, QWidget *parent)
     : QMainWindow(parent,
         Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
             | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_settings(settings), m_model(model), m_messenger(messenger), m_programFolder(programFolder),
-      m_document(model, settings, messenger, programFolder), m_placement(this, [this] { return knownFrameMargins(); }),
+      m_settings(settings), m_messenger(messenger), m_programFolder(programFolder),
+      m_document(settings, messenger, programFolder), m_model(m_document.model()),
+      m_placement(this, [this] { return knownFrameMargins(); }),
       m_help(programFolder + QStringLiteral("/PIKO.hlp"), this, messenger),
       m_ics(m_document, messenger, this, [this](const QString &text) { m_hintPanel->setText(text); })
 {
@@ -137,6 +137,7 @@ void MainWindow::startUp()
     m_monthView->selectTab(1);
     m_monthView->refreshMonthView(1);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_document.tellAboutTheDataFile();
     m_document.tellIfTheDataCannotBeSaved();
     m_document.tellAboutUnusableStartMonth();
     m_document.tellAboutRescueFiles();
@@ -170,7 +171,7 @@ void MainWindow::saveForSession()
 bool MainWindow::saveWork(bool someoneCanAnswer)
 {
     // The position goes between the data and the settings, and nowhere when the user stays.
-    if (!m_document.saveDayData(someoneCanAnswer))
+    if (!m_document.saveCalendar(someoneCanAnswer))
         return false;
     if (!isMinimized())
         m_placement.store(m_settings);

@@ -28,8 +28,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow(SettingsStore &settings, CalendarModel &model, Messenger &messenger, const QString &programFolder,
-        QWidget *parent = nullptr);
+    MainWindow(SettingsStore &settings, Messenger &messenger, const QString &programFolder, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Steps 2 to 15 of the start-up; the single-instance check is the caller's.
@@ -79,12 +78,12 @@ private:
     void updateUndoActions();
 
     SettingsStore &m_settings;
-    // The calendar as the windows read it; it changes through m_document only.
-    const CalendarModel &m_model;
     Messenger &m_messenger;
     const QString m_programFolder;
     std::unique_ptr<HolidayClass> m_holidays;
     CalendarDocument m_document;
+    // The calendar as the windows read it; it changes through m_document only.
+    const CalendarModel &m_model;
     MainWindowPlacement m_placement;
     HelpOpener m_help;
     IcsCommands m_ics;
