@@ -10,7 +10,9 @@
 // the page setup's preview. Every length is in twips (1/1440 inch), counted
 // from the coordinate origin (ScaleLeft, ScaleTop); the surface converts to
 // its device on the way out. Font sizes are points on the device, whatever
-// its resolution.
+// its resolution. Every call stays pure virtual: the PNG band surface
+// implements them all and records each one that draws or sets what drawing
+// uses, so a new call cannot reach the page's first band only.
 class DrawingSurface
 {
 public:

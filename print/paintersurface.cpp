@@ -207,6 +207,11 @@ bool drawsAlikeApart(char16_t c)
 }
 } // namespace
 
+// The runs exist only to spare fontconfig's fallback search: drawn one after
+// the other and measured, they must stay equal, pixel for pixel and in width,
+// to the merged font drawing the whole line. tst_pdfsurface's
+// textLooksAsInTheFontOfItsStoredName pins that, with faces in turn, bold,
+// italic and right-to-left text beside kanji.
 bool QPainterSurface::splitIntoRuns(FontEntry &entry, QStringView line, Runs &runs)
 {
     runs.clear();

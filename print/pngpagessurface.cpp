@@ -20,6 +20,10 @@
 #include <csetjmp>
 #include <deque>
 #include <mutex>
+#include <type_traits>
+
+static_assert(!std::is_abstract_v<PngPagesSurface>,
+    "every call of DrawingSurface is implemented here, and those that draw are recorded for the other bands");
 
 namespace {
 constexpr double MetresPerInch = 0.0254;
@@ -194,12 +198,12 @@ PngPagesSurface::PngPagesSurface(
     const QString &folder, const QPageSize &pageSize, QPageLayout::Orientation orientation, int dpi, int bandRows)
     : m_folder(folder)
 {
-    setPort(folder);
-    setDeviceName(QStringLiteral("PNG"));
+    m_painter.setPort(folder);
+    m_painter.setDeviceName(QStringLiteral("PNG"));
     const QPageLayout layout(pageSize, orientation, QMarginsF(0, 0, 0, 0));
     m_paperTwips = layout.fullRect(QPageLayout::Point).size() * 20;
     if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
-        reportFailure(QStringLiteral("%1 に書き込めません。").arg(QDir::toNativeSeparators(folder)));
+        m_painter.reportFailure(QStringLiteral("%1 に書き込めません。").arg(QDir::toNativeSeparators(folder)));
         return;
     }
     m_pagePixels = layout.fullRectPixels(dpi).size();
@@ -213,7 +217,7 @@ PngPagesSurface::PngPagesSurface(
     m_band = QImage(
         m_pagePixels.width(), std::clamp(bandRows, 1, std::max(m_pagePixels.height(), 1)), QImage::Format_RGB32);
     if (m_band.isNull()) {
-        reportFailure(QStringLiteral("%1 dpi のページを描くメモリーがありません。").arg(dpi));
+        m_painter.reportFailure(QStringLiteral("%1 dpi のページを描くメモリーがありません。").arg(dpi));
         return;
     }
     m_dotsPerMetre = qRound(dpi / MetresPerInch);
@@ -228,7 +232,7 @@ PngPagesSurface::PngPagesSurface(
     m_inFlight = size_t(std::clamp<qsizetype>(bandsInFlight, 1, std::max(QThread::idealThreadCount(), 1)));
     m_devicePerTwip = dpi / TwipsPerInch;
     m_pool.setMaxThreadCount(int(m_inFlight));
-    begin(&m_band);
+    m_painter.begin(&m_band);
 }
 
 PngPagesSurface::~PngPagesSurface()
@@ -244,15 +248,15 @@ QString PngPagesSurface::pageFileName(int page)
 
 void PngPagesSurface::applyState(const State &state)
 {
-    QPainterSurface::setFontName(state.fontName);
-    QPainterSurface::setFontSize(state.fontSize);
-    QPainterSurface::setFontBold(state.bold);
-    QPainterSurface::setFontItalic(state.italic);
-    QPainterSurface::setForeColor(state.foreColour);
-    QPainterSurface::setCurrentX(state.x);
-    QPainterSurface::setCurrentY(state.y);
-    QPainterSurface::setScaleLeft(state.scaleLeft);
-    QPainterSurface::setScaleTop(state.scaleTop);
+    m_painter.setFontName(state.fontName);
+    m_painter.setFontSize(state.fontSize);
+    m_painter.setFontBold(state.bold);
+    m_painter.setFontItalic(state.italic);
+    m_painter.setForeColor(state.foreColour);
+    m_painter.setCurrentX(state.x);
+    m_painter.setCurrentY(state.y);
+    m_painter.setScaleLeft(state.scaleLeft);
+    m_painter.setScaleTop(state.scaleTop);
 }
 
 void PngPagesSurface::record(std::function<void()> draw)
@@ -265,102 +269,102 @@ void PngPagesSurface::record(std::function<void()> draw)
 void PngPagesSurface::setFontName(const QString &name)
 {
     m_state.fontName = name;
-    QPainterSurface::setFontName(name);
+    m_painter.setFontName(name);
 }
 
 void PngPagesSurface::setFontSize(double points)
 {
     m_state.fontSize = points;
-    QPainterSurface::setFontSize(points);
+    m_painter.setFontSize(points);
 }
 
 void PngPagesSurface::setFontBold(bool bold)
 {
     m_state.bold = bold;
-    QPainterSurface::setFontBold(bold);
+    m_painter.setFontBold(bold);
 }
 
 void PngPagesSurface::setFontItalic(bool italic)
 {
     m_state.italic = italic;
-    QPainterSurface::setFontItalic(italic);
+    m_painter.setFontItalic(italic);
 }
 
 void PngPagesSurface::setForeColor(const QColor &colour)
 {
     m_state.foreColour = colour;
-    QPainterSurface::setForeColor(colour);
+    m_painter.setForeColor(colour);
 }
 
 void PngPagesSurface::setCurrentX(double x)
 {
     m_state.x = x;
-    QPainterSurface::setCurrentX(x);
+    m_painter.setCurrentX(x);
 }
 
 void PngPagesSurface::setCurrentY(double y)
 {
     m_state.y = y;
-    QPainterSurface::setCurrentY(y);
+    m_painter.setCurrentY(y);
 }
 
 void PngPagesSurface::setScaleLeft(double twips)
 {
     m_state.scaleLeft = twips;
-    QPainterSurface::setScaleLeft(twips);
+    m_painter.setScaleLeft(twips);
 }
 
 void PngPagesSurface::setScaleTop(double twips)
 {
     m_state.scaleTop = twips;
-    QPainterSurface::setScaleTop(twips);
+    m_painter.setScaleTop(twips);
 }
 
 void PngPagesSurface::print(const QString &text)
 {
-    QPainterSurface::print(text);
-    record([this, text] { QPainterSurface::print(text); });
+    m_painter.print(text);
+    record([this, text] { m_painter.print(text); });
 }
 
 void PngPagesSurface::line(double x1, double y1, double x2, double y2, const QColor &colour)
 {
-    QPainterSurface::line(x1, y1, x2, y2, colour);
+    m_painter.line(x1, y1, x2, y2, colour);
     if (x1 != x2 && y1 != y2)
         keepWhole(std::min(y1, y2), std::max(y1, y2));
-    record([=, this] { QPainterSurface::line(x1, y1, x2, y2, colour); });
+    record([=, this] { m_painter.line(x1, y1, x2, y2, colour); });
 }
 
 void PngPagesSurface::fillRectangle(double left, double top, double width, double height, const QColor &colour)
 {
-    QPainterSurface::fillRectangle(left, top, width, height, colour);
-    record([=, this] { QPainterSurface::fillRectangle(left, top, width, height, colour); });
+    m_painter.fillRectangle(left, top, width, height, colour);
+    record([=, this] { m_painter.fillRectangle(left, top, width, height, colour); });
 }
 
 void PngPagesSurface::drawRectangle(double left, double top, double width, double height, const QColor &colour)
 {
-    QPainterSurface::drawRectangle(left, top, width, height, colour);
-    record([=, this] { QPainterSurface::drawRectangle(left, top, width, height, colour); });
+    m_painter.drawRectangle(left, top, width, height, colour);
+    record([=, this] { m_painter.drawRectangle(left, top, width, height, colour); });
 }
 
 void PngPagesSurface::circle(
     double centreX, double centreY, double radius, const QColor &colour, double startAngle, double endAngle)
 {
-    QPainterSurface::circle(centreX, centreY, radius, colour, startAngle, endAngle);
+    m_painter.circle(centreX, centreY, radius, colour, startAngle, endAngle);
     if (radius > 0)
         keepWhole(centreY - radius, centreY + radius);
-    record([=, this] { QPainterSurface::circle(centreX, centreY, radius, colour, startAngle, endAngle); });
+    record([=, this] { m_painter.circle(centreX, centreY, radius, colour, startAngle, endAngle); });
 }
 
 void PngPagesSurface::paintPicture(const QImage &picture, double left, double top, double width, double height)
 {
-    QPainterSurface::paintPicture(picture, left, top, width, height);
-    record([=, this] { QPainterSurface::paintPicture(picture, left, top, width, height); });
+    m_painter.paintPicture(picture, left, top, width, height);
+    record([=, this] { m_painter.paintPicture(picture, left, top, width, height); });
 }
 
 void PngPagesSurface::cls()
 {
-    QPainterSurface::cls();
-    record([this] { QPainterSurface::cls(); });
+    m_painter.cls();
+    record([this] { m_painter.cls(); });
 }
 
 void PngPagesSurface::keepWhole(double top, double bottom)
@@ -395,7 +399,7 @@ bool PngPagesSurface::sendBand(PageEncoder &encoder, int rows)
     QImage copy = m_band.copy(0, 0, m_band.width(), rows);
     if (copy.isNull()) {
         m_rowsFree.release(room);
-        reportFailure(QStringLiteral("ページを描くメモリーがありません。"));
+        m_painter.reportFailure(QStringLiteral("ページを描くメモリーがありません。"));
         return false;
     }
     encoder.push(std::move(copy), room);
@@ -409,7 +413,7 @@ bool PngPagesSurface::keepPage()
     const QString path = QDir(m_folder).filePath(pageFileName(static_cast<int>(m_pages.size()) + 1));
     auto file = std::make_unique<ReplacingFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
-        reportFailure(
+        m_painter.reportFailure(
             QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(path), file->errorString()));
         return false;
     }
@@ -432,7 +436,7 @@ bool PngPagesSurface::keepPage()
         top = end;
         end = bandEnd(top);
         m_band.fill(Qt::white);
-        painter().setTransform(QTransform::fromTranslate(0, -top));
+        m_painter.painter().setTransform(QTransform::fromTranslate(0, -top));
         for (const auto &[state, draw] : m_drawing) {
             applyState(state);
             draw();
@@ -441,7 +445,7 @@ bool PngPagesSurface::keepPage()
     }
     m_replaying = false;
     encoder->close();
-    painter().setTransform(QTransform());
+    m_painter.painter().setTransform(QTransform());
     applyState(m_state);
     m_drawing.clear();
     m_wholeRows.clear();
@@ -454,8 +458,8 @@ bool PngPagesSurface::waitForEncodings(size_t pending)
     while (m_encodings.size() - m_checked > pending) {
         const Encoded encoded = m_encodings[m_checked].get();
         if (!encoded.ok) {
-            reportFailure(QStringLiteral("%1 に書き込めません。%2")
-                              .arg(QDir::toNativeSeparators(m_pages[m_checked]->path()), encoded.reason));
+            m_painter.reportFailure(QStringLiteral("%1 に書き込めません。%2")
+                                        .arg(QDir::toNativeSeparators(m_pages[m_checked]->path()), encoded.reason));
             return false;
         }
         ++m_checked;
@@ -487,7 +491,7 @@ bool PngPagesSurface::endDoc()
     m_finished = true;
     // The last page is played on its bands while the painter is still on.
     const bool kept = !failed() && keepPage();
-    const bool ended = QPainterSurface::endDoc();
+    const bool ended = m_painter.endDoc();
     const bool written = kept && ended && waitForEncodings(0) && putPagesInPlace();
     dropPages();
     return written;
@@ -529,7 +533,7 @@ bool PngPagesSurface::putPagesInPlace()
             renameOnto(earlier.hiddenPath, folder.filePath(earlier.name));
     };
     const auto refuse = [&](const QString &name, const QString &reason) {
-        reportFailure(
+        m_painter.reportFailure(
             QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(folder.filePath(name)), reason));
         return false;
     };
@@ -596,6 +600,6 @@ void PngPagesSurface::dropPages()
 void PngPagesSurface::killDoc()
 {
     m_finished = true;
-    QPainterSurface::killDoc();
+    m_painter.killDoc();
     dropPages();
 }

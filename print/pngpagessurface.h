@@ -25,13 +25,20 @@ class ReplacingFile;
 // page played again for each band, and each band is encoded on another core
 // into the page's new hidden file there while the next bands are drawn (a
 // few bands at a time, so memory grows neither with the pages nor with the
-// resolution); the files take
-// the pages' names only when endDoc() has written all of them, and then all
-// together: they replace the page files of an earlier job (links among them
-// are replaced, never written through), and nothing else in the folder is
-// touched. killDoc() or a failure at any step leaves every earlier page as
-// it was.
-class PngPagesSurface : public QPainterSurface
+// resolution); the files take the pages' names only when endDoc() has
+// written all of them, and then all together: they replace the page files of
+// an earlier job (links among them are replaced, never written through), and
+// nothing else in the folder is touched. killDoc() or a failure at any step
+// leaves every earlier page as it was.
+//
+// It implements every call of DrawingSurface itself rather than inheriting
+// QPainterSurface's: the bands below the first see only what was recorded,
+// so a call added to DrawingSurface does not compile here until it is
+// recorded too (or shown to change nothing drawn). The painting is
+// QPainterSurface's, on the band. tst_printtopng's bandsAreTheWholePagesPixels
+// draws the page's calls across band edges and compares the files with the
+// pages drawn whole.
+class PngPagesSurface final : public DrawingSurface
 {
 public:
     static constexpr int DefaultDpi = 150;
@@ -46,11 +53,8 @@ public:
     static QString pageFileName(int page);
 
     bool isPrinter() const override { return true; }
-    double width() const override { return m_paperTwips.width(); }
-    double height() const override { return m_paperTwips.height(); }
-    bool endDoc() override;
-    void killDoc() override;
 
+    // Recorded with the drawing that follows them.
     void setFontName(const QString &name) override;
     void setFontSize(double points) override;
     void setFontBold(bool bold) override;
@@ -60,6 +64,7 @@ public:
     void setCurrentY(double y) override;
     void setScaleLeft(double twips) override;
     void setScaleTop(double twips) override;
+    // Recorded, to be drawn again on every band.
     void print(const QString &text) override;
     void line(double x1, double y1, double x2, double y2, const QColor &colour) override;
     void fillRectangle(double left, double top, double width, double height, const QColor &colour) override;
@@ -69,14 +74,36 @@ public:
     void paintPicture(const QImage &picture, double left, double top, double width, double height) override;
     void cls() override;
 
+    // Questions, which draw nothing.
+    QString fontName() const override { return m_painter.fontName(); }
+    double fontSize() const override { return m_painter.fontSize(); }
+    double currentX() const override { return m_painter.currentX(); }
+    double currentY() const override { return m_painter.currentY(); }
+    double textWidth(const QString &text) override { return m_painter.textWidth(text); }
+    double textHeight(const QString &text) override { return m_painter.textHeight(text); }
+    QSize picturePixelsFor(double width, double height) const override
+    {
+        return m_painter.picturePixelsFor(width, height);
+    }
+    double drawableLeft() const override { return m_painter.drawableLeft(); }
+    double drawableTop() const override { return m_painter.drawableTop(); }
+    double width() const override { return m_paperTwips.width(); }
+    double height() const override { return m_paperTwips.height(); }
+    QString port() const override { return m_painter.port(); }
+    QString deviceName() const override { return m_painter.deviceName(); }
+    bool failed() const override { return m_painter.failed(); }
+    QString errorString() const override { return m_painter.errorString(); }
+
+    // The job: a page ends when the next one is first drawn on, or at endDoc().
+    bool newPage() override { return m_painter.newPage(); }
+    bool endDoc() override;
+    void killDoc() override;
+
     int bandRows() const { return m_band.height(); }
 
     QString folder() const { return m_folder; }
     // The files endDoc() wrote, in page order.
     QStringList writtenFiles() const { return m_written; }
-
-protected:
-    bool startNextSheet() override;
 
 private:
     struct Encoded
@@ -98,6 +125,23 @@ private:
         double scaleTop = 0;
     };
     class PageEncoder;
+    // The painter on the band; a sheet it starts is this surface's next page.
+    class BandPainter final : public QPainterSurface
+    {
+    public:
+        explicit BandPainter(PngPagesSurface &pages) : m_pages(pages) { }
+        using QPainterSurface::begin;
+        using QPainterSurface::painter;
+        using QPainterSurface::reportFailure;
+
+    protected:
+        bool startNextSheet() override { return m_pages.startNextSheet(); }
+
+    private:
+        PngPagesSurface &m_pages;
+    };
+
+    bool startNextSheet();
 
     void record(std::function<void()> draw);
     void applyState(const State &state);
@@ -117,6 +161,7 @@ private:
     QSizeF m_paperTwips;
     // The band being drawn: the page's full width, a few rows of it.
     QImage m_band;
+    BandPainter m_painter { *this };
     QSize m_pagePixels;
     int m_dotsPerMetre = 0;
     State m_state;
