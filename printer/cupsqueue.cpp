@@ -7,6 +7,8 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 
 #include <memory>
@@ -23,6 +25,7 @@ namespace {
     F(cupsAddOption)                                                                                                   \
     F(cupsCancelJob2)                                                                                                  \
     F(cupsDoRequest)                                                                                                   \
+    F(cupsEncryption)                                                                                                  \
     F(cupsFreeDests)                                                                                                   \
     F(cupsFreeOptions)                                                                                                 \
     F(cupsGetDests2)                                                                                                   \
@@ -33,6 +36,10 @@ namespace {
     F(cupsServer)                                                                                                      \
     F(cupsUser)                                                                                                        \
     F(httpAssembleURIf)                                                                                                \
+    F(httpClose)                                                                                                       \
+    F(httpConnect2)                                                                                                    \
+    F(httpError)                                                                                                       \
+    F(httpSetTimeout)                                                                                                  \
     F(ippAddInteger)                                                                                                   \
     F(ippAddString)                                                                                                    \
     F(ippAddStrings)                                                                                                   \
@@ -91,15 +98,86 @@ struct IppDeleter
 };
 using Ipp = std::unique_ptr<ipp_t, IppDeleter>;
 
-QString lastError()
+constexpr double defaultTimeoutSeconds = 5.0;
+
+// A few seconds; PIKO_CUPS_TIMEOUT gives more to a scheduler far away.
+double timeoutSeconds()
 {
-    // Without a connection libcups has only the socket's errno to give.
-    if (cups()->cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
-        || cups()->cupsLastError() == IPP_STATUS_ERROR_INTERNAL)
-        return QStringLiteral("CUPS のスケジューラー (%1) に接続できません: %2")
-            .arg(QString::fromUtf8(cups()->cupsServer()), QString::fromUtf8(cups()->cupsLastErrorString()));
-    return QString::fromUtf8(cups()->cupsLastErrorString());
+    bool ok = false;
+    const double seconds = qEnvironmentVariable("PIKO_CUPS_TIMEOUT").toDouble(&ok);
+    return ok && seconds > 0 && seconds <= 3600 ? seconds : defaultTimeoutSeconds;
 }
+
+QString server()
+{
+    return QString::fromUtf8(cups()->cupsServer());
+}
+
+QString silentScheduler()
+{
+    return QStringLiteral(
+        "プリンタの管理プログラムが応答しません\nCUPS のスケジューラー (%1) が %2 秒のうちに答えませんでした。")
+        .arg(server())
+        .arg(timeoutSeconds());
+}
+
+// One connection to the scheduler for the questions of one operation. libcups
+// waits without end on a scheduler that takes a connection and says nothing;
+// here connecting, and every read and write after it, gives up after the
+// timeout.
+class Connection
+{
+public:
+    Connection()
+    {
+        const double seconds = timeoutSeconds();
+        errno = 0;
+        m_http = cups()->httpConnect2(cups()->cupsServer(), cups()->ippPort(), nullptr, AF_UNSPEC,
+            cups()->cupsEncryption(), 1, static_cast<int>(seconds * 1000), nullptr);
+        if (!m_http) {
+            const int reason = errno;
+            m_connectTimedOut = reason == ETIMEDOUT;
+            m_problem = m_connectTimedOut ? silentScheduler()
+                                          : QStringLiteral("CUPS のスケジューラー (%1) に接続できません: %2")
+                                                .arg(server(), QString::fromLocal8Bit(std::strerror(reason)));
+            return;
+        }
+        cups()->httpSetTimeout(m_http, seconds, nullptr, nullptr);
+    }
+    ~Connection()
+    {
+        if (m_http)
+            cups()->httpClose(m_http);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool isOpen() const { return m_http != nullptr; }
+    http_t *http() const { return m_http; }
+
+    // Why the last question failed: the scheduler's silence, the lost
+    // connection, or what the scheduler said.
+    QString lastError() const
+    {
+        if (!m_http)
+            return m_problem;
+        if (cups()->httpError(m_http) == ETIMEDOUT)
+            return silentScheduler();
+        // Without an answer libcups has only the socket's errno to give.
+        if (cups()->cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+            || cups()->cupsLastError() == IPP_STATUS_ERROR_INTERNAL)
+            return QStringLiteral("CUPS のスケジューラー (%1) に接続できません: %2")
+                .arg(server(), QString::fromUtf8(cups()->cupsLastErrorString()));
+        return QString::fromUtf8(cups()->cupsLastErrorString());
+    }
+    // The scheduler did not answer in time.
+    bool timedOut() const { return m_http ? cups()->httpError(m_http) == ETIMEDOUT : m_connectTimedOut; }
+
+private:
+    http_t *m_http = nullptr;
+    bool m_connectTimedOut = false;
+    QString m_problem;
+};
 
 bool isFailure(ipp_status_t status)
 {
@@ -169,12 +247,12 @@ QByteArray mediaOf(const QPageSize &paper)
 
 // What became of the job just after the scheduler took it: empty while it
 // waits or prints, the reason once it is stopped, cancelled or aborted.
-QString jobProblem(const QString &queue, const QByteArray &printer, int job)
+QString jobProblem(const Connection &connection, const QString &queue, const QByteArray &printer, int job)
 {
     ipp_t *request = newRequest(
         IPP_OP_GET_JOB_ATTRIBUTES, printer, { "job-state", "job-state-reasons", "job-printer-state-message" });
     cups()->ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
-    const Ipp response(cups()->cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
+    const Ipp response(cups()->cupsDoRequest(connection.http(), request, "/"));
     // A job the scheduler took and cannot tell about now is still its job.
     if (!response || isFailure(cups()->cupsLastError()))
         return {};
@@ -192,7 +270,74 @@ QString jobProblem(const QString &queue, const QByteArray &printer, int job)
         details << message;
     return withDetail(sentence.arg(queue).arg(job), details.join(QLatin1Char('\n')));
 }
+
+// Asks the scheduler the one thing every scheduler answers, its default
+// queue, so a scheduler that says nothing costs one timeout, not one per
+// question that libcups asks on its own.
+QString unanswered(const Connection &connection)
+{
+    if (!connection.isOpen())
+        return connection.lastError();
+    ipp_t *request = cups()->ippNewRequest(IPP_OP_CUPS_GET_DEFAULT);
+    cups()->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cups()->cupsUser());
+    const Ipp response(cups()->cupsDoRequest(connection.http(), request, "/"));
+    return response ? QString() : connection.lastError();
+}
+
+QString cannotAskAbout(const Connection &connection, const QString &queue)
+{
+    return connection.timedOut()
+        ? connection.lastError()
+        : withDetail(
+            QStringLiteral("プリンタ「%1」の状態を CUPS に問い合わせられません。").arg(queue), connection.lastError());
+}
+
+State stateOn(const Connection &connection, const QString &queue)
+{
+    State state;
+    if (!connection.isOpen()) {
+        state.problem = cannotAskAbout(connection, queue);
+        return state;
+    }
+    const QByteArray printer = printerPart(queue);
+    ipp_t *request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer,
+        { "printer-info", "printer-state", "printer-state-message", "printer-is-accepting-jobs" });
+    const Ipp response(cups()->cupsDoRequest(connection.http(), request, "/"));
+    const ipp_status_t status = cups()->cupsLastError();
+    if (printer.isEmpty() || status == IPP_STATUS_ERROR_NOT_FOUND) {
+        state.problem = QStringLiteral("プリンタ「%1」がありません。").arg(queue);
+        return state;
+    }
+    if (!response || isFailure(status)) {
+        state.problem = cannotAskAbout(connection, queue);
+        return state;
+    }
+    state.exists = true;
+    state.description = textOf(response.get(), "printer-info");
+    if (state.description.isEmpty())
+        state.description = queue;
+    ipp_attribute_t *printerState = cups()->ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
+    state.stopped = printerState && cups()->ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
+    ipp_attribute_t *accepting = cups()->ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    state.acceptingJobs = accepting && cups()->ippGetBoolean(accepting, 0);
+    state.message = textOf(response.get(), "printer-state-message");
+    return state;
+}
 } // namespace
+
+Reach reachScheduler()
+{
+    Reach reach;
+    if (!cups()) {
+        reach.problem = missingLibrary();
+        return reach;
+    }
+    const Connection connection;
+    reach.problem = unanswered(connection);
+    reach.answers = reach.problem.isEmpty();
+    reach.silent = connection.timedOut();
+    return reach;
+}
 
 QList<Queue> queues(QString *problem)
 {
@@ -201,11 +346,20 @@ QList<Queue> queues(QString *problem)
         *problem = missingLibrary();
         return {};
     }
+    const Connection connection;
+    if (const QString silence = unanswered(connection); !silence.isEmpty()) {
+        *problem = connection.timedOut()
+            ? silence
+            : withDetail(QStringLiteral("CUPS にプリンタの一覧を問い合わせられません。"), silence);
+        return {};
+    }
     cups_dest_t *dests = nullptr;
-    const int count = cups()->cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const int count = cups()->cupsGetDests2(connection.http(), &dests);
     // A scheduler without queues answers "not found"; that is no failure.
     if (count == 0 && isFailure(cups()->cupsLastError()) && cups()->cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
-        *problem = withDetail(QStringLiteral("CUPS にプリンタの一覧を問い合わせられません。"), lastError());
+        *problem = connection.timedOut()
+            ? connection.lastError()
+            : withDetail(QStringLiteral("CUPS にプリンタの一覧を問い合わせられません。"), connection.lastError());
     QList<Queue> list;
     for (int i = 0; i < count; ++i) {
         const cups_dest_t &dest = dests[i];
@@ -225,35 +379,13 @@ QList<Queue> queues(QString *problem)
 
 State stateOf(const QString &queue)
 {
-    State state;
     if (!cups()) {
+        State state;
         state.problem = missingLibrary();
         return state;
     }
-    const QByteArray printer = printerPart(queue);
-    ipp_t *request = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, printer,
-        { "printer-info", "printer-state", "printer-state-message", "printer-is-accepting-jobs" });
-    const Ipp response(cups()->cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"));
-    const ipp_status_t status = cups()->cupsLastError();
-    if (printer.isEmpty() || status == IPP_STATUS_ERROR_NOT_FOUND) {
-        state.problem = QStringLiteral("プリンタ「%1」がありません。").arg(queue);
-        return state;
-    }
-    if (!response || isFailure(status)) {
-        state.problem = withDetail(
-            QStringLiteral("プリンタ「%1」の状態を CUPS に問い合わせられません。").arg(queue), lastError());
-        return state;
-    }
-    state.exists = true;
-    state.description = textOf(response.get(), "printer-info");
-    if (state.description.isEmpty())
-        state.description = queue;
-    ipp_attribute_t *printerState = cups()->ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM);
-    state.stopped = printerState && cups()->ippGetInteger(printerState, 0) == IPP_PSTATE_STOPPED;
-    ipp_attribute_t *accepting = cups()->ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    state.acceptingJobs = accepting && cups()->ippGetBoolean(accepting, 0);
-    state.message = textOf(response.get(), "printer-state-message");
-    return state;
+    const Connection connection;
+    return stateOn(connection, queue);
 }
 
 Submission submitPdf(const QString &queue, const QString &pdfFile, const QString &title, const QPageSize &paper)
@@ -263,16 +395,26 @@ Submission submitPdf(const QString &queue, const QString &pdfFile, const QString
         result.reason = withDetail(QStringLiteral("プリンタ「%1」に印刷できません。").arg(queue), missingLibrary());
         return result;
     }
+    const Connection connection;
+    if (!connection.isOpen()) {
+        result.reason = withDetail(
+            QStringLiteral("プリンタ「%1」が印刷を受け付けませんでした。").arg(queue), connection.lastError());
+        return result;
+    }
     const QByteArray printer = printerPart(queue);
     cups_option_t *options = nullptr;
     int optionCount = cups()->cupsAddOption("media", mediaOf(paper).constData(), 0, &options);
-    const int job = cups()->cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.constData(),
+    const int job = cups()->cupsPrintFile2(connection.http(), printer.constData(),
         QFile::encodeName(pdfFile).constData(), title.toUtf8().constData(), optionCount, options);
     cups()->cupsFreeOptions(optionCount, options);
     if (job == 0) {
-        const QString reason = lastError();
+        const QString reason = connection.lastError();
+        if (connection.timedOut()) {
+            result.reason = reason;
+            return result;
+        }
         // What the administrator gave as the reason for refusing, if anything.
-        const State after = stateOf(queue);
+        const State after = stateOn(connection, queue);
         QStringList details { reason };
         if (!after.message.isEmpty() && after.message != reason)
             details << after.message;
@@ -282,12 +424,12 @@ Submission submitPdf(const QString &queue, const QString &pdfFile, const QString
     }
     result.jobId = job;
 
-    result.reason = jobProblem(queue, printer, job);
+    result.reason = jobProblem(connection, queue, printer, job);
     if (result.reason.isEmpty()) {
         // A stopped printer takes jobs and keeps them until someone starts it.
-        const State after = stateOf(queue);
+        const State after = stateOn(connection, queue);
         if (after.stopped) {
-            cups()->cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+            cups()->cupsCancelJob2(connection.http(), printer.constData(), job, 0);
             result.reason = stoppedReason(queue, after.message);
         }
     }

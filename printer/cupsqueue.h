@@ -8,7 +8,23 @@
 // The CUPS scheduler as the print jobs see it (the one CUPS_SERVER or the
 // client settings name): its queues, and a PDF handed to a queue with the
 // scheduler's answer checked, so a refused job is never taken for printed.
+// Every question gives up after a few seconds (PIKO_CUPS_TIMEOUT seconds when
+// set): a scheduler that says nothing is reported as
+// "プリンタの管理プログラムが応答しません", never waited for.
 namespace CupsQueue {
+
+struct Reach
+{
+    // The scheduler answered a question.
+    bool answers = false;
+    // It took the connection, or was being reached, and said nothing in time.
+    bool silent = false;
+    // Why it did not answer; empty when it did.
+    QString problem;
+};
+// One question, so that what asks many (Qt's own printer list) is asked only
+// of a scheduler that answers.
+Reach reachScheduler();
 
 struct Queue
 {

@@ -1,9 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QPageLayout>
+#include <QPageSize>
 #include <QSizeF>
 #include <QString>
+
+// A CUPS queue as the printer set-up offers it.
+struct InstalledPrinter
+{
+    QString name;
+    QString description;
+    bool isDefault = false;
+    QList<QPageSize> papers;
+    // Invalid when the queue names none.
+    QPageSize defaultPaper;
+};
 
 // The printer and paper of this run: what the print dialog prints on, the page
 // of the page setup preview, and what the printer set-up dialog changes.
@@ -22,8 +35,13 @@ public:
     // An empty printer name means a PDF file.
     PrinterSetup(const QString &printerName, const QPageLayout &pageLayout);
 
-    // The system's default printer and its paper, or the PDF fallback.
-    static PrinterSetup fromSystem();
+    // The system's default printer and its paper, or the PDF fallback. Qt is
+    // asked only when the scheduler answers; when it says nothing, *problem
+    // says so (no scheduler at all is no problem: there is no printer).
+    // These ask CUPS: a window asks them aside (askAside).
+    static PrinterSetup fromSystem(QString *problem = nullptr);
+    // The queues with their papers, on the same terms.
+    static QList<InstalledPrinter> installedPrinters(QString *problem = nullptr);
     static QPageLayout a4Portrait();
 
     bool printsToFile() const { return m_printerName.isEmpty(); }

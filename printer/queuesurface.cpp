@@ -8,13 +8,17 @@
 #include <QPdfWriter>
 #include <QTemporaryFile>
 
-QueueSurface::QueueSurface(const QString &queue, const QPageSize &paper, QPageLayout::Orientation orientation)
-    : m_queue(queue), m_paper(paper)
+QueueSurface::QueueSurface(
+    const QString &queue, const QPageSize &paper, QPageLayout::Orientation orientation, CupsAsker ask)
+    : m_queue(queue), m_paper(paper), m_ask(std::move(ask))
 {
+    if (!m_ask)
+        m_ask = [](const std::function<void()> &question) { question(); };
     setPort(queue);
     setDeviceName(queue);
     m_finished = true;
-    const CupsQueue::State state = CupsQueue::stateOf(queue);
+    CupsQueue::State state;
+    m_ask([&state, &queue] { state = CupsQueue::stateOf(queue); });
     if (!state.exists) {
         reportFailure(state.problem);
         return;
@@ -53,8 +57,8 @@ bool QueueSurface::endDoc()
         reportFailure(QStringLiteral("印刷用の一時ファイルに書き込めません。%1").arg(m_file->errorString()));
         return false;
     }
-    const CupsQueue::Submission job
-        = CupsQueue::submitPdf(m_queue, m_file->fileName(), SettingsStore::appName, m_paper);
+    CupsQueue::Submission job;
+    m_ask([this, &job] { job = CupsQueue::submitPdf(m_queue, m_file->fileName(), SettingsStore::appName, m_paper); });
     m_writer.reset();
     m_file.reset();
     if (!job.accepted) {

@@ -6,6 +6,7 @@
 #include "print/printrange.h"
 #include "printer/printersetup.h"
 #include "tests/boxmessenger.h"
+#include "tests/fakescheduler.h"
 #include "tests/noisepictures.h"
 #include "tests/pdftools.h"
 #include "tests/ruletestfile.h"
@@ -24,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -65,6 +67,7 @@ private slots:
     void failureCancelsTheJobAndLeavesNoFile();
     void unwritableFileIsAPrinterError();
     void fullDiskKeepsTheEarlierFile();
+    void silentSchedulerKeepsTheWindowDrawing();
     void noFileChosenPrintsNothing();
     void cancelPrintsNothing();
     void chosenFileIsSuggestedNextTime();
@@ -597,6 +600,39 @@ void TestPrintDialog::fullDiskKeepsTheEarlierFile()
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("last year's calendar"));
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "calendar.pdf" });
+}
+
+// OK on a queue whose scheduler takes the connection and says nothing: the
+// question runs aside, the windows go on drawing under the busy pointer, and
+// the job fails with the reason.
+void TestPrintDialog::silentSchedulerKeepsTheWindowDrawing()
+{
+    FakeScheduler scheduler(FakeScheduler::Kind::Mute);
+    QVERIFY(scheduler.isListening());
+    const QByteArray kept = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(scheduler.socketPath()));
+    qputenv("PIKO_CUPS_TIMEOUT", "1");
+    m_messenger.onPump = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    int busyTicks = 0;
+    QTimer clock;
+    clock.setInterval(10);
+    connect(&clock, &QTimer::timeout, this, [this, &busyTicks] {
+        if (m_messenger.busyDepth > 0)
+            ++busyTicks;
+    });
+    clock.start();
+    m_printerSetup = PrinterSetup(QStringLiteral("Office"), PrinterSetup::a4Portrait());
+    openDialog();
+    click(QStringLiteral("Command1(0)"));
+    qputenv("CUPS_SERVER", kept);
+    qunsetenv("PIKO_CUPS_TIMEOUT");
+
+    expectOneErrorAndNoJob(QStringLiteral("プリンターエラー\nプリンタの管理プログラムが応答しません\n"));
+    QVERIFY(scheduler.connections() >= 1);
+    QVERIFY(busyTicks > 0);
+    QVERIFY(m_dialog->isHidden());
+    QCOMPARE(m_messenger.busyDepth, 0);
+    QVERIFY(m_suggested.isEmpty());
 }
 
 void TestPrintDialog::noFileChosenPrintsNothing()

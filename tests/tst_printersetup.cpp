@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
+#include "printer/askaside.h"
 #include "printer/printersetup.h"
+#include "tests/fakemessenger.h"
+#include "tests/fakescheduler.h"
 #include "ui/printing/printersetupdialog.h"
 
 #include <QAbstractSpinBox>
@@ -33,12 +36,16 @@ private slots:
     void choiceHoldsForTheNextSetupAndPrint();
     void cancelledSetupChangesNothing();
     void setupAsksNothingAboutAnExistingPdf();
+    void silentSchedulerIsAskedAside_data();
+    void silentSchedulerIsAskedAside();
     void paperCaptions_data();
     void paperCaptions();
 
 private:
     // Runs action on the first modal dialog that opens.
     void onNextDialog(std::function<void(QDialog *)> action);
+
+    FakeMessenger m_messenger;
 };
 
 namespace {
@@ -152,7 +159,7 @@ void TestPrinterSetup::setupOffersPrinterPaperAndOrientationOnly()
             landscape = option->isChecked();
         dialog->reject();
     });
-    QVERIFY(!runPrinterSetupDialog(setup, nullptr));
+    QVERIFY(!runPrinterSetupDialog(setup, m_messenger, nullptr));
     QCOMPARE(title, QStringLiteral("プリンタの設定"));
     QCOMPARE(name, QStringLiteral("CommonDialog1"));
     captions.sort();
@@ -182,7 +189,7 @@ void TestPrinterSetup::choiceHoldsForTheNextSetupAndPrint()
         dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
-    QVERIFY(runPrinterSetupDialog(setup, nullptr));
+    QVERIFY(runPrinterSetupDialog(setup, m_messenger, nullptr));
     QVERIFY(setup.printsToFile());
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::JisB5);
     QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Landscape);
@@ -199,7 +206,7 @@ void TestPrinterSetup::choiceHoldsForTheNextSetupAndPrint()
         landscape = dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->isChecked();
         dialog->accept();
     });
-    QVERIFY(runPrinterSetupDialog(setup, nullptr));
+    QVERIFY(runPrinterSetupDialog(setup, m_messenger, nullptr));
     QCOMPARE(paper, PrinterSetupDialog::paperCaption(QPageSize(QPageSize::JisB5)));
     QVERIFY(landscape);
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::JisB5);
@@ -213,7 +220,7 @@ void TestPrinterSetup::cancelledSetupChangesNothing()
         dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
     });
-    QVERIFY(!runPrinterSetupDialog(setup, nullptr));
+    QVERIFY(!runPrinterSetupDialog(setup, m_messenger, nullptr));
     QCOMPARE(setup.pageLayout().pageSize().id(), QPageSize::B5);
     QCOMPARE(setup.pageLayout().orientation(), QPageLayout::Portrait);
 }
@@ -244,12 +251,70 @@ void TestPrinterSetup::setupAsksNothingAboutAnExistingPdf()
         QVERIFY(buttons);
         buttons->button(QDialogButtonBox::Ok)->click();
     });
-    const bool accepted = runPrinterSetupDialog(setup, nullptr);
+    const bool accepted = runPrinterSetupDialog(setup, m_messenger, nullptr);
     QCOMPARE(asked, QStringList());
     QVERIFY(accepted);
     QCOMPARE(setup.lastPdfFile(), kept);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("%PDF-1.4 printed before"));
+}
+
+void TestPrinterSetup::silentSchedulerIsAskedAside_data()
+{
+    QTest::addColumn<bool>("setupDialog");
+    // The main window's first print or page setup asks for the default printer.
+    QTest::newRow("default printer") << false;
+    QTest::newRow("printer set-up") << true;
+}
+
+// A scheduler that takes the connection and says nothing: it is asked aside,
+// the window's events go on under the busy pointer, the user is told, and the
+// PDF file is the one printer left.
+void TestPrinterSetup::silentSchedulerIsAskedAside()
+{
+    QFETCH(bool, setupDialog);
+    FakeScheduler scheduler(FakeScheduler::Kind::Mute);
+    QVERIFY(scheduler.isListening());
+    const QByteArray kept = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", QFile::encodeName(scheduler.socketPath()));
+    m_messenger = FakeMessenger();
+    m_messenger.onPump = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    int busyTicks = 0;
+    QTimer clock;
+    clock.setInterval(10);
+    connect(&clock, &QTimer::timeout, this, [this, &busyTicks] {
+        if (m_messenger.busyDepth > 0)
+            ++busyTicks;
+    });
+    clock.start();
+
+    PrinterSetup setup(QStringLiteral("Office"), PrinterSetup::a4Portrait());
+    QStringList printers;
+    if (setupDialog) {
+        onNextDialog([&printers](QDialog *dialog) {
+            printers = items(dialog->findChild<QComboBox *>(QStringLiteral("PrinterBox")));
+            dialog->reject();
+        });
+        QVERIFY(!runPrinterSetupDialog(setup, m_messenger, nullptr));
+        QCOMPARE(printers, QStringList { QStringLiteral("PDF ファイル") });
+        QCOMPARE(m_messenger.errors.size(), 1);
+    } else {
+        const auto [system, problem] = askAside(m_messenger, [] {
+            QString problem;
+            const PrinterSetup system = PrinterSetup::fromSystem(&problem);
+            return std::pair { system, problem };
+        });
+        QVERIFY(system.printsToFile());
+        QCOMPARE(system.pageLayout().pageSize().id(), QPageSize::A4);
+        m_messenger.errors << problem;
+    }
+    qputenv("CUPS_SERVER", kept);
+    const QString said = m_messenger.errors.value(0);
+    QVERIFY2(said.startsWith(QStringLiteral("プリンタの管理プログラムが応答しません\n")), qPrintable(said));
+    QVERIFY(scheduler.connections() >= 1);
+    QVERIFY(m_messenger.eventPumps > 0);
+    QVERIFY(busyTicks > 0);
+    QCOMPARE(m_messenger.busyDepth, 0);
 }
 
 void TestPrinterSetup::paperCaptions_data()
@@ -274,6 +339,8 @@ int main(int argc, char **argv)
     // No scheduler answers here, whatever the machine has.
     QTemporaryDir noCups;
     qputenv("CUPS_SERVER", noCups.filePath(QStringLiteral("no-cups.sock")).toLocal8Bit());
+    // A silent scheduler costs a second per question here, not five.
+    qputenv("PIKO_CUPS_TIMEOUT", "1");
     QApplication app(argc, argv);
     TestPrinterSetup test;
     return QTest::qExec(&test, argc, argv);

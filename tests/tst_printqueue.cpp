@@ -581,7 +581,7 @@ void TestPrintQueue::setupOffersTheQueuesAndTheirPaper()
         dialog->findChild<QRadioButton *>(QStringLiteral("LandscapeOption"))->click();
         dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
     });
-    QVERIFY(runPrinterSetupDialog(setup, nullptr));
+    QVERIFY(runPrinterSetupDialog(setup, m_messenger, nullptr));
     QVERIFY2(
         printers.contains(queueDescription + QStringLiteral(" (") + queueName + QStringLiteral(") - 既定のプリンタ")),
         qPrintable(printers.join(QLatin1Char('|'))));

@@ -7,6 +7,8 @@
 #include "core/settingsstore.h"
 #include "holidays/generalholidayfill.h"
 #include "holidays/holidayclass.h"
+#include "printer/askaside.h"
+#include "printer/printersetup.h"
 #include "ui/common/twips.h"
 #include "ui/mainwindow/aboutdialog.h"
 #include "ui/mainwindow/appicon.h"
@@ -90,8 +92,17 @@ QLabel *MainWindow::statusPanel(int panel) const
 
 PrinterSetup &MainWindow::printerSetup()
 {
-    if (!m_printerSetup)
-        m_printerSetup = PrinterSetup::fromSystem();
+    if (!m_printerSetup) {
+        // The scheduler is asked aside: the window keeps drawing while it thinks.
+        const auto [setup, problem] = askAside(m_messenger, [] {
+            QString problem;
+            PrinterSetup setup = PrinterSetup::fromSystem(&problem);
+            return std::pair { setup, problem };
+        });
+        m_printerSetup = setup;
+        if (!problem.isEmpty())
+            m_messenger.showError(problem);
+    }
     return *m_printerSetup;
 }
 

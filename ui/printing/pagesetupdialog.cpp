@@ -477,7 +477,7 @@ bool PageSetupDialog::pictureAreaLostFocus()
 
 void PageSetupDialog::printerSetupClicked()
 {
-    runPrinterSetupDialog(m_printer, this);
+    runPrinterSetupDialog(m_printer, m_messenger, this);
     // The paper's size or orientation may have changed.
     relayout();
 }

@@ -6,6 +6,7 @@
 #include "print/monthgridsettings.h"
 #include "print/pagerenderer.h"
 #include "print/pdfsurface.h"
+#include "printer/askaside.h"
 #include "printer/printersetup.h"
 #include "printer/queuesurface.h"
 #include "ui/common/titlelineframe.h"
@@ -184,7 +185,7 @@ void PrintDialog::commandClicked(int index)
         reject();
         break;
     case 2:
-        runPrinterSetupDialog(m_printerSetup, this);
+        runPrinterSetupDialog(m_printerSetup, m_messenger, this);
         break;
     default:
         break;
@@ -209,7 +210,8 @@ std::unique_ptr<DrawingSurface> PrintDialog::openPrinter(const QString &pdfFile)
     const QPageLayout paper = m_printerSetup.pageLayout();
     if (m_printerSetup.printsToFile())
         return std::make_unique<PdfSurface>(pdfFile, paper.pageSize(), paper.orientation());
-    return std::make_unique<QueueSurface>(m_printerSetup.printerName(), paper.pageSize(), paper.orientation());
+    return std::make_unique<QueueSurface>(
+        m_printerSetup.printerName(), paper.pageSize(), paper.orientation(), askerAside(m_messenger));
 }
 
 void PrintDialog::printCalendar()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/printing/printersetupdialog.h"
 
+#include "core/messenger.h"
+#include "printer/askaside.h"
 #include "printer/printersetup.h"
 
 #include <QComboBox>
@@ -9,27 +11,27 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-PrinterSetupDialog::PrinterSetupDialog(const QString &printerName, const QPageLayout &pageLayout, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+PrinterSetupDialog::PrinterSetupDialog(
+    const QString &printerName, const QPageLayout &pageLayout, const QList<InstalledPrinter> &printers, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_installed(printers)
 {
     setObjectName(QStringLiteral("CommonDialog1"));
     setWindowTitle(QStringLiteral("プリンタの設定"));
 
     m_printers = new QComboBox(this);
     m_printers->setObjectName(QStringLiteral("PrinterBox"));
-    const QString defaultName = QPrinterInfo::defaultPrinterName();
-    for (const QPrinterInfo &info : QPrinterInfo::availablePrinters()) {
-        QString caption = info.description().isEmpty() || info.description() == info.printerName()
-            ? info.printerName()
-            : QStringLiteral("%1 (%2)").arg(info.description(), info.printerName());
-        if (info.printerName() == defaultName)
+    for (const InstalledPrinter &printer : printers) {
+        QString caption = printer.description.isEmpty() || printer.description == printer.name
+            ? printer.name
+            : QStringLiteral("%1 (%2)").arg(printer.description, printer.name);
+        if (printer.isDefault)
             caption += QStringLiteral(" - 既定のプリンタ");
-        m_printers->addItem(caption, info.printerName());
+        m_printers->addItem(caption, printer.name);
     }
     m_printers->addItem(QStringLiteral("PDF ファイル"), QString());
     const int chosen = m_printers->findData(printerName);
@@ -104,11 +106,12 @@ void PrinterSetupDialog::fillPapers(const QPageSize &wanted)
     const QString printer = printerName();
     QPageSize fallback(QPageSize::A4);
     m_paperSizes.clear();
-    if (!printer.isEmpty()) {
-        const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
-        m_paperSizes = info.supportedPageSizes();
-        if (info.defaultPageSize().isValid())
-            fallback = info.defaultPageSize();
+    for (const InstalledPrinter &installed : std::as_const(m_installed)) {
+        if (!printer.isEmpty() && installed.name == printer) {
+            m_paperSizes = installed.papers;
+            if (installed.defaultPaper.isValid())
+                fallback = installed.defaultPaper;
+        }
     }
     if (m_paperSizes.isEmpty())
         m_paperSizes = pdfPapers();
@@ -143,9 +146,16 @@ QPageLayout PrinterSetupDialog::pageLayout() const
         QPageLayout::Point);
 }
 
-bool runPrinterSetupDialog(PrinterSetup &setup, QWidget *parent)
+bool runPrinterSetupDialog(PrinterSetup &setup, Messenger &messenger, QWidget *parent)
 {
-    PrinterSetupDialog dialog(setup.printerName(), setup.pageLayout(), parent);
+    const auto [printers, problem] = askAside(messenger, [] {
+        QString problem;
+        QList<InstalledPrinter> printers = PrinterSetup::installedPrinters(&problem);
+        return std::pair { printers, problem };
+    });
+    if (!problem.isEmpty())
+        messenger.showError(problem);
+    PrinterSetupDialog dialog(setup.printerName(), setup.pageLayout(), printers, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     setup.choose(dialog.printerName(), dialog.pageLayout());

@@ -6,7 +6,9 @@
 #include <QPageLayout>
 #include <QPageSize>
 
-class PrinterSetup;
+#include "printer/printersetup.h"
+
+class Messenger;
 class QComboBox;
 class QRadioButton;
 
@@ -15,8 +17,10 @@ class QRadioButton;
 class PrinterSetupDialog : public QDialog
 {
 public:
-    // An empty printer name chooses the PDF file.
-    PrinterSetupDialog(const QString &printerName, const QPageLayout &pageLayout, QWidget *parent = nullptr);
+    // An empty printer name chooses the PDF file. The printers are those the
+    // scheduler gave (PrinterSetup::installedPrinters); the dialog asks it nothing.
+    PrinterSetupDialog(const QString &printerName, const QPageLayout &pageLayout,
+        const QList<InstalledPrinter> &printers, QWidget *parent = nullptr);
 
     // Empty for a PDF file.
     QString printerName() const;
@@ -35,8 +39,11 @@ private:
     QRadioButton *m_portrait = nullptr;
     QRadioButton *m_landscape = nullptr;
     QList<QPageSize> m_paperSizes;
+    QList<InstalledPrinter> m_installed;
 };
 
-// Runs the dialog on the printer of the run. True when the user chose OK; the
-// choice then holds for the rest of the run.
-bool runPrinterSetupDialog(PrinterSetup &setup, QWidget *parent);
+// Runs the dialog on the printer of the run, with the printers asked of the
+// scheduler aside under the busy pointer; a scheduler that says nothing is
+// told in a message and leaves the PDF file alone to choose. True when the
+// user chose OK; the choice then holds for the rest of the run.
+bool runPrinterSetupDialog(PrinterSetup &setup, Messenger &messenger, QWidget *parent);
