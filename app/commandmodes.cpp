@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/commandline.h"
 #include "app/desktopmoduleloader.h"
+#include "app/unreadsettings.h"
 
 #include "core/settingsstore.h"
 #include "holidays/listholidays.h"
@@ -40,6 +41,8 @@ int runPrintToPdfMode(const ModeContext &context)
 {
     // Only read: the job writes nothing but its PDF.
     const SettingsStore settings;
+    if (settingsUnread(settings, context.err))
+        return 1;
     return runPrintToPdf(context.arguments, settings, context.programFolder, context.out, context.err);
 }
 
@@ -47,6 +50,8 @@ int runPrintToPngMode(const ModeContext &context)
 {
     // Only read: the job writes nothing but its page files.
     const SettingsStore settings;
+    if (settingsUnread(settings, context.err))
+        return 1;
     return runPrintToPng(context.arguments, settings, context.programFolder, context.out, context.err);
 }
 

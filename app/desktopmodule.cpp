@@ -4,6 +4,7 @@
 // CUPS libraries.
 #include "app/commandline.h"
 #include "app/terminationsignals.h"
+#include "app/unreadsettings.h"
 #include "core/datafolder.h"
 #include "core/fontmapping.h"
 #include "core/settingsstore.h"
@@ -50,18 +51,31 @@ extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
 
     SettingsStore settings;
     WidgetMessenger messenger;
+    QTextStream err(stderr);
+    err.setEncoding(QStringConverter::Utf8);
+    if (!settings.readError().isEmpty()) {
+        const QString text
+            = settings.readError() + QStringLiteral("\n設定は初期値で始め、このファイルには保存しません。");
+        err << QStringLiteral("piko: ") << text << Qt::endl;
+        messenger.showError(text, SettingsStore::appName);
+    }
     // Two locks: one per user, and one per PIKO.CSV, which users with their
     // own settings may share through System/Path.
     SingleInstance userLock(SingleInstance::defaultLockFilePath(settings.fileName()));
     std::optional<SingleInstance> folderLock;
-    if (userLock.acquire() != SingleInstance::Result::HeldByAnother) {
+    SingleInstance::Result locked = userLock.acquire();
+    const SingleInstance *refusing = &userLock;
+    if (locked != SingleInstance::Result::HeldByAnother && locked != SingleInstance::Result::NotALockFile) {
         folderLock.emplace(SingleInstance::dataFolderLockFilePath(resolveDataFolder(settings, programFolder())));
+        locked = folderLock->acquire();
+        refusing = &*folderLock;
     }
-    if (!folderLock || folderLock->acquire() == SingleInstance::Result::HeldByAnother) {
-        QTextStream err(stderr);
-        err.setEncoding(QStringConverter::Utf8);
-        err << QStringLiteral("piko: 複数起動できません。") << Qt::endl;
-        messenger.showError(QStringLiteral("複数起動できません。"), SettingsStore::appName);
+    if (locked == SingleInstance::Result::HeldByAnother || locked == SingleInstance::Result::NotALockFile) {
+        const QString text = locked == SingleInstance::Result::NotALockFile
+            ? refusing->errorString() + QStringLiteral("\n起動するには、これを取り除いてください。")
+            : QStringLiteral("複数起動できません。");
+        err << QStringLiteral("piko: ") << text << Qt::endl;
+        messenger.showError(text, SettingsStore::appName);
         return 1;
     }
 
@@ -93,6 +107,8 @@ extern "C" Q_DECL_EXPORT int pikoPrintToPrinter(const ModeContext &context)
 {
     // Only read: the job goes to the queue, nothing is written here.
     const SettingsStore settings;
+    if (settingsUnread(settings, context.err))
+        return 1;
     return runPrintToPrinter(context.arguments, settings, context.programFolder, context.out, context.err);
 }
 

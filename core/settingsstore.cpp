@@ -2,8 +2,10 @@
 #include "core/settingsstore.h"
 
 #include "core/calendarmodel.h"
+#include "core/regularfile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -11,8 +13,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -106,6 +110,26 @@ bool renameOver(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
+
+// Where QSettings keeps the user's store under the application name, found
+// without making one: QSettings reads its file as it is made.
+QString userSettingsFile()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    return folder + QLatin1Char('/') + SettingsStore::appName + QStringLiteral(".ini");
+}
+
+// A file QSettings cannot be pointed at without waiting (a FIFO) or taking the
+// machine's memory (a device, a huge file): its values are then kept in a
+// QSettings of a path that can never exist, below a device. QSettings shares
+// what it holds between stores of one path, so each store has its own.
+QString neverAFile()
+{
+    static std::atomic<int> stores = 0;
+    return QStringLiteral("/dev/null/settings-%1.ini").arg(++stores);
+}
 } // namespace
 
 // QSettings writes on its own at the next turn of the event loop, past every
@@ -132,19 +156,16 @@ private:
     SettingsStore &m_store;
 };
 
-SettingsStore::SettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, appName)),
-      m_autoSync(std::make_unique<AutoSync>(*this))
-{
-    // Only the user's own file: values from a system-wide file would be copied into it at every save.
-    m_settings->setFallbacksEnabled(false);
-    m_settings->installEventFilter(m_autoSync.get());
-}
+// Only the user's own file: a system-wide file's values would be copied into
+// it at every save.
+SettingsStore::SettingsStore() : SettingsStore(userSettingsFile()) { }
 
-SettingsStore::SettingsStore(const QString &iniFile)
-    : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)),
-      m_autoSync(std::make_unique<AutoSync>(*this))
+SettingsStore::SettingsStore(const QString &iniFile) : m_path(iniFile), m_autoSync(std::make_unique<AutoSync>(*this))
 {
+    const RegularFileCheck check = checkRegularFile(iniFile);
+    if (!check.ok() && check.fault != RegularFileFault::Missing)
+        m_readError = check.message;
+    m_settings = std::make_unique<QSettings>(m_readError.isEmpty() ? iniFile : neverAFile(), QSettings::IniFormat);
     m_settings->installEventFilter(m_autoSync.get());
 }
 
@@ -153,8 +174,7 @@ SettingsStore::~SettingsStore()
     if (!sync()) {
         // QSettings would write once more on its destruction, unchecked, and
         // could empty the old file; the program ends, so it is let go instead.
-        std::fprintf(stderr, "piko: 設定を保存できませんでした: %s: %s\n", qPrintable(m_settings->fileName()),
-            qPrintable(m_syncError));
+        std::fprintf(stderr, "piko: 設定を保存できませんでした: %s: %s\n", qPrintable(m_path), qPrintable(m_syncError));
         letGo(std::move(m_settings));
     }
 }
@@ -184,6 +204,11 @@ void SettingsStore::markUnsaved()
 
 bool SettingsStore::sync()
 {
+    if (!m_readError.isEmpty()) {
+        // Never written over: what it held was not read.
+        m_syncError = m_changed ? QStringLiteral("起動時に読めなかったため、書き込みませんでした。") : QString();
+        return !m_changed;
+    }
     if (!m_changed) {
         m_settings->sync();
         m_syncError.clear();
@@ -194,6 +219,12 @@ bool SettingsStore::sync()
         return false;
     }
     const QString path = m_settings->fileName();
+    // QSettings reads its lock without waiting for nothing but a regular file.
+    if (const RegularFileCheck lock = checkRegularFile(path + QStringLiteral(".lock"));
+        !lock.ok() && lock.fault != RegularFileFault::Missing) {
+        m_syncError = lock.message;
+        return false;
+    }
     const QString kept = path + QStringLiteral(".kept");
     const bool existed = QFileInfo::exists(path);
     QFile::remove(kept);
@@ -400,7 +431,7 @@ void SettingsStore::writeFirstRunDefaults(double posLeftTwips, double posTopTwip
 
 QString SettingsStore::fileName() const
 {
-    return m_settings->fileName();
+    return m_path;
 }
 
 namespace SettingText {

@@ -21,6 +21,9 @@ public:
     // The user's own store under the application name.
     SettingsStore();
     // A store in the given INI file (tests, tools).
+    // A file that is there but cannot be read as one (a FIFO, a device, a
+    // folder, beyond 64 MB in size) is never opened: the store starts empty,
+    // keeps its values in memory and never writes that file.
     explicit SettingsStore(const QString &iniFile);
     ~SettingsStore();
     SettingsStore(const SettingsStore &) = delete;
@@ -76,6 +79,8 @@ public:
     // Why the last sync failed, empty after a good one.
     QString syncError() const { return m_syncError; }
     QString fileName() const;
+    // Why the file was not read (naming it); empty when it was read or missing.
+    QString readError() const { return m_readError; }
 
 private:
     class AutoSync;
@@ -83,6 +88,8 @@ private:
     QString fallbackText(const SettingKey &key) const;
     void markUnsaved();
     bool renewSettings();
+    QString m_path;
+    QString m_readError;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<AutoSync> m_autoSync;
     QString m_syncError;

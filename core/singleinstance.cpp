@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/singleinstance.h"
 
+#include "core/regularfile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -18,10 +20,30 @@
 #include <unistd.h>
 
 namespace {
-QByteArray readLock(const QString &path)
+// The beginning of a lock, where its owner is named; empty when it cannot be
+// read. Anything but a regular file gives its fault instead of waiting (a
+// FIFO) or reading for good (a device).
+QByteArray readLock(const QString &path, RegularFileCheck *fault)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+    const RegularFileOpen file = openRegularFile(path);
+    if (!file.ok()) {
+        if (file.fault == RegularFileFault::NotRegular || file.fault == RegularFileFault::TooLarge)
+            *fault = file;
+        return {};
+    }
+    QByteArray contents(4096, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = ::read(file.fd, contents.data() + done, size_t(contents.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(file.fd);
+    contents.truncate(done);
+    return contents;
 }
 
 struct LockOwner
@@ -153,7 +175,8 @@ public:
     // Removes a lock judged stale, unless a live process still holds it.
     bool removeStale()
     {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC);
+        // Never waiting: a FIFO put there since it was looked at.
+        const int fd = ::open(m_path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd < 0)
             return errno == ENOENT;
         const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -176,14 +199,20 @@ SingleInstance::SingleInstance(const QString &lockFilePath, const QString &progr
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::ownerIsGone() const
+bool SingleInstance::ownerIsGone()
 {
-    const QByteArray contents = readLock(m_path);
+    RegularFileCheck fault;
+    fault.fault = RegularFileFault::None;
+    const QByteArray contents = readLock(m_path, &fault);
+    if (!fault.ok()) {
+        m_errorString = fault.message;
+        return false;
+    }
     const LockOwner owner = ownerOf(contents);
     if (!owner.named) {
         // A starting instance may not have written its lock yet: look again in a moment.
         QThread::msleep(300);
-        return readLock(m_path) == contents;
+        return readLock(m_path, &fault) == contents && fault.ok();
     }
     // A host text no machine can have is damage, not another machine's lock:
     // the process number is then looked up here.
@@ -211,7 +240,10 @@ SingleInstance::Result SingleInstance::acquire()
     const LockFile::Outcome first = m_lock->tryLock();
     if (first != LockFile::Outcome::Held)
         return result(first);
-    if (!ownerIsGone() || !m_lock->removeStale())
+    const bool gone = ownerIsGone();
+    if (!m_errorString.isEmpty())
+        return Result::NotALockFile;
+    if (!gone || !m_lock->removeStale())
         return Result::HeldByAnother;
     return result(m_lock->tryLock());
 }

@@ -19,6 +19,9 @@ public:
         HeldByAnother,
         // The lock cannot be made (a folder that cannot be written): nothing to protect there.
         Unavailable,
+        // Something else is in the lock's place (a FIFO, a device, a folder):
+        // errorString() names it.
+        NotALockFile,
     };
 
     // programName: the executable's file name that a live owner must have;
@@ -28,15 +31,17 @@ public:
 
     // The lock is held until destruction.
     Result acquire();
+    QString errorString() const { return m_errorString; }
 
     static QString defaultLockFilePath(const QString &settingsFileName);
     static QString dataFolderLockFilePath(const QString &dataFolder);
 
 private:
-    bool ownerIsGone() const;
+    bool ownerIsGone();
 
     class LockFile;
     std::unique_ptr<LockFile> m_lock;
     QString m_path;
     QString m_programName;
+    QString m_errorString;
 };

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tests/notafile.h"
 #include "tests/smallfilesystem.h"
 
 #include <csignal>
@@ -44,6 +45,8 @@ private slots:
     void secondInstanceIsRefused();
     void fullDiskAtATerminationSignal_data();
     void fullDiskAtATerminationSignal();
+    void ownFileThatIsNoFile_data();
+    void ownFileThatIsNoFile();
 
 private:
     void startFirst(QProcess &process);
@@ -260,6 +263,73 @@ void TestApplication::fullDiskAtATerminationSignal()
     QFile rescue(QDir(rescueFolder).filePath(rescues[0]));
     QVERIFY(rescue.open(QIODevice::ReadOnly));
     QCOMPARE(rescue.readAll(), old);
+}
+
+void TestApplication::ownFileThatIsNoFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<NotAFile>("notAFile");
+    QTest::addColumn<QStringList>("arguments");
+    // -1: the window, which waits on its message box.
+    QTest::addColumn<int>("exitCode");
+    const QStringList window;
+    const QStringList pdf { "--print-to-pdf", "out.pdf" };
+    QTest::newRow("settings FIFO, window") << "config/ぴこれだ.ini" << NotAFile::Fifo << window << -1;
+    QTest::newRow("settings FIFO, --print-to-pdf") << "config/ぴこれだ.ini" << NotAFile::Fifo << pdf << 1;
+    QTest::newRow("settings link to /dev/zero, --print-to-png")
+        << "config/ぴこれだ.ini" << NotAFile::DeviceLink << QStringList { "--print-to-png", "pages" } << 1;
+    QTest::newRow("settings FIFO, --export-ics")
+        << "config/ぴこれだ.ini" << NotAFile::Fifo << QStringList { "--export-ics", "out.ics" } << 1;
+    QTest::newRow("user lock FIFO, window") << "config/ぴこれだ.lock" << NotAFile::Fifo << window << -1;
+    QTest::newRow("user lock folder, window") << "config/ぴこれだ.lock" << NotAFile::Folder << window << -1;
+    QTest::newRow("data folder lock FIFO, window") << "calendar/.PIKO.CSV.lock" << NotAFile::Fifo << window << -1;
+    QTest::newRow("data folder lock link to /dev/zero, window")
+        << "calendar/.PIKO.CSV.lock" << NotAFile::DeviceLink << window << -1;
+    QTest::newRow("--rules FIFO") << "rules.ini" << NotAFile::Fifo
+                                  << QStringList { "--list-holidays", "2024-01-01", "2024-01-31", "--rules" } << 1;
+    QTest::newRow("--rules link to /dev/zero")
+        << "rules.ini" << NotAFile::DeviceLink
+        << QStringList { "--list-holidays", "2024-01-01", "2024-01-31", "--rules" } << 1;
+}
+
+// Neither waits (a FIFO) nor reads for good (a device): the window says at
+// once which file is wrong, a command refuses with it, and the thing in the
+// file's place stays as it was.
+void TestApplication::ownFileThatIsNoFile()
+{
+    QFETCH(QString, file);
+    QFETCH(NotAFile, notAFile);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    const QString path = m_home->filePath(file);
+    QFile::remove(path);
+    QVERIFY(putNotAFile(path, notAFile));
+    if (arguments.contains("--rules"))
+        arguments << path;
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.setWorkingDirectory(m_home->path());
+    process.start(program(), arguments);
+    QVERIFY(process.waitForStarted(10000));
+    QString err;
+    if (exitCode < 0) {
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            (err += QString::fromUtf8(process.readAllStandardError())).contains(path), qPrintable(err), 10000);
+        QCOMPARE(process.state(), QProcess::Running);
+        process.kill();
+        process.waitForFinished(5000);
+    } else {
+        QVERIFY(process.waitForFinished(10000));
+        err = QString::fromUtf8(process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), exitCode);
+        QVERIFY2(err.contains(path), qPrintable(err));
+        QVERIFY(!QFile::exists(m_home->filePath("out.pdf")));
+        QVERIFY(!QFile::exists(m_home->filePath("out.ics")));
+        QVERIFY(!QFile::exists(m_home->filePath("pages/page-01.png")));
+    }
+    QVERIFY(notAFileIsUntouched(path, notAFile));
+    QVERIFY(!QFile::exists(m_dataFolder + QStringLiteral("/PIKO.CSV")));
 }
 
 QTEST_GUILESS_MAIN(TestApplication)

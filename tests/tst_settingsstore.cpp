@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/colourvalue.h"
 #include "core/settingsstore.h"
+#include "tests/notafile.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +41,11 @@ private slots:
     void fontSizeFloorRule();
     void weekStartOutsideTheWeekIsSunday_data();
     void weekStartOutsideTheWeekIsSunday();
+    void userStoreIsQtsOwnFile();
+    void fileThatIsNoSettingsFile_data() { addNotAFileRows(); }
+    void fileThatIsNoSettingsFile();
+    void lockThatIsNoFile_data() { addNotAFileRows(); }
+    void lockThatIsNoFile();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -337,6 +345,57 @@ void TestSettingsStore::weekStartOutsideTheWeekIsSunday()
     if (!stored.isNull())
         m_store->save(Keys::WeekStart, stored);
     QCOMPARE(m_store->weekStart(), expected);
+}
+
+// The user's store is named without making a QSettings, which would read it.
+void TestSettingsStore::userStoreIsQtsOwnFile()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const SettingsStore store;
+    const QSettings qts(QSettings::IniFormat, QSettings::UserScope, SettingsStore::appName);
+    QStandardPaths::setTestModeEnabled(false);
+    QCOMPARE(store.fileName(), qts.fileName());
+    QVERIFY(store.readError().isEmpty());
+}
+
+// Never opened, so the start neither waits (a FIFO) nor fills the memory (a
+// device, a huge file); the values live in memory and the file is never written.
+void TestSettingsStore::fileThatIsNoSettingsFile()
+{
+    QFETCH(NotAFile, notAFile);
+    const QString path = m_dir->filePath(QStringLiteral("other.ini"));
+    QVERIFY(putNotAFile(path, notAFile));
+    {
+        SettingsStore store(path);
+        QCOMPARE(store.fileName(), path);
+        QVERIFY2(store.readError().startsWith(QDir::toNativeSeparators(path) + QStringLiteral(" を読めません。")),
+            qPrintable(store.readError()));
+        QVERIFY(store.isFirstRun());
+        QCOMPARE(store.decimalNumber(Keys::DayFontSize), 18.0);
+        store.writeFirstRunDefaults(100, 100);
+        QVERIFY(!store.isFirstRun());
+        store.save(Keys::MGTop, QStringLiteral("25"));
+        QCOMPARE(store.text(Keys::MGTop), QStringLiteral("25"));
+        QVERIFY(!store.sync());
+        QVERIFY(!store.syncError().isEmpty());
+    }
+    QVERIFY(notAFileIsUntouched(path, notAFile));
+}
+
+// QSettings takes a lock of its own beside the file while it writes, and
+// reads it with a blocking open when it is there.
+void TestSettingsStore::lockThatIsNoFile()
+{
+    QFETCH(NotAFile, notAFile);
+    const QString lock = m_file + QStringLiteral(".lock");
+    QVERIFY(putNotAFile(lock, notAFile));
+    m_store->save(Keys::MGTop, QStringLiteral("25"));
+    QVERIFY(!m_store->sync());
+    QVERIFY2(m_store->syncError().startsWith(QDir::toNativeSeparators(lock) + QStringLiteral(" を読めません。")),
+        qPrintable(m_store->syncError()));
+    QVERIFY(!QFile::exists(m_file));
+    QVERIFY(notAFileIsUntouched(lock, notAFile));
+    m_store.reset();
 }
 
 QTEST_MAIN(TestSettingsStore)

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/singleinstance.h"
+#include "tests/notafile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,6 +29,8 @@ private slots:
     void leftLocks();
     void liveLockIsKeptWhileItsOwnerRuns();
     void unwritableFolderIsNoRefusal();
+    void lockThatIsNoFile_data() { addNotAFileRows(); }
+    void lockThatIsNoFile();
 
 private:
     // A live process of this machine that is not the program, and one that "is".
@@ -122,6 +126,21 @@ void TestSingleInstance::unwritableFolderIsNoRefusal()
     plain.close();
     SingleInstance instance(dir.filePath(QStringLiteral("plainfile/piko.lock")));
     QCOMPARE(instance.acquire(), SingleInstance::Result::Unavailable);
+}
+
+// Neither waited on (a FIFO) nor read for good (a device), nor taken for
+// another instance's: the lock's place names what is wrong with it.
+void TestSingleInstance::lockThatIsNoFile()
+{
+    QFETCH(NotAFile, notAFile);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral(".PIKO.CSV.lock"));
+    QVERIFY(putNotAFile(path, notAFile));
+    SingleInstance instance(path);
+    QCOMPARE(instance.acquire(), SingleInstance::Result::NotALockFile);
+    QVERIFY2(instance.errorString().startsWith(QDir::toNativeSeparators(path) + QStringLiteral(" を読めません。")),
+        qPrintable(instance.errorString()));
+    QVERIFY(notAFileIsUntouched(path, notAFile));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
