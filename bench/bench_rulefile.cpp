@@ -5,6 +5,7 @@
 //       --benchmark_report_aggregates_only=true
 #include "bench/quietmessenger.h"
 #include "holidays/holidayclass.h"
+#include "holidays/holidaylookup.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -61,13 +62,16 @@ void BuildTableFromHugeRuleFile(benchmark::State &state)
         state.counters["MB"] = static_cast<double>(file.size()) / (1024 * 1024);
     }
     QuietMessenger messenger;
-    HolidayClass engine(dir.path(), messenger);
-    engine.StartDate = QDate(2026, 4, 1);
+    bool applied = true;
     for (auto _ : state) {
+        // A new engine each time: one engine reads an unchanged file only once.
+        HolidayClass engine(dir.path(), messenger);
+        engine.StartDate = QDate(2026, 4, 1);
         engine.buildTable();
         benchmark::DoNotOptimize(engine.markAt(35));
+        applied = applied && engine.markAt(35) != HolidayClass::NoHoliday;
     }
-    if (engine.markAt(35) == HolidayClass::NoHoliday)
+    if (!applied)
         state.SkipWithError("the rule after the huge section was not applied");
 }
 BENCHMARK(BuildTableFromHugeRuleFile)
@@ -75,6 +79,39 @@ BENCHMARK(BuildTableFromHugeRuleFile)
     ->DenseRange(ManyShortKeys, OneLongLine)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Every day from 0100-01-01 to 9999-12-31 asked of one engine, as
+// --list-holidays does, with a rule file of 200,000 date rules over those
+// years: some 7,400 windows, each built from the file.
+void LookupsOverAllYearsWithLargeRuleFile(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath(QStringLiteral("Holiday.ini")));
+        QByteArray text = "[Day]\r\n";
+        constexpr int keys = 200'000;
+        for (int i = 0; i < keys; ++i) {
+            const QDate date = QDate(100, 1, 1).addDays(qint64(i) * 3'600'000 / keys);
+            text += "D" + QByteArray::number(i) + "01=" + date.toString(u"yyyy/M/d").toLatin1() + "\r\n";
+        }
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
+            state.SkipWithError("cannot write the rule file");
+            return;
+        }
+        state.counters["MB"] = static_cast<double>(file.size()) / (1024 * 1024);
+    }
+    QuietMessenger messenger;
+    qint64 holidays = 0;
+    for (auto _ : state) {
+        HolidayClass engine(dir.path(), messenger);
+        holidays = 0;
+        for (QDate date(100, 1, 1); date <= QDate(9999, 12, 31); date = date.addDays(1))
+            holidays += holidayOf(engine, date) ? 1 : 0;
+        state.counters["builds"] = engine.buildCount();
+    }
+    state.counters["holidays"] = static_cast<double>(holidays);
+}
+BENCHMARK(LookupsOverAllYearsWithLargeRuleFile)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 } // namespace
 
 BENCHMARK_MAIN();

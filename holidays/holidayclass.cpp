@@ -6,6 +6,9 @@
 #include "holidays/ruledate.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <sys/stat.h>
 
 namespace {
 const QString substituteName = QStringLiteral("振替休日");
@@ -73,10 +76,34 @@ void HolidayClass::buildTable()
     ++m_buildCount;
     if (!StartDate.isValid())
         return;
-    const IniReader ini = IniReader::fromFile(m_iniPath);
+    const IniReader &ini = rules();
     for (const char *section : { "Monthly", "MonthDay", "Day", "MonthWeek", "Special" })
         readSection(ini, QString::fromLatin1(section));
     HolidayInit = true;
+}
+
+HolidayClass::RuleFileStamp HolidayClass::stampOf(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return { true, static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino), info.st_size,
+        info.st_mtim.tv_sec, info.st_mtim.tv_nsec };
+}
+
+const IniReader &HolidayClass::rules()
+{
+    const RuleFileStamp stamp = stampOf(m_iniPath);
+    if (m_rules && stamp == m_rulesStamp)
+        return *m_rules;
+    RegularFileCheck fault;
+    m_rules = std::make_shared<const IniReader>(IniReader::fromFile(m_iniPath, &fault));
+    m_rulesStamp = stamp;
+    ++m_readCount;
+    // Said once for each state of the file, not at every window: no rule of it is read.
+    if (!fault.ok() && fault.fault != RegularFileFault::Missing)
+        m_messenger.showError(fault.message);
+    return *m_rules;
 }
 
 qint16 HolidayClass::markAt(int offset) const

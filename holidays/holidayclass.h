@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 class IniReader;
 
@@ -44,6 +45,8 @@ public:
     QString holidayName(int index) const;
     int nextRuleIndex() const { return m_nextRuleIndex; }
     int buildCount() const { return m_buildCount; }
+    // How often the rule file was read: once, and again after each change.
+    int readCount() const { return m_readCount; }
 
 private:
     struct ValidityRange
@@ -57,6 +60,19 @@ private:
     {
         QString path;
     };
+    // What tells one state of the rule file from another without reading it.
+    struct RuleFileStamp
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        bool operator==(const RuleFileStamp &) const = default;
+    };
+    static RuleFileStamp stampOf(const QString &path);
+    const IniReader &rules();
     HolidayClass(const RuleFile &ruleFile, Messenger &messenger);
 
     void readSection(const IniReader &ini, const QString &section);
@@ -80,4 +96,9 @@ private:
     std::array<QString, NameCount> m_holidayNames;
     qint16 m_nextRuleIndex = 1;
     int m_buildCount = 0;
+    // The file as last read, kept for the run while it stays the same: a
+    // lookup far from the window reads it once, not once per window.
+    std::shared_ptr<const IniReader> m_rules;
+    RuleFileStamp m_rulesStamp;
+    int m_readCount = 0;
 };

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "holidays/inireader.h"
 
-#include <QFile>
-
 #include <cstring>
 
 namespace {
@@ -159,12 +157,14 @@ QByteArray bytesOf(const QString &name, Encoding encoding)
 }
 } // namespace
 
-IniReader IniReader::fromFile(const QString &path)
+IniReader IniReader::fromFile(const QString &path, RegularFileCheck *fault)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    RegularFileRead file = readRegularFile(path);
+    if (fault)
+        *fault = file;
+    if (!file.ok())
         return IniReader();
-    return fromBytes(file.readAll());
+    return fromBytes(std::move(file.bytes));
 }
 
 IniReader IniReader::fromBytes(const QByteArray &bytes)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/cp932.h"
+#include "core/regularfile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,8 +26,9 @@ public:
     static constexpr int BufferSize = 255;
     static constexpr int TextLimit = BufferSize - 1;
 
-    // A missing or unreadable file reads as an empty one.
-    static IniReader fromFile(const QString &path);
+    // A missing or unreadable file reads as an empty one; *fault (when given)
+    // says why. Only a regular file of at most 64 MB is read.
+    static IniReader fromFile(const QString &path, RegularFileCheck *fault = nullptr);
     static IniReader fromBytes(const QByteArray &bytes);
 
     // Empty when the section is missing.

@@ -2,29 +2,35 @@
 #include "holidays/listholidays.h"
 
 #include "core/isodate.h"
+#include "core/regularfile.h"
 #include "core/streammessenger.h"
 #include "holidays/holidayclass.h"
 #include "holidays/holidaylookup.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
-// Why the rule file cannot be used, or nothing when it can be read.
+// Why the rule file cannot be used, or nothing when it can be read. Only a
+// regular file within the size limit is opened, and never waits (a FIFO).
 QString ruleFileProblem(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    const RegularFileOpen file = openRegularFile(path);
+    if (file.fault == RegularFileFault::Missing)
         return QStringLiteral("piko: rule file not found: ") + path;
     const QString cannotRead = QStringLiteral("piko: cannot read rule file: ") + path;
-    if (info.isDir())
-        return cannotRead + QStringLiteral(" (it is a directory)");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return cannotRead + QStringLiteral(" (") + file.errorString() + u')';
+    if (!file.ok())
+        return cannotRead + QStringLiteral(" (") + file.reason + u')';
     char first = 0;
-    if (file.read(&first, 1) < 0)
-        return cannotRead + QStringLiteral(" (") + file.errorString() + u')';
+    ssize_t got = 0;
+    do
+        got = ::read(file.fd, &first, 1);
+    while (got < 0 && errno == EINTR);
+    const int readError = errno;
+    ::close(file.fd);
+    if (got < 0)
+        return cannotRead + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(readError)) + u')';
     return {};
 }
 

@@ -2,9 +2,12 @@
 #include "core/calendarmodel.h"
 #include "holidays/holidayclass.h"
 #include "tests/fakemessenger.h"
+#include "tests/notafile.h"
 #include "tests/ruletestfile.h"
 #include "tests/sanitizers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <malloc.h>
@@ -78,6 +81,10 @@ private slots:
     void messagesOncePerBadRulePerBuild();
     void missingFileGivesNoRules();
     void fileReadAgainAtEveryBuild();
+    void fileReadOncePerState_data();
+    void fileReadOncePerState();
+    void fileThatIsNoRuleFile_data() { addNotAFileRows(); }
+    void fileThatIsNoRuleFile();
     void hugeFileBuildsInBoundedMemory_data();
     void hugeFileBuildsInBoundedMemory();
 
@@ -603,10 +610,99 @@ void TestHolidayClass::fileReadAgainAtEveryBuild()
     QString name;
     QVERIFY(engine.IsHoliday("2000/06/01", name));
     rules("[MonthDay]\n新01=****/6/2\n");
+    // Its time moves on, as between two saves of an editor (two writes within
+    // one tick of the kernel's clock keep the same time).
+    QFile changed(m_dir->filePath("Holiday.ini"));
+    QVERIFY(changed.open(QIODevice::ReadWrite));
+    QVERIFY(changed.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    changed.close();
     QVERIFY(engine.IsHoliday("2000/06/01", name)); // inside the window: no new read
     QVERIFY(engine.IsHoliday("2003/06/02", name));
     QCOMPARE(name, QStringLiteral("新"));
     QVERIFY(!engine.IsHoliday("2003/06/01", name));
+}
+
+void TestHolidayClass::fileReadOncePerState_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("readAgain");
+    QTest::newRow("unchanged") << "" << false;
+    QTest::newRow("written again as it was, same time") << "same" << false;
+    QTest::newRow("grown") << "grown" << true;
+    QTest::newRow("same size, later time") << "later" << true;
+    QTest::newRow("replaced, same size and time") << "replaced" << true;
+    QTest::newRow("removed") << "removed" << true;
+}
+
+// Windows far apart build from one read while the file stays as it was; any
+// change of its size, time or identity reads it again, so that every answer is
+// the one a fresh read gives.
+void TestHolidayClass::fileReadOncePerState()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, readAgain);
+    const auto keepTime = [&](const QString &file, const QDateTime &at) {
+        QFile f(file);
+        return f.open(QIODevice::ReadWrite) && f.setFileTime(at, QFileDevice::FileModificationTime);
+    };
+    // A time that can be set again exactly (whole milliseconds).
+    const QDateTime time = QDateTime::currentDateTime().addSecs(-60);
+    const QString path = rules("[MonthDay]\n旧01=****/6/1\n");
+    QVERIFY(keepTime(path, time));
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    for (const char *date : { "2000/06/01", "2003/06/01", "1990/06/01", "9999/06/01", "0100/06/01" }) {
+        QVERIFY2(engine.IsHoliday(date, name), date);
+        QCOMPARE(name, QStringLiteral("旧"));
+    }
+    QCOMPARE(engine.buildCount(), 5);
+    QCOMPARE(engine.readCount(), 1);
+
+    QString expected = QStringLiteral("旧");
+    if (change == "same") {
+        rules("[MonthDay]\n旧01=****/6/1\n");
+        QVERIFY(keepTime(path, time));
+    } else if (change == "grown") {
+        rules("[MonthDay]\n新しい01=****/6/1\n");
+        QVERIFY(keepTime(path, time));
+        expected = QStringLiteral("新しい");
+    } else if (change == "later") {
+        rules("[MonthDay]\n新01=****/6/1\n");
+        QVERIFY(keepTime(path, time.addSecs(5)));
+        expected = QStringLiteral("新");
+    } else if (change == "replaced") {
+        const QString other = writeRuleFile(*m_dir, "[MonthDay]\n新01=****/6/1\n", "other.ini");
+        QVERIFY(keepTime(other, time));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+        expected = QStringLiteral("新");
+    } else if (change == "removed") {
+        QVERIFY(QFile::remove(path));
+        expected.clear();
+    }
+    QCOMPARE(engine.IsHoliday("2010/06/01", name), !expected.isEmpty());
+    QCOMPARE(name, expected);
+    QCOMPARE(engine.readCount(), readAgain ? 2 : 1);
+    QVERIFY(m_messenger.errors.isEmpty());
+}
+
+// Neither waited on (a FIFO) nor read into memory for good (a device, a huge
+// file): no rules, and one message for the file, not one per window.
+void TestHolidayClass::fileThatIsNoRuleFile()
+{
+    QFETCH(NotAFile, notAFile);
+    const QString path = m_dir->filePath("Holiday.ini");
+    QVERIFY(putNotAFile(path, notAFile));
+    HolidayClass engine(m_dir->path(), m_messenger);
+    QString name;
+    for (const char *date : { "2000/01/01", "2003/01/01", "2010/01/01" }) {
+        QVERIFY(!engine.IsHoliday(date, name));
+        QCOMPARE(name, QString());
+    }
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QVERIFY2(m_messenger.errors.first().startsWith(QDir::toNativeSeparators(path) + QStringLiteral(" を読めません。")),
+        qPrintable(m_messenger.errors.first()));
+    QVERIFY(notAFileIsUntouched(path, notAFile));
 }
 
 namespace {

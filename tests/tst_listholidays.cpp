@@ -3,6 +3,7 @@
 #include "holidays/holidayclass.h"
 #include "holidays/inireader.h"
 #include "holidays/listholidays.h"
+#include "tests/notafile.h"
 #include "tests/ruletestfile.h"
 
 #include <QBuffer>
@@ -68,6 +69,8 @@ private slots:
     void missingRuleFile();
     void unreadableRuleFile_data();
     void unreadableRuleFile();
+    void ruleFileThatIsNoFile_data() { addNotAFileRows(); }
+    void ruleFileThatIsNoFile();
     void earliestAndLatestYears_data();
     void earliestAndLatestYears();
     void linesAndMessagesInOrder();
@@ -177,6 +180,20 @@ void TestListHolidays::unreadableRuleFile()
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.startsWith(QStringLiteral("piko: cannot read rule file: ") + path), qPrintable(result.err));
     QCOMPARE(result.err.count(u'\n'), 1);
+}
+
+// Refused at once, not waited on (a FIFO) or read for good (/dev/zero, a huge file).
+void TestListHolidays::ruleFileThatIsNoFile()
+{
+    QFETCH(NotAFile, notAFile);
+    const QString path = m_dir->filePath("rules");
+    QVERIFY(putNotAFile(path, notAFile));
+    const RunResult result = run({ "2024-01-01", "2024-12-31", "--rules", path }, m_rules);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.startsWith(QStringLiteral("piko: cannot read rule file: ") + path), qPrintable(result.err));
+    QCOMPARE(result.err.count(u'\n'), 1);
+    QVERIFY(notAFileIsUntouched(path, notAFile));
 }
 
 void TestListHolidays::earliestAndLatestYears_data()
