@@ -44,8 +44,10 @@ template<typename Result> Result refused(const QString &path, RegularFileFault f
 template<typename Result> Result refusedBy(const QString &path, int error)
 {
     // A folder in the path that is a file: nothing can be there by that name either.
+    // Its own words, not strerror's: the usual case, and strerror's first call
+    // loads the message catalogue.
     if (error == ENOENT || error == ENOTDIR)
-        return refused<Result>(path, RegularFileFault::Missing, QString::fromLocal8Bit(std::strerror(error)));
+        return refused<Result>(path, RegularFileFault::Missing, QStringLiteral("ファイルがありません。"));
     return refused<Result>(path, RegularFileFault::Unreadable, QString::fromLocal8Bit(std::strerror(error)));
 }
 } // namespace
@@ -98,19 +100,19 @@ RegularFileRead readRegularFile(const QString &path, qint64 sizeLimit)
         static_cast<RegularFileCheck &>(result) = file;
         return result;
     }
-    // One byte beyond the limit tells a file that grew past it from one that
+    // Read into exactly the size the file gives, then on in small steps while it
+    // has more (it grew, or it said 0 as files under /proc do), up to one byte
+    // beyond the limit, which tells a file that grew past it from one that
     // ends at it.
     const qint64 most = sizeLimit + 1;
-    QByteArray bytes;
-    bytes.resize(std::min<qint64>(file.size + 1, most));
+    QByteArray bytes(file.size, Qt::Uninitialized);
     qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total == most)
-                break;
-            bytes.resize(std::min<qint64>(std::max<qint64>(2 * total, 64 * 1024), most));
-        }
-        const ssize_t got = ::read(file.fd, bytes.data() + total, static_cast<size_t>(bytes.size() - total));
+    char more[64 * 1024];
+    while (total < most) {
+        const bool within = total < bytes.size();
+        char *into = within ? bytes.data() + total : more;
+        const qint64 room = within ? bytes.size() - total : std::min<qint64>(sizeof more, most - total);
+        const ssize_t got = ::read(file.fd, into, static_cast<size_t>(room));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -120,13 +122,15 @@ RegularFileRead readRegularFile(const QString &path, qint64 sizeLimit)
         }
         if (got == 0)
             break;
+        if (!within)
+            bytes.append(more, got);
         total += got;
     }
     ::close(file.fd);
     if (total > sizeLimit)
         return refused<RegularFileRead>(path, RegularFileFault::TooLarge, tooLargeReason(-1, sizeLimit));
+    // A file that shrank while it was read.
     bytes.truncate(total);
-    bytes.squeeze();
     RegularFileRead result;
     result.fault = RegularFileFault::None;
     result.bytes = std::move(bytes);

@@ -110,7 +110,8 @@ void TestRegularFile::read_data()
     QTest::newRow("more than its size says, beyond the limit")
         << "/proc/self/maps" << qint64(16) << tooLarge << QStringLiteral("上限の 16 バイトを超えています。")
         << QByteArray();
-    QTest::newRow("missing") << "none.CSV" << limit << RegularFileFault::Missing << "" << QByteArray();
+    QTest::newRow("missing") << "none.CSV" << limit << RegularFileFault::Missing
+                             << QStringLiteral("ファイルがありません。") << QByteArray();
     QTest::newRow("FIFO without a writer")
         << "fifo.CSV" << limit << notRegular << QStringLiteral("名前付きパイプで、通常のファイルではありません。")
         << QByteArray();
