@@ -86,6 +86,7 @@ private slots:
     void onlyTheSelectedTabsPanelShows();
     void loadAndSave_data();
     void loadAndSave();
+    void yearLayoutOfNoButton_data();
     void yearLayoutOfNoButton();
     void everyKeyDamaged();
     void fontChooserCancelKeepsTheRoundedSize();
@@ -383,10 +384,20 @@ void TestOptionsDialog::loadAndSave()
     QCOMPARE(log.endRequests, 0);
 }
 
+void TestOptionsDialog::yearLayoutOfNoButton_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("7") << "7";
+    // Held to 16 bits it is no layout; cut to 16 bits it would be 1.
+    QTest::newRow("65537, not wrapped to 1") << "65537";
+    QTest::newRow("-65535, not wrapped to 1") << "-65535";
+}
+
 void TestOptionsDialog::yearLayoutOfNoButton()
 {
+    QFETCH(QString, stored);
     writeDefaultsExcept(nullptr);
-    m_settings->save(Keys::YearLayout, QStringLiteral("7"));
+    m_settings->save(Keys::YearLayout, stored);
     m_settings->save(Keys::MonthBlng, QStringLiteral("1"));
     HookLog log;
     auto dialog = open(log);
@@ -394,7 +405,7 @@ void TestOptionsDialog::yearLayoutOfNoButton()
         QVERIFY(!dialog->findChild<QRadioButton *>(QStringLiteral("YearLayout(%1)").arg(n))->isChecked());
     dialog->okClicked();
     QCOMPARE(m_messenger.plainMessages, QStringList { QStringLiteral("YearLayout Error!") });
-    QCOMPARE(m_settings->text(Keys::YearLayout), QStringLiteral("7"));
+    QCOMPARE(m_settings->text(Keys::YearLayout), stored);
     // Everything else is still saved.
     QCOMPARE(m_settings->text(Keys::MonthBlng), QStringLiteral("True"));
     QCOMPARE(m_settings->text(Keys::Start), QStringLiteral("2027年1月"));

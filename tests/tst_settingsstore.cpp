@@ -242,6 +242,8 @@ void TestSettingsStore::colours_data()
     QTest::newRow("window text") << "-2147483640" << palette.color(QPalette::Active, QPalette::WindowText);
     QTest::newRow("button face") << "-2147483633" << palette.color(QPalette::Active, QPalette::Button);
     QTest::newRow("grey text") << "-2147483631" << palette.color(QPalette::Disabled, QPalette::Text);
+    // Beyond 32 bits: not red (its low 32 bits), but DayColor's first-run value.
+    QTest::newRow("4294967551 falls back") << "4294967551" << palette.color(QPalette::Active, QPalette::WindowText);
 }
 
 void TestSettingsStore::colours()
