@@ -37,7 +37,7 @@ FontSpec fontSpecFromText(const QString &text)
 
 FontSpec loadFontSpec(const SettingsStore &settings, const FontKeys &keys)
 {
-    return FontSpec { settings.text(keys.name), fontSizeFloor(settings.text(keys.size)), settings.boolean(keys.bold),
+    return FontSpec { settings.text(keys.name), settings.fontSize(keys.size), settings.boolean(keys.bold),
         settings.boolean(keys.italic) };
 }
 

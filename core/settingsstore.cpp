@@ -334,6 +334,14 @@ double SettingsStore::decimalNumber(const SettingKey &key) const
     return value;
 }
 
+double SettingsStore::fontSize(const SettingKey &key) const
+{
+    const QString stored = text(key);
+    if (SettingText::beginsWithNonFiniteNumber(stored))
+        return fontSizeFloor(fallbackText(key));
+    return fontSizeFloor(stored);
+}
+
 qint32 SettingsStore::colour(const SettingKey &key) const
 {
     bool ok = false;
@@ -541,9 +549,11 @@ QString fromMonth(const QDate &month)
     return QStringLiteral("%1年%2月").arg(month.year()).arg(month.month());
 }
 
-double leadingNumber(const QString &text)
+namespace {
+// The text of the number a text begins with: [+-]? (digits [. digits*] | . digits)
+// [(e|E) [+-]? digits], after blanks; empty when it begins with none.
+QStringView leadingNumberText(const QString &text)
 {
-    // [+-]? (digits [. digits*] | . digits) [(e|E) [+-]? digits], after blanks.
     const qsizetype start = skipBlanks(text, 0);
     qsizetype at = start;
     if (at < text.size() && (text[at] == u'+' || text[at] == u'-'))
@@ -555,7 +565,7 @@ double leadingNumber(const QString &text)
     } else if (at < text.size() && text[at] == u'.' && digitsAt(text, at + 1) > 0) {
         at += 1 + digitsAt(text, at + 1);
     } else {
-        return 0;
+        return {};
     }
     if (at < text.size() && (text[at] == u'e' || text[at] == u'E')) {
         qsizetype exponent = at + 1;
@@ -564,8 +574,25 @@ double leadingNumber(const QString &text)
         if (const qsizetype digits = digitsAt(text, exponent); digits > 0)
             at = exponent + digits;
     }
-    const double v = QStringView(text).mid(start, at - start).toDouble();
+    return QStringView(text).mid(start, at - start);
+}
+} // namespace
+
+double leadingNumber(const QString &text)
+{
+    const double v = leadingNumberText(text).toDouble();
     return std::isfinite(v) ? v : 0;
+}
+
+bool beginsWithNonFiniteNumber(const QString &text)
+{
+    if (const QStringView number = leadingNumberText(text); !number.isEmpty())
+        return !std::isfinite(number.toDouble());
+    qsizetype at = skipBlanks(text, 0);
+    if (at < text.size() && (text[at] == u'+' || text[at] == u'-'))
+        ++at;
+    const QStringView rest = QStringView(text).sliced(at);
+    return rest.startsWith(u"nan", Qt::CaseInsensitive) || rest.startsWith(u"inf", Qt::CaseInsensitive);
 }
 
 qint16 typedWholeNumber(const QString &text)

@@ -42,6 +42,9 @@ public:
     // A check box's state: ticked exactly when the whole number is 1.
     bool checkState(const SettingKey &key) const;
     double decimalNumber(const SettingKey &key) const;
+    // A font size as fontSizeFloor reads it; a text that names no finite
+    // number ("nan", "inf", "1e999") falls back like any malformed value.
+    double fontSize(const SettingKey &key) const;
     qint32 colour(const SettingKey &key) const;
     // The month a "yyyy年m月" text names, as its first day; invalid when missing or malformed.
     QDate month(const SettingKey &key) const;
@@ -110,6 +113,9 @@ QString fromTwips(double twips);
 QString fromMonth(const QDate &month);
 // The number a text begins with (blanks skipped), 0 when it begins with none.
 double leadingNumber(const QString &text);
+// Whether a text begins with a NaN or an infinity, spelled so ("nan", "-inf",
+// "Infinity") or as a number too large for a double ("1e999").
+bool beginsWithNonFiniteNumber(const QString &text);
 // The whole number that a text typed into a number box stands for: the number
 // it begins with (0 when none), rounded half to even and held to 16 bits.
 qint16 typedWholeNumber(const QString &text);

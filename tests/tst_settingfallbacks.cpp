@@ -164,6 +164,8 @@ private slots:
     void initTestCase();
     void missingKeyReadsAsItsFirstRunValueEverywhere_data();
     void missingKeyReadsAsItsFirstRunValueEverywhere();
+    void nonFiniteFontSizeReadsAsItsFirstRunValueEverywhere_data();
+    void nonFiniteFontSizeReadsAsItsFirstRunValueEverywhere();
 
 private:
     // A store as the first run leaves it, with the key removed or holding the
@@ -231,6 +233,43 @@ void TestSettingFallbacks::missingKeyReadsAsItsFirstRunValueEverywhere()
     QCOMPARE(optionsReads(*removed, model), optionsReads(*present, model));
     QCOMPARE(mainWindowReads(*removed, dir.path()), mainWindowReads(*present, dir.path()));
     QCOMPARE(removed->text(*key), fallbackText(*key));
+}
+
+void TestSettingFallbacks::nonFiniteFontSizeReadsAsItsFirstRunValueEverywhere_data()
+{
+    QTest::addColumn<const void *>("keyAddress");
+    QTest::addColumn<QString>("stored");
+    for (const char *text : { "nan", "NaN", "-nan", "inf", "+INF", "-Infinity", "1e999", " nan" })
+        QTest::newRow(QByteArray("Day/DayFontSize ") + text) << static_cast<const void *>(&Keys::DayFontSize) << text;
+    for (const SettingKey *key : { &Keys::MemoFontSz, &Keys::MonthFontSz, &Keys::WDFontSz }) {
+        for (const char *text : { "nan", "inf" })
+            QTest::newRow(QByteArray(key->section) + '/' + key->key + ' ' + text)
+                << static_cast<const void *>(key) << text;
+    }
+}
+
+// NaN and the infinities are no numbers of a font size: read like any other
+// malformed value, not as the least size (day numbers of half a point).
+void TestSettingFallbacks::nonFiniteFontSizeReadsAsItsFirstRunValueEverywhere()
+{
+    QFETCH(const void *, keyAddress);
+    QFETCH(QString, stored);
+    const auto *key = static_cast<const SettingKey *>(keyAddress);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/data/Holiday.ini"),
+        dir.filePath(QStringLiteral("Holiday.ini"))));
+    const auto nonFinite = store(dir, *key, true);
+    nonFinite->save(*key, stored);
+    const auto present = store(dir, *key, false);
+    QCOMPARE(nonFinite->text(*key), stored);
+
+    QCOMPARE(groupReads(*nonFinite), groupReads(*present));
+    QCOMPARE(printReads(*nonFinite), printReads(*present));
+    CalendarModel model;
+    model.fixPeriod(QDate(2027, 1, 1));
+    model.setWeekStart(0);
+    QCOMPARE(optionsReads(*nonFinite, model), optionsReads(*present, model));
+    QCOMPARE(mainWindowReads(*nonFinite, dir.path()), mainWindowReads(*present, dir.path()));
 }
 
 QTEST_MAIN(TestSettingFallbacks)
