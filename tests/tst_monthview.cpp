@@ -64,6 +64,8 @@ private slots:
     void tabClickRefreshesThatMonth();
     void clickOnTheSelectedTabShowsItsMonthAgain();
     void dayNumberClearOfTheFirstMemoLine();
+    void dayFontFitsTheCells_data();
+    void dayFontFitsTheCells();
     void toggleDay_data();
     void toggleDay();
     void mouseOnAnyPartOfACell();
@@ -446,6 +448,60 @@ void TestMonthView::dayNumberClearOfTheFirstMemoLine()
         qPrintable(QStringLiteral("number ink down to row %1, memo ink from row %2")
                        .arg(lowestNumberInk)
                        .arg(highestMemoInk)));
+}
+
+void TestMonthView::dayFontFitsTheCells_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("fitted");
+    QTest::newRow("18, the first run's") << "18" << false;
+    QTest::newRow("36 fits as it is") << "36" << false;
+    QTest::newRow("100") << "100" << true;
+    QTest::newRow("1000, the largest") << "1000" << true;
+    QTest::newRow("1e9") << "1e9" << true;
+}
+
+// A day font too large for the cells is made smaller, one size for all cells,
+// until the widest number's ink lies inside a cell; a font that fits is kept.
+void TestMonthView::dayFontFitsTheCells()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, fitted);
+    m_settings->save(Keys::DayFontSize, stored);
+    start();
+    const double size = fontSizeFloor(stored);
+    const QFont font = m_window->monthView()->cell(0)->numberFont();
+    for (int i = 1; i < CalendarModel::GridCellCount; ++i)
+        QCOMPARE(m_window->monthView()->cell(i)->numberFont(), font);
+    if (!fitted) {
+        QCOMPARE(font.pointSizeF(), size);
+        return;
+    }
+    QVERIFY2(font.pointSizeF() < size, qPrintable(QString::number(font.pointSizeF())));
+
+    DayCellPanel *cell = cellOf(QDate(2026, 2, 11));
+    cell->maru()->hide();
+    cell->setCaption(QStringLiteral("30"));
+    cell->setNumberColour(red);
+    const QImage image = cell->grab().toImage();
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 160 && c.green() < 110 && c.blue() < 110)
+                ink |= QRect(x, y, 1, 1);
+        }
+    const QRect inside = cell->contentsRect();
+    QVERIFY2(inside.contains(ink),
+        qPrintable(QStringLiteral("ink %1,%2 %3x%4 in a cell of %5x%6")
+                       .arg(ink.x())
+                       .arg(ink.y())
+                       .arg(ink.width())
+                       .arg(ink.height())
+                       .arg(inside.width())
+                       .arg(inside.height())));
+    // Made to fit, not merely small: it still fills much of the cell.
+    QVERIFY(ink.height() > inside.height() / 2 || ink.width() > inside.width() / 2);
 }
 
 void TestMonthView::toggleDay_data()

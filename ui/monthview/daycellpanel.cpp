@@ -14,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 const QString circleText = QStringLiteral("○");
 
@@ -163,6 +165,47 @@ void DayCellPanel::setNumberFont(const QFont &font)
     update();
 }
 
+int DayCellPanel::numberCentreX() const
+{
+    const QFont circleFace = circleFont().resolve(font());
+    const QRect glyph = tightBox(circleFace, circleText);
+    return cellLabels(this).circle.width() - QFontMetrics(circleFace).horizontalAdvance(circleText)
+        + glyph.center().x();
+}
+
+QFont DayCellPanel::fittedNumberFont(const QFont &font) const
+{
+    // The widest day number, as on paper; drawn centred on numberCentreX, with
+    // its ink no taller than the cell (paint keeps its top inside).
+    const QString widest = QStringLiteral("30");
+    const QRect inside = contentsRect();
+    const int centreX = numberCentreX();
+    // How many times too large the number's ink is for the room on each side
+    // of its middle and for the cell's height; at most 1 when it fits.
+    const auto overflow = [&](const QFont &candidate) {
+        const QFontMetrics metrics(candidate);
+        const QRect ink = metrics.tightBoundingRect(widest);
+        const int left = centreX - metrics.horizontalAdvance(widest) / 2;
+        const double leftward = double(centreX - (left + ink.left())) / std::max(1, centreX - inside.left());
+        const double rightward = double(left + ink.right() - centreX) / std::max(1, inside.right() - centreX);
+        const double upward = double(ink.height()) / std::max(1, inside.height());
+        return std::max({ leftward, rightward, upward });
+    };
+    double factor = overflow(font);
+    if (factor <= 1)
+        return font;
+    // One size for every cell, smaller step by step: glyphs do not shrink in
+    // exact proportion to their size.
+    QFont fitted = font;
+    double size = font.pointSizeF();
+    for (int step = 0; step < 32 && factor > 1 && size > 1; ++step) {
+        size = std::max(1.0, size / std::max(factor, 1.02));
+        fitted.setPointSizeF(size);
+        factor = overflow(fitted);
+    }
+    return fitted;
+}
+
 void DayCellPanel::setNumberColour(const QColor &colour)
 {
     if (colour == m_numberColour)
@@ -241,7 +284,7 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
         const QFont circleFace = circleFont().resolve(font());
         const QFontMetrics circle(circleFace);
         const QRect glyph = tightBox(circleFace, circleText);
-        const int centreX = labels.circle.width() - circle.horizontalAdvance(circleText) + glyph.center().x();
+        const int centreX = numberCentreX();
         const int circleCentreY = circle.ascent() + glyph.center().y();
         const QFontMetrics number(m_numberFont);
         const QRect digits = tightBox(m_numberFont, m_caption);

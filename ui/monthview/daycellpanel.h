@@ -28,6 +28,9 @@ public:
 
     void setCaption(const QString &caption);
     void setNumberFont(const QFont &font);
+    // The font, made smaller where its widest number would not fit inside the
+    // cell where the cell draws it; a font that fits comes back as it is.
+    QFont fittedNumberFont(const QFont &font) const;
     void setNumberColour(const QColor &colour);
     void setBackground(const QColor &colour);
     // The old calendar's small lines at the top right; nothing while none is shown.
@@ -67,6 +70,8 @@ protected:
 
 private:
     QLabel *makeMemoLine(int line) const;
+    // Where the day number's middle stands across the cell: the holiday circle's.
+    int numberCentreX() const;
 
     const int m_index;
     QString m_caption;

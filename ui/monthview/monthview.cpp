@@ -298,7 +298,9 @@ void MonthView::refreshMonthView(int tabIndex)
     if (m_koyomiShown.any() && !m_koyomi)
         m_koyomi = std::make_unique<KoyomiCalendar>();
 
-    const QFont numberFont = windowFontFor(day.dayFont.name, day.dayFont.size, day.dayFont.bold, day.dayFont.italic);
+    // A day font too large for the cells is fitted to them, as a grid on paper is.
+    const QFont numberFont = m_cells.front()->fittedNumberFont(
+        windowFontFor(day.dayFont.name, day.dayFont.size, day.dayFont.bold, day.dayFont.italic));
     m_shownMonth = m;
     if (m_focusCell < 0)
         setFocusCell(static_cast<int>(m_gridStartDate.daysTo(m)), false);
