@@ -13,6 +13,7 @@
 #include "print/pagerenderer.h"
 #include "print/printjob.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace PrintCommand {
@@ -148,7 +149,15 @@ int run(const QStringList &arguments, const Syntax &syntax, const SurfaceMaker &
     CalendarModel model;
     model.fixPeriod(settings.startMonth());
     model.setWeekStart(settings.weekStart());
-    loadDayData(model, dayDataPath(resolveDataFolder(settings, programFolder)));
+    const QString dayDataFile = dayDataPath(resolveDataFolder(settings, programFolder));
+    // Pages of an empty calendar would pass for the user's.
+    const DayDataReadResult loaded = loadDayData(model, dayDataFile);
+    if (loaded.file == DayDataReadResult::File::Unreadable) {
+        err << QStringLiteral("piko: 「%1」を読み込めません: %2")
+                   .arg(QDir::toNativeSeparators(dayDataFile), loaded.errorString)
+            << Qt::endl;
+        return 1;
+    }
     HolidayClass holidays(programFolder, messenger);
 
     const MonthRange range = parsed.rangeGiven

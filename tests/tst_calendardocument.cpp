@@ -67,6 +67,7 @@ private slots:
     void recoveryOffer();
     void damagedCopyIsNotOffered_data();
     void damagedCopyIsNotOffered();
+    void copyThatIsNoFileIsSetAside();
     void dataFolderThatCannotBeWrittenIsTold_data();
     void dataFolderThatCannotBeWrittenIsTold();
     void noticeOfRescueFiles();
@@ -425,6 +426,28 @@ void TestCalendarDocument::damagedCopyIsNotOffered()
     QCOMPARE(m_messenger.errors.size(), 1);
     QVERIFY(m_messenger.errors[0].contains(aside[0]));
     // The close keeps what PIKO.CSV held.
+    QVERIFY(document->saveCalendar(true));
+    QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(saved));
+}
+
+void TestCalendarDocument::copyThatIsNoFileIsSetAside()
+{
+    CalendarModel saved = january2026();
+    saved.cellAt(QDate(2026, 1, 5))->memo1 = QStringLiteral("保存済み");
+    QVERIFY(saveDayData(saved, dayDataPath(dataFolder())).ok);
+    QVERIFY(QDir().mkpath(m_recoveryDir));
+    // A FIFO without a writer: reading it would wait for good.
+    QCOMPARE(::mkfifo(QFile::encodeName(recoveryPath()).constData(), 0600), 0);
+    auto document = open(dataFolder());
+    QVERIFY(m_messenger.questions.isEmpty());
+    QCOMPARE(m_messenger.errors.size(), 1);
+    QCOMPARE(model().cellAt(QDate(2026, 1, 5))->memo1, QStringLiteral("保存済み"));
+    const QStringList aside
+        = QDir(m_recoveryDir)
+              .entryList({ QFileInfo(recoveryPath()).completeBaseName() + QStringLiteral("-set-aside-*.CSV") },
+                  QDir::System | QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QVERIFY(m_messenger.errors[0].contains(aside[0]));
     QVERIFY(document->saveCalendar(true));
     QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(saved));
 }

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 QByteArray fingerprint(const QString &folder)
@@ -62,6 +63,8 @@ private slots:
     void printsTheCalendar();
     void refusals_data();
     void refusals();
+    void dataFileThatCannotBeReadIsRefused_data();
+    void dataFileThatCannotBeReadIsRefused();
     void dayNumberRowsDoNotOverlap_data();
     void dayNumberRowsDoNotOverlap();
     void yearPageTooSmallEvenAt4Points();
@@ -189,6 +192,32 @@ void TestPrintToPdf::refusals()
     QCOMPARE(run(arguments), 2);
     QVERIFY2(m_errText.contains(message), qPrintable(m_errText));
     QCOMPARE(QDir(m_home->out.path()).entryList(QDir::Files | QDir::Hidden), QStringList {});
+}
+
+void TestPrintToPdf::dataFileThatCannotBeReadIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a FIFO without a writer") << "fifo"
+                                             << "名前付きパイプ";
+    QTest::newRow("a link to /dev/zero") << "zero"
+                                         << "デバイス";
+}
+
+void TestPrintToPdf::dataFileThatCannotBeReadIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString csv = dayDataPath(m_home->dataFolder);
+    QVERIFY(QFile::remove(csv));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), csv));
+    // Pages of an empty calendar instead of the user's would pass for a print.
+    QCOMPARE(run({ pdf() }), 1);
+    QVERIFY2(m_errText.contains(QDir::toNativeSeparators(csv)) && m_errText.contains(reason), qPrintable(m_errText));
+    QVERIFY(!QFile::exists(pdf()));
 }
 
 namespace {
