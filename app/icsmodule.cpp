@@ -8,7 +8,7 @@
 
 extern "C" Q_DECL_EXPORT int pikoExportIcs(const ModeContext &context)
 {
-    const SettingsStore settings;
+    SettingsStore settings;
     if (settingsUnread(settings, context.err))
         return 1;
     return runExportIcs(context.arguments, settings, context.programFolder, context.out, context.err);

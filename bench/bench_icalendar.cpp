@@ -112,7 +112,7 @@ void importLargeFile(benchmark::State &state)
     for (auto _ : state) {
         CalendarModel model = empty;
         const IcsImport::ReadResult read = IcsImport::readCalendar(contents, model.period(), tokyo, limits);
-        benchmark::DoNotOptimize(IcsImport::apply(model, read.occurrences, IcsImport::Options()));
+        benchmark::DoNotOptimize(IcsImport::apply(model, read.occurrences, IcsImport::Options()).placed);
     }
     state.counters["file_MB"] = double(contents.size()) / (1024 * 1024);
     state.counters["occurrences"] = double(occurrences);
@@ -190,7 +190,7 @@ void exportFullYear(benchmark::State &state)
     const CalendarModel model = fullLeapYear();
     const QDateTime stamp = QDateTime::currentDateTimeUtc();
     for (auto _ : state)
-        benchmark::DoNotOptimize(IcsExport::write(model, stamp).size());
+        benchmark::DoNotOptimize(IcsExport::write(model, stamp, "0123456789abcdef").size());
 }
 BENCHMARK(exportFullYear)->Unit(benchmark::kMillisecond);
 
@@ -201,7 +201,7 @@ void exportFullYearToFile(benchmark::State &state)
     const CalendarModel model = fullLeapYear();
     const QDateTime stamp = QDateTime::currentDateTimeUtc();
     for (auto _ : state)
-        benchmark::DoNotOptimize(IcsExport::save(model, path, stamp).ok);
+        benchmark::DoNotOptimize(IcsExport::save(model, path, stamp, "0123456789abcdef").ok);
 }
 BENCHMARK(exportFullYearToFile)->Unit(benchmark::kMillisecond);
 } // namespace

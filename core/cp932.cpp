@@ -198,15 +198,20 @@ std::optional<QByteArray> encode(QStringView text)
     return bytes;
 }
 
-bool isValidUtf8(QByteArrayView bytes)
+qsizetype firstInvalidUtf8(QByteArrayView bytes)
 {
     for (qsizetype i = 0; i < bytes.size();) {
         const qsizetype width = utf8SequenceWidth(bytes, i);
         if (width == 0)
-            return false;
+            return i;
         i += width;
     }
-    return true;
+    return -1;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    return firstInvalidUtf8(bytes) < 0;
 }
 
 FileText detectEncoding(QByteArrayView fileBytes)

@@ -42,6 +42,8 @@ QString decode(QByteArrayView bytes, Encoding encoding);
 QString decodeFile(QByteArrayView fileBytes);
 
 bool isValidUtf8(QByteArrayView bytes);
+// The offset of the first byte that begins no well-formed UTF-8 sequence, or -1.
+qsizetype firstInvalidUtf8(QByteArrayView bytes);
 // Bytes of the character at i in the given encoding (1 for a damaged one).
 qsizetype characterWidth(QByteArrayView bytes, qsizetype i, Encoding encoding);
 QByteArray cutToBytes(const QByteArray &bytes, qsizetype limit, Encoding encoding);

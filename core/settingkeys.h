@@ -36,6 +36,10 @@ inline constexpr SettingKey PosLeft { "System", "PosLeft", "100", "100" };
 inline constexpr SettingKey PosTop { "System", "PosTop", "100", "100" };
 inline constexpr SettingKey Path { "System", "Path", nullptr, nullptr };
 inline constexpr SettingKey Start { "System", "Start", nullptr, nullptr };
+// Made at the first iCalendar export and kept, so that the events' UIDs are
+// this calendar's own: another calendar's export never overwrites them, a
+// second export of this one updates them.
+inline constexpr SettingKey IcsCalendarId { "System", "IcsCalendarId", nullptr, nullptr };
 // Day
 inline constexpr SettingKey Memo1Flag { "Day", "Memo1Flag", "1", nullptr };
 inline constexpr SettingKey Memo2Flag { "Day", "Memo2Flag", "2", nullptr };

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QTimeZone>
 
 using IcsImport::Occurrence;
@@ -42,14 +43,6 @@ const QTimeZone &zoneFor(size_t size)
 
 // The export passes over a Sunday's mark without a memo: the general fill
 // gives it every Sunday anyway.
-void dropSundayMarks(CalendarModel &model)
-{
-    for (QDate d = model.period().firstDay; d <= model.period().lastDay; d = d.addDays(1)) {
-        DayCell *cell = model.cellAt(d);
-        if (cell && d.dayOfWeek() == Qt::Sunday && cell->memo1.isEmpty() && cell->memo2.isEmpty())
-            cell->flag = 0;
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -63,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(result.occurrences.isEmpty());
         return 0;
     }
-    FUZZ_CHECK(result.skipped <= result.events && result.outside <= result.events);
+    FUZZ_CHECK(result.skipped.size() <= result.events && result.outside <= result.events);
     FUZZ_CHECK(result.occurrences.size() <= limits.maximumOccurrences);
     QHash<int, int> perEvent;
     for (qsizetype i = 0; i < result.occurrences.size(); ++i) {
@@ -85,7 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Short memos keep an input quick; the export and the second import keep the default.
     options.maximumMemoLength = 200;
     *model.cellAt(QDate(2027, 5, 3)) = DayCell { -1, QStringLiteral("憲法記念日"), QStringLiteral("買い物") };
-    FUZZ_CHECK(IcsImport::apply(model, result.occurrences, options) == result.occurrences.size());
+    // Every event of the period is counted once: placed, without a summary, or its line taken.
+    QSet<int> events;
+    for (const Occurrence &occurrence : result.occurrences) {
+        if (occurrence.origin != Occurrence::Origin::ExportedMark)
+            events << occurrence.fileOrder;
+    }
+    const IcsImport::Applied applied = IcsImport::apply(model, result.occurrences, options);
+    FUZZ_CHECK(applied.placed + applied.withoutSummary + applied.lineTaken == events.size());
     // Nothing lands outside the period, where the table has cells too.
     for (QDate d = model.firstCellDate(); d < period.firstDay; d = d.addDays(1))
         FUZZ_CHECK(model.cellAt(d)->isBlank());
@@ -97,16 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(samePeriodContents(model, reloaded));
     FUZZ_CHECK(writeDayData(reloaded) == saved);
 
-    const QByteArray exported = IcsExport::write(model, QDateTime(QDate(2027, 1, 1), QTime(9, 0), QTimeZone::utc()));
+    const QByteArray exported
+        = IcsExport::write(model, QDateTime(QDate(2027, 1, 1), QTime(9, 0), QTimeZone::utc()), "0123456789abcdef");
     IcsImport::Limits generous = limits;
     generous.maximumFileBytes = IcsImport::Limits().maximumFileBytes;
     generous.maximumLineBytes = IcsImport::Limits().maximumLineBytes;
     const ReadResult back = IcsImport::readCalendar(exported, period, zoneFor(size), generous);
     FUZZ_CHECK(back.ok());
-    FUZZ_CHECK(back.skipped == 0);
+    FUZZ_CHECK(back.skipped.isEmpty());
     CalendarModel copy = emptyCalendar2027();
     IcsImport::apply(copy, back.occurrences, IcsImport::Options());
-    dropSundayMarks(model);
+    // Marked Sundays and the memos' exact text come back too.
     FUZZ_CHECK(samePeriodContents(model, copy));
     return 0;
 }

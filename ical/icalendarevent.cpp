@@ -2,8 +2,10 @@
 #include "ical/icalendarevent.h"
 
 #include "ical/icalendarexpansion.h"
+#include "ical/icalendarmemotext.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -61,6 +63,13 @@ icaltimezone *Zones::of(icalproperty *property)
         zone = icalcomponent_get_timezone(m_calendars[i], tzid);
         if (zone != nullptr && !plausibleZone(zone))
             zone = nullptr;
+    }
+    if (zone == nullptr) {
+        // Desktop programs on Windows name zones their own way ("Tokyo
+        // Standard Time"), often without a VTIMEZONE for them.
+        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(key);
+        if (!iana.isEmpty())
+            zone = icaltimezone_get_builtin_timezone(iana.constData());
     }
     if (zone != nullptr) {
         // Expands the zone's transitions as far as libical goes.
@@ -137,7 +146,8 @@ QString summaryOf(icalcomponent *event)
     return cleaned(QString::fromUtf8(icalcomponent_get_summary(event)), false).trimmed();
 }
 
-std::optional<QString> xText(icalcomponent *event, const char *name)
+// The value of the event's first X- property of that name as libical gives it.
+std::optional<QByteArray> xValue(icalcomponent *event, const char *name)
 {
     for (icalproperty *property = icalcomponent_get_first_property(event, ICAL_X_PROPERTY); property != nullptr;
          property = icalcomponent_get_next_property(event, ICAL_X_PROPERTY)) {
@@ -146,10 +156,20 @@ std::optional<QString> xText(icalcomponent *event, const char *name)
             continue;
         icalvalue *value = icalproperty_get_value(property);
         if (value == nullptr)
-            return QString();
-        const char *text = icalvalue_isa(value) == ICAL_TEXT_VALUE ? icalvalue_get_text(value) : icalvalue_get_x(value);
-        return cleaned(QString::fromUtf8(text), true);
+            return QByteArray();
+        return QByteArray(icalvalue_isa(value) == ICAL_TEXT_VALUE ? icalvalue_get_text(value) : icalvalue_get_x(value));
     }
+    return std::nullopt;
+}
+
+// A memo of the export: exact in its X-PIKO-TEXT form, as libical leaves it
+// in the form of earlier exports.
+std::optional<QString> memoOf(icalcomponent *event, const char *exact, const char *earlier)
+{
+    if (const std::optional<QByteArray> value = xValue(event, exact))
+        return IcsMemoText::decoded(*value);
+    if (const std::optional<QByteArray> value = xValue(event, earlier))
+        return cleaned(QString::fromUtf8(*value), true);
     return std::nullopt;
 }
 
@@ -166,9 +186,48 @@ bool hasCategory(icalcomponent *event, const QString &category)
     return false;
 }
 
-bool isDamaged(icalcomponent *event)
+QString unreadable(KeyProperty key)
 {
-    return icalcomponent_get_first_property(event, ICAL_XLICERROR_PROPERTY) != nullptr;
+    return QLatin1String(keyPropertyNames[size_t(key)]) + QStringLiteral(" が読めません");
+}
+
+icalproperty_kind kindOf(KeyProperty key)
+{
+    switch (key) {
+    case KeyProperty::DtStart:
+        return ICAL_DTSTART_PROPERTY;
+    case KeyProperty::DtEnd:
+        return ICAL_DTEND_PROPERTY;
+    case KeyProperty::Duration:
+        return ICAL_DURATION_PROPERTY;
+    case KeyProperty::RecurrenceId:
+        return ICAL_RECURRENCEID_PROPERTY;
+    case KeyProperty::RRule:
+        return ICAL_RRULE_PROPERTY;
+    case KeyProperty::RDate:
+        return ICAL_RDATE_PROPERTY;
+    case KeyProperty::ExDate:
+    case KeyProperty::Count:
+        break;
+    }
+    return ICAL_EXDATE_PROPERTY;
+}
+
+// libical drops a property whose value it cannot read and leaves an
+// X-LIC-ERROR in its place: fewer values than the file held name the
+// damaged one. A damaged property of any other kind is ignored.
+std::optional<QString> damagedKeyProperty(icalcomponent *component, const EventLines &lines)
+{
+    if (lines.unreadable)
+        return lines.unreadable;
+    for (size_t k = 0; k < size_t(KeyProperty::Count); ++k) {
+        const auto key = KeyProperty(k);
+        if (icalcomponent_count_properties(component, kindOf(key)) < lines.values[k])
+            return unreadable(key);
+    }
+    if (lines.values[size_t(KeyProperty::DtStart)] == 0)
+        return QStringLiteral("DTSTART がありません");
+    return std::nullopt;
 }
 
 // DTSTART, in the event's zone.
@@ -189,13 +248,13 @@ bool readStart(Event &event, icalcomponent *component, Zones &zones, const QTime
 }
 
 // DTEND or DURATION: the days of a whole-day event, the seconds of a timed one.
-bool readLength(Event &event, icalcomponent *component, Zones &zones, const QTimeZone &local)
+std::optional<QString> readLength(Event &event, icalcomponent *component, Zones &zones, const QTimeZone &local)
 {
     if (icalproperty *endProperty = icalcomponent_get_first_property(component, ICAL_DTEND_PROPERTY)) {
         const std::optional<Moment> end
             = momentOfProperty(endProperty, icalproperty_get_dtend(endProperty), zones, local);
         if (!end)
-            return false;
+            return unreadable(KeyProperty::DtEnd);
         if (event.start.dateOnly) {
             const bool intoTheDay = !end->dateOnly && end->time != QTime(0, 0);
             event.lengthDays = std::max<qint64>(1, event.start.date.daysTo(end->date) + (intoTheDay ? 1 : 0));
@@ -209,20 +268,23 @@ bool readLength(Event &event, icalcomponent *component, Zones &zones, const QTim
         else
             event.lengthSeconds = std::max<qint64>(0, seconds);
     }
-    return true;
+    return std::nullopt;
 }
 
-// RECURRENCE-ID, RRULE, RDATE and EXDATE.
-bool readRecurrence(Event &event, icalcomponent *component, Zones &zones, const QTimeZone &local)
+// RECURRENCE-ID, RRULE, RDATE and EXDATE. A rule by the minute or the
+// second would fill every day of the period many times over.
+std::optional<QString> readRecurrence(Event &event, icalcomponent *component, Zones &zones, const QTimeZone &local)
 {
     if (icalproperty *idProperty = icalcomponent_get_first_property(component, ICAL_RECURRENCEID_PROPERTY)) {
         event.recurrenceId = momentOfProperty(idProperty, icalproperty_get_recurrenceid(idProperty), zones, local);
         if (!event.recurrenceId)
-            return false;
+            return unreadable(KeyProperty::RecurrenceId);
     }
     for (icalproperty *property = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); property != nullptr;
          property = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY)) {
         icalrecurrencetype rule = icalproperty_get_rrule(property);
+        if (rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE)
+            return QStringLiteral("繰り返しが細かすぎます");
         // Points into the tree, which goes; only the Gregorian calendar is read.
         rule.rscale = nullptr;
         event.rules << rule;
@@ -231,16 +293,44 @@ bool readRecurrence(Event &event, icalcomponent *component, Zones &zones, const 
          property = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY)) {
         const icaldatetimeperiodtype value = icalproperty_get_rdate(property);
         const icaltimetype time = icaltime_is_null_time(value.time) ? value.period.start : value.time;
-        if (const std::optional<Moment> moment = momentOfProperty(property, time, zones, local))
-            event.extraStarts << *moment;
+        const std::optional<Moment> moment = momentOfProperty(property, time, zones, local);
+        if (!moment)
+            return unreadable(KeyProperty::RDate);
+        event.extraStarts << *moment;
     }
     for (icalproperty *property = icalcomponent_get_first_property(component, ICAL_EXDATE_PROPERTY);
          property != nullptr; property = icalcomponent_get_next_property(component, ICAL_EXDATE_PROPERTY)) {
-        if (const std::optional<Moment> moment
-            = momentOfProperty(property, icalproperty_get_exdate(property), zones, local))
-            event.excluded << *moment;
+        const std::optional<Moment> moment
+            = momentOfProperty(property, icalproperty_get_exdate(property), zones, local);
+        if (!moment)
+            return unreadable(KeyProperty::ExDate);
+        event.excluded << *moment;
     }
-    return true;
+    return std::nullopt;
+}
+
+// A SUMMARY other than the one the export wrote: the user edited it in
+// another program. One that is gone says nothing.
+bool edited(icalcomponent *component, const QString &written)
+{
+    const char *summary = icalcomponent_get_summary(component);
+    return summary != nullptr && *summary != '\0' && !IcsMemoText::sameSummary(QString::fromUtf8(summary), written);
+}
+
+// An export's day whose SUMMARY another program's user edited: the edit
+// wins over the X- copy, on the lines the day had.
+void takeEditedSummary(Occurrence &pattern)
+{
+    const qsizetype slash = pattern.summary.indexOf(QStringLiteral(" / "));
+    if (!pattern.memo1.isEmpty() && !pattern.memo2.isEmpty()) {
+        pattern.memo1 = slash >= 0 ? pattern.summary.left(slash).trimmed() : pattern.summary;
+        pattern.memo2 = slash >= 0 ? pattern.summary.mid(slash + 3).trimmed() : QString();
+    } else if (!pattern.memo1.isEmpty()) {
+        pattern.memo1 = pattern.summary;
+    } else {
+        // Line 2 also for a marked day that had no memo, as for other programs' events.
+        pattern.memo2 = pattern.summary;
+    }
 }
 
 // What each occurrence writes: the summary, or the day's own lines and mark
@@ -248,34 +338,41 @@ bool readRecurrence(Event &event, icalcomponent *component, Zones &zones, const 
 void readPattern(Occurrence &pattern, icalcomponent *component)
 {
     pattern.summary = summaryOf(component);
-    if (const std::optional<QString> kind = xText(component, "X-PIKO-KIND")) {
-        if (*kind == QLatin1String("DAY")) {
-            pattern.origin = Occurrence::Origin::ExportedDay;
-            pattern.memo1 = xText(component, "X-PIKO-MEMO1").value_or(QString());
-            pattern.memo2 = xText(component, "X-PIKO-MEMO2").value_or(QString());
-            pattern.holiday = hasCategory(component, QStringLiteral("休日"));
-        } else if (*kind == QLatin1String("MONTH")) {
-            pattern.origin = Occurrence::Origin::ExportedMonthMemo;
-            pattern.memo1 = xText(component, "X-PIKO-MONTH-MEMO").value_or(pattern.summary);
-        }
+    const std::optional<QByteArray> kind = xValue(component, "X-PIKO-KIND");
+    if (kind == "DAY") {
+        pattern.origin = Occurrence::Origin::ExportedDay;
+        pattern.memo1 = memoOf(component, "X-PIKO-TEXT1", "X-PIKO-MEMO1").value_or(QString());
+        pattern.memo2 = memoOf(component, "X-PIKO-TEXT2", "X-PIKO-MEMO2").value_or(QString());
+        pattern.holiday = hasCategory(component, QStringLiteral("休日"));
+        if (edited(component, IcsMemoText::daySummary(pattern.memo1, pattern.memo2)))
+            takeEditedSummary(pattern);
+    } else if (kind == "MONTH") {
+        pattern.origin = Occurrence::Origin::ExportedMonthMemo;
+        pattern.memo1 = memoOf(component, "X-PIKO-MONTH-TEXT", "X-PIKO-MONTH-MEMO").value_or(pattern.summary);
+        if (edited(component, pattern.memo1))
+            pattern.memo1 = cleaned(QString::fromUtf8(icalcomponent_get_summary(component)), true).trimmed();
     }
 }
 } // namespace
 
-std::optional<Event> readEvent(icalcomponent *component, Zones &zones, const QTimeZone &local, int order)
+EventOrReason readEvent(
+    icalcomponent *component, const EventLines &lines, Zones &zones, const QTimeZone &local, int order)
 {
-    if (isDamaged(component))
-        return std::nullopt;
+    if (std::optional<QString> damaged = damagedKeyProperty(component, lines))
+        return { std::nullopt, *damaged };
     Event event;
     event.fileOrder = order;
     event.uid = QByteArray(icalcomponent_get_uid(component));
     event.cancelled = icalcomponent_get_status(component) == ICAL_STATUS_CANCELLED;
-    if (!readStart(event, component, zones, local) || !readLength(event, component, zones, local)
-        || !readRecurrence(event, component, zones, local))
-        return std::nullopt;
+    if (!readStart(event, component, zones, local))
+        return { std::nullopt, unreadable(KeyProperty::DtStart) };
+    if (std::optional<QString> reason = readLength(event, component, zones, local))
+        return { std::nullopt, *reason };
+    if (std::optional<QString> reason = readRecurrence(event, component, zones, local))
+        return { std::nullopt, *reason };
     event.pattern.fileOrder = order;
     readPattern(event.pattern, component);
-    return event;
+    return { std::move(event), {} };
 }
 
 } // namespace IcsImport

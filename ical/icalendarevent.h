@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ical/icalendarimport.h"
+#include "ical/icalendarscan.h"
 
 #include <libical/ical.h>
 
@@ -57,6 +58,8 @@ std::optional<Moment> momentOf(icaltimetype time, icaltimezone *zone, const QTim
 struct Event
 {
     int fileOrder = 0;
+    // Of its BEGIN:VEVENT, for an event skipped while its rules are expanded.
+    int line = 0;
     QByteArray uid;
     bool cancelled = false;
     icaltimetype startTime {};
@@ -72,7 +75,15 @@ struct Event
     Occurrence pattern;
 };
 
-// The event of a VEVENT, or nothing when it cannot be read (no start, a damaged date).
-std::optional<Event> readEvent(icalcomponent *component, Zones &zones, const QTimeZone &local, int order);
+struct EventOrReason
+{
+    std::optional<Event> event;
+    // Why it cannot be read ("DTSTART がありません") when there is none.
+    QString reason;
+};
+
+// The event of a VEVENT that `filterEvent` gave libical as `lines`.
+EventOrReason readEvent(
+    icalcomponent *component, const EventLines &lines, Zones &zones, const QTimeZone &local, int order);
 
 } // namespace IcsImport

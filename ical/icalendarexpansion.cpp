@@ -60,6 +60,8 @@ Occurrence occurrenceAt(const Event &event, const Moment &start, const QTimeZone
     Occurrence occurrence = event.pattern;
     occurrence.start = start.instant;
     occurrence.firstDay = start.date;
+    occurrence.timed = !start.dateOnly;
+    occurrence.startTime = start.time;
     if (start.dateOnly) {
         occurrence.lastDay = start.date.addDays(event.lengthDays - 1);
     } else {
@@ -78,15 +80,15 @@ bool touches(const Occurrence &occurrence, const CalendarPeriod &period)
     return occurrence.lastDay >= period.firstDay && occurrence.firstDay <= period.lastDay;
 }
 
-bool Expansion::startsOf(const Event &event, const QList<Moment> &replaced, QList<Moment> &starts)
+Expansion::Outcome Expansion::startsOf(const Event &event, const QList<Moment> &replaced, QList<Moment> &starts)
 {
     starts << event.start;
     const qint64 reachDays = (event.start.dateOnly ? event.lengthDays : event.lengthSeconds / 86400 + 1) + 2;
     const QDate windowStart = m_period.firstDay.addDays(-reachDays);
     const QDate windowEnd = m_period.lastDay.addDays(2);
     for (const icalrecurrencetype &rule : event.rules) {
-        if (!expandRule(event, rule, windowStart, windowEnd, starts))
-            return false;
+        if (const Outcome outcome = expandRule(event, rule, windowStart, windowEnd, starts); outcome != Outcome::Done)
+            return outcome;
     }
     starts << event.extraStarts;
     const QList<Moment> removed = replaced + event.excluded;
@@ -102,29 +104,29 @@ bool Expansion::startsOf(const Event &event, const QList<Moment> &replaced, QLis
             kept << start;
     }
     starts = kept;
-    return true;
+    return Outcome::Done;
 }
 
-bool Expansion::expandRule(const Event &event, icalrecurrencetype rule, const QDate &windowStart,
+Expansion::Outcome Expansion::expandRule(const Event &event, icalrecurrencetype rule, const QDate &windowStart,
     const QDate &windowEnd, QList<Moment> &starts)
 {
     if (rule.freq == ICAL_NO_RECURRENCE)
-        return true;
+        return Outcome::Done;
     // libical compares UNTIL with the occurrences' wall times: a UTC
     // UNTIL of a zoned series must be in the series' zone first.
     if (event.startZone != nullptr && !icaltime_is_null_time(rule.until) && icaltime_is_utc(rule.until)
         && !rule.until.is_date)
         rule.until = icaltime_convert_to_zone(rule.until, event.startZone);
     if (!icaltime_is_null_time(rule.until) && QDate(rule.until.year, rule.until.month, rule.until.day) < windowStart)
-        return true;
+        return Outcome::Done;
     if (searchesWithoutBound(rule))
-        return false;
+        return Outcome::TooFine;
     if (cannotMatch(rule))
-        return true;
+        return Outcome::Done;
     const LibicalPointer<icalrecur_iterator, icalrecur_iterator_free> iterator(
         icalrecur_iterator_new(rule, event.startTime));
     if (!iterator)
-        return true;
+        return Outcome::Done;
     if (rule.count == 0 && QDate(event.startTime.year, event.startTime.month, event.startTime.day) < windowStart) {
         // Straight to the period, so a rule from decades ago costs nothing.
         icaltimetype from = event.startTime;
@@ -138,14 +140,14 @@ bool Expansion::expandRule(const Event &event, icalrecurrencetype rule, const QD
     for (icaltimetype next = icalrecur_iterator_next(iterator.get()); !icaltime_is_null_time(next);
          next = icalrecur_iterator_next(iterator.get())) {
         if (++steps > m_limits.maximumRuleSteps)
-            return false;
+            return Outcome::TooMany;
         const QDate wallDate(next.year, next.month, next.day);
         if (!wallDate.isValid() || wallDate > windowEnd)
             break;
         if (wallDate < windowStart) {
             // Each rule stays within its own steps, but many of them could still take hours.
             if (++m_stepsBeforePeriod > m_limits.maximumRuleStepsInAll)
-                return false;
+                return Outcome::FileTooCostly;
             continue;
         }
         next.zone = event.startTime.zone;
@@ -154,9 +156,9 @@ bool Expansion::expandRule(const Event &event, icalrecurrencetype rule, const QD
             continue;
         starts << *moment;
         if (++inPeriod > m_limits.maximumOccurrencesPerEvent)
-            return false;
+            return Outcome::TooMany;
     }
-    return true;
+    return Outcome::Done;
 }
 
 } // namespace IcsImport

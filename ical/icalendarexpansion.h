@@ -35,13 +35,22 @@ public:
     {
     }
 
+    enum class Outcome {
+        Done,
+        // The event is skipped: a rule libical would search without end, or
+        // too many occurrences of it.
+        TooFine,
+        TooMany,
+        // The file's rules together took all the steps a file may take.
+        FileTooCostly,
+    };
+
     // The starts of a master event's occurrences near the period: DTSTART,
     // every RRULE and RDATE; EXDATEs and moved or cancelled instances removed.
-    // False when a rule runs away.
-    bool startsOf(const Event &event, const QList<Moment> &replaced, QList<Moment> &starts);
+    Outcome startsOf(const Event &event, const QList<Moment> &replaced, QList<Moment> &starts);
 
 private:
-    bool expandRule(const Event &event, icalrecurrencetype rule, const QDate &windowStart, const QDate &windowEnd,
+    Outcome expandRule(const Event &event, icalrecurrencetype rule, const QDate &windowStart, const QDate &windowEnd,
         QList<Moment> &starts);
 
     const CalendarPeriod &m_period;

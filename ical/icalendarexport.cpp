@@ -2,10 +2,14 @@
 #include "ical/icalendarexport.h"
 
 #include "core/calendarmodel.h"
+#include "core/settingkeys.h"
+#include "core/settingsstore.h"
+#include "ical/icalendarmemotext.h"
 #include "ical/libicalsupport.h"
 
 #include <QSaveFile>
 #include <QStringList>
+#include <QUuid>
 
 namespace IcsExport {
 
@@ -20,13 +24,13 @@ icaltimetype dateValue(const QDate &date)
     return value;
 }
 
-void addX(icalcomponent *event, const char *name, const QString &text)
+void addX(icalcomponent *component, const char *name, const QByteArray &value)
 {
     // An X value keeps commas and semicolons as they are, where a TEXT
     // value would read back split at each comma.
-    icalproperty *property = icalproperty_new_x(text.toUtf8().constData());
+    icalproperty *property = icalproperty_new_x(value.constData());
     icalproperty_set_x_name(property, name);
-    icalcomponent_add_property(event, property);
+    icalcomponent_add_property(component, property);
 }
 
 icalcomponent *allDayEvent(const QDate &date, const QByteArray &uid, const QString &summary, icaltimetype stamp)
@@ -40,14 +44,32 @@ icalcomponent *allDayEvent(const QDate &date, const QByteArray &uid, const QStri
     return event;
 }
 
-QByteArray uidOf(const QDate &date, const char *line)
+QByteArray uidOf(const QDate &date, const char *line, const QByteArray &calendarId)
 {
-    return date.toString(QStringLiteral("yyyyMMdd")).toLatin1() + '-' + line + "@piko";
+    return date.toString(QStringLiteral("yyyyMMdd")).toLatin1() + '-' + line + '-' + calendarId + "@piko";
+}
+
+bool isIdentifier(const QString &text)
+{
+    return text.size() == 32 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+    });
 }
 
 } // namespace
 
-QByteArray write(const CalendarModel &model, const QDateTime &stamp)
+QByteArray calendarId(SettingsStore &settings)
+{
+    QString id = settings.text(Keys::IcsCalendarId);
+    if (!isIdentifier(id)) {
+        id = QUuid::createUuid().toString(QUuid::Id128);
+        settings.save(Keys::IcsCalendarId, id);
+        settings.sync();
+    }
+    return id.toLatin1();
+}
+
+QByteArray write(const CalendarModel &model, const QDateTime &stamp, const QByteArray &calendarId)
 {
     prepareLibical();
     const LibicalPointer<icalcomponent, icalcomponent_free> calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
@@ -63,38 +85,38 @@ QByteArray write(const CalendarModel &model, const QDateTime &stamp)
         if (memo.isEmpty())
             continue;
         const QDate first = model.tabMonth(month + 1);
-        icalcomponent *event = allDayEvent(first, uidOf(first, "month"), memo, stampValue);
+        icalcomponent *event = allDayEvent(first, uidOf(first, "month", calendarId), memo, stampValue);
         icalcomponent_add_property(event, icalproperty_new_categories("月メモ"));
-        addX(event, "X-PIKO-KIND", QStringLiteral("MONTH"));
-        addX(event, "X-PIKO-MONTH-MEMO", memo);
+        addX(event, "X-PIKO-KIND", "MONTH");
+        addX(event, "X-PIKO-MONTH-TEXT", IcsMemoText::encoded(memo));
         icalcomponent_add_component(calendar.get(), event);
     }
+    QByteArrayList markedSundays;
     for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1)) {
         const DayCell *cell = model.cellAt(day);
         if (cell == nullptr)
             continue;
         const bool hasMemo = !cell->memo1.isEmpty() || !cell->memo2.isEmpty();
-        // The general fill marks every Sunday: that mark says nothing of its own.
+        // The general fill marks every Sunday: a phone need not show an event for each.
+        if (!hasMemo && cell->isHoliday() && day.dayOfWeek() == Qt::Sunday)
+            markedSundays << day.toString(QStringLiteral("yyyyMMdd")).toLatin1();
         if (!hasMemo && !(cell->isHoliday() && day.dayOfWeek() != Qt::Sunday))
             continue;
-        QStringList lines;
-        for (const QString *line : { &cell->memo1, &cell->memo2 }) {
-            if (!line->isEmpty())
-                lines << *line;
-        }
-        const QString summary = hasMemo ? lines.join(QStringLiteral(" / ")) : QStringLiteral("休日");
-        icalcomponent *event = allDayEvent(day, uidOf(day, "day"), summary, stampValue);
+        icalcomponent *event = allDayEvent(
+            day, uidOf(day, "day", calendarId), IcsMemoText::daySummary(cell->memo1, cell->memo2), stampValue);
         if (cell->isHoliday()) {
             icalcomponent_add_property(event, icalproperty_new_categories("休日"));
             icalcomponent_add_property(event, icalproperty_new_transp(ICAL_TRANSP_TRANSPARENT));
         }
-        addX(event, "X-PIKO-KIND", QStringLiteral("DAY"));
+        addX(event, "X-PIKO-KIND", "DAY");
         if (!cell->memo1.isEmpty())
-            addX(event, "X-PIKO-MEMO1", cell->memo1);
+            addX(event, "X-PIKO-TEXT1", IcsMemoText::encoded(cell->memo1));
         if (!cell->memo2.isEmpty())
-            addX(event, "X-PIKO-MEMO2", cell->memo2);
+            addX(event, "X-PIKO-TEXT2", IcsMemoText::encoded(cell->memo2));
         icalcomponent_add_component(calendar.get(), event);
     }
+    if (!markedSundays.isEmpty())
+        addX(calendar.get(), "X-PIKO-MARKED", markedSundays.join(','));
 
     char *text = icalcomponent_as_ical_string_r(calendar.get());
     QByteArray bytes(text);
@@ -102,10 +124,10 @@ QByteArray write(const CalendarModel &model, const QDateTime &stamp)
     return bytes;
 }
 
-SaveResult save(const CalendarModel &model, const QString &path, const QDateTime &stamp)
+SaveResult save(const CalendarModel &model, const QString &path, const QDateTime &stamp, const QByteArray &calendarId)
 {
     SaveResult result;
-    const QByteArray bytes = write(model, stamp);
+    const QByteArray bytes = write(model, stamp, calendarId);
     QSaveFile file(path);
     // Unbuffered, so that a full disk fails the write itself and not only the commit.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

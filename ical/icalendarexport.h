@@ -6,12 +6,17 @@
 #include <QString>
 
 class CalendarModel;
+class SettingsStore;
 
 // The calendar's period as one VCALENDAR (RFC 5545, UTF-8, CR LF, folded),
 // written by libical: an all-day event for each day with a memo or a holiday
-// mark that is not a Sunday's, and one for each month memo. The UIDs come
-// from the date and the kind of line, so a second export updates the events
-// of the first wherever it is imported.
+// mark that is not a Sunday's, and one for each month memo. The memos' exact
+// text rides in X-PIKO- properties of each event, and the marks of days
+// without an event (Sundays) in the calendar's own X-PIKO-MARKED, which other
+// programs ignore: an import into an empty calendar gives PIKO.CSV back as
+// it was. The UIDs come from the date, the kind of line and the calendar's
+// own identifier, so a second export updates the events of the first
+// wherever it is imported, and another calendar's export does not.
 namespace IcsExport {
 
 struct SaveResult
@@ -20,9 +25,12 @@ struct SaveResult
     QString errorString;
 };
 
+// The calendar's identifier in the UIDs, made and stored at the first call.
+QByteArray calendarId(SettingsStore &settings);
+
 // `stamp` is the DTSTAMP of every event.
-QByteArray write(const CalendarModel &model, const QDateTime &stamp);
+QByteArray write(const CalendarModel &model, const QDateTime &stamp, const QByteArray &calendarId);
 // Checked to its end; a failure leaves an earlier file as it was.
-SaveResult save(const CalendarModel &model, const QString &path, const QDateTime &stamp);
+SaveResult save(const CalendarModel &model, const QString &path, const QDateTime &stamp, const QByteArray &calendarId);
 
 } // namespace IcsExport

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ical/icalendarimport.h"
 
+#include "core/regularfile.h"
 #include "ical/icalendarevent.h"
 #include "ical/icalendarexpansion.h"
 #include "ical/icalendarscan.h"
 #include "ical/libicalsupport.h"
 
-#include <QFile>
+#include <QDateTime>
 #include <QHash>
 #include <QThread>
 
@@ -18,94 +19,109 @@
 namespace IcsImport {
 
 namespace {
-QList<icalcomponent *> calendarsIn(icalcomponent *root)
-{
-    QList<icalcomponent *> calendars;
-    if (root != nullptr && icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
-        calendars << root;
-    } else if (root != nullptr && icalcomponent_isa(root) == ICAL_XROOT_COMPONENT) {
-        for (icalcomponent *calendar = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
-             calendar != nullptr; calendar = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT))
-            calendars << calendar;
-    }
-    return calendars;
-}
-
 using Component = LibicalPointer<icalcomponent, icalcomponent_free>;
 
 // One run of whole events, parsed and read on a thread of its own.
 struct Run
 {
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    int firstOrder = 0;
+    qsizetype firstEvent = 0;
+    qsizetype lastEvent = 0; // past its last
     QList<Event> events;
     int read = 0;
-    int skipped = 0;
+    int cancelled = 0;
     int outside = 0;
+    QList<SkippedEvent> skipped;
     QList<Occurrence> occurrences;
-    bool runaway = false;
-    QString runawaySummary;
+    bool tooCostly = false;
     bool tooMany = false;
 };
 
-void parseRun(Run &run, const QByteArray &contents, Zones &zones, const QTimeZone &local)
+// What the threads share while they expand.
+struct Shared
 {
-    QByteArray text = "BEGIN:VCALENDAR\r\n";
-    text.append(contents.constData() + run.begin, run.end - run.begin);
-    if (!text.endsWith('\n'))
-        text.append("\r\n");
-    text.append("END:VCALENDAR\r\n");
-    const Component root(icalparser_parse_string(text.constData()));
-    int order = run.firstOrder;
-    for (icalcomponent *calendar : calendarsIn(root.get())) {
-        for (icalcomponent *component = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
-             component != nullptr; component = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-            ++run.read;
-            std::optional<Event> event = readEvent(component, zones, local, order++);
-            if (event)
-                run.events << std::move(*event);
-            else
-                ++run.skipped;
+    std::atomic<qint64> stepsBeforePeriod { 0 };
+    std::atomic<qsizetype> occurrences { 0 };
+    std::atomic<bool> stop { false };
+};
+
+void parseRun(Run &run, const QByteArray &text, const QList<ScannedEvent> &events, const Limits &limits, Zones &zones,
+    const QTimeZone &local)
+{
+    QByteArray filtered = "BEGIN:VCALENDAR\r\n";
+    QList<EventLines> lines;
+    for (qsizetype e = run.firstEvent; e < run.lastEvent; ++e)
+        lines << filterEvent(text, events[e], limits, filtered);
+    filtered += "END:VCALENDAR\r\n";
+    const Component root(icalparser_parse_string(filtered.constData()));
+    filtered.clear();
+    icalcomponent *component = root && icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT
+        ? icalcomponent_get_first_component(root.get(), ICAL_VEVENT_COMPONENT)
+        : nullptr;
+    for (qsizetype e = run.firstEvent; e < run.lastEvent; ++e) {
+        ++run.read;
+        const EventLines &eventLines = lines[e - run.firstEvent];
+        EventOrReason read = component != nullptr ? readEvent(component, eventLines, zones, local, int(e))
+                                                  : EventOrReason { std::nullopt, QStringLiteral("読めません") };
+        if (read.event) {
+            read.event->line = events[e].line;
+            run.events << std::move(*read.event);
+        } else {
+            const QString summary
+                = component != nullptr ? QString::fromUtf8(icalcomponent_get_summary(component)) : eventLines.summary;
+            run.skipped << SkippedEvent { events[e].line, summary.simplified(), read.reason };
         }
+        if (component != nullptr)
+            component = icalcomponent_get_next_component(root.get(), ICAL_VEVENT_COMPONENT);
     }
 }
 
-void expandRun(Run &run, const QHash<QByteArray, QList<Moment>> &replacedByUid, const CalendarPeriod &period,
-    const QTimeZone &local, const Limits &limits, std::atomic<qint64> &stepsBeforePeriod)
+QString reasonOf(Expansion::Outcome outcome)
 {
-    Expansion expansion(period, local, limits, stepsBeforePeriod);
+    return outcome == Expansion::Outcome::TooFine ? QStringLiteral("繰り返しが細かすぎます")
+                                                  : QStringLiteral("繰り返しが多すぎます");
+}
+
+void expandRun(Run &run, const QHash<QByteArray, QList<Moment>> &replacedByUid, const CalendarPeriod &period,
+    const QTimeZone &local, const Limits &limits, Shared &shared)
+{
+    Expansion expansion(period, local, limits, shared.stepsBeforePeriod);
     for (const Event &event : std::as_const(run.events)) {
-        if (event.cancelled)
+        if (shared.stop)
+            break;
+        if (event.cancelled) {
+            ++run.cancelled;
             continue;
+        }
         QList<Moment> starts;
-        if (event.recurrenceId) {
-            starts << event.start;
-        } else if (!expansion.startsOf(event, replacedByUid.value(event.uid), starts)) {
-            run.runaway = true;
-            run.runawaySummary = event.pattern.summary;
+        const Expansion::Outcome outcome = event.recurrenceId
+            ? (starts << event.start, Expansion::Outcome::Done)
+            : expansion.startsOf(event, replacedByUid.value(event.uid), starts);
+        if (outcome == Expansion::Outcome::FileTooCostly) {
+            run.tooCostly = true;
+            shared.stop = true;
             break;
         }
-        int inPeriod = 0;
+        QList<Occurrence> inPeriod;
         for (const Moment &start : std::as_const(starts)) {
             const Occurrence occurrence = occurrenceAt(event, start, local);
-            if (!touches(occurrence, period))
-                continue;
-            run.occurrences << occurrence;
-            ++inPeriod;
+            if (touches(occurrence, period))
+                inPeriod << occurrence;
         }
         // RDATEs and several rules count together.
-        if (inPeriod > limits.maximumOccurrencesPerEvent) {
-            run.runaway = true;
-            run.runawaySummary = event.pattern.summary;
-            break;
+        if (outcome != Expansion::Outcome::Done || inPeriod.size() > limits.maximumOccurrencesPerEvent) {
+            run.skipped << SkippedEvent { event.line, event.pattern.summary,
+                outcome == Expansion::Outcome::Done ? QStringLiteral("日付が多すぎます") : reasonOf(outcome) };
+            continue;
         }
-        if (inPeriod == 0)
+        if (inPeriod.isEmpty())
             ++run.outside;
-        if (run.occurrences.size() > limits.maximumOccurrences) {
+        // Stops every thread once the file holds more than it may: no more is kept than that.
+        if ((shared.occurrences += inPeriod.size()) > limits.maximumOccurrences) {
             run.tooMany = true;
+            shared.stop = true;
             break;
         }
+        run.occurrences << inPeriod;
     }
     run.events.clear();
 }
@@ -138,40 +154,6 @@ ReadResult refused(ReadResult::Fault fault, const QString &detail = {})
     return result;
 }
 
-} // namespace
-
-QString faultMessage(const ReadResult &result, const QString &fileName)
-{
-    const QString name = QStringLiteral("「") + fileName + QStringLiteral("」");
-    switch (result.fault) {
-    case ReadResult::Fault::None:
-        return {};
-    case ReadResult::Fault::CannotOpen:
-        return name + QStringLiteral("を開けません。\n") + result.detail;
-    case ReadResult::Fault::TooLarge:
-        return name
-            + QStringLiteral("は大きすぎるため読み込めません (%1 MB まで)。").arg(Limits().maximumFileBytes >> 20);
-    case ReadResult::Fault::NotICalendar:
-        return name + QStringLiteral("は iCalendar のファイルではありません。");
-    case ReadResult::Fault::Truncated:
-        return name + QStringLiteral("は途中で切れているか壊れているため読み込めません。");
-    case ReadResult::Fault::LineTooLong:
-        return name
-            + QStringLiteral("には長すぎる行があるため読み込めません (%1 KB まで)。")
-                  .arg(Limits().maximumLineBytes >> 10);
-    case ReadResult::Fault::TooManyEvents:
-        return name + QStringLiteral("は予定が多すぎるため読み込めません (%1 件まで)。").arg(Limits().maximumEvents);
-    case ReadResult::Fault::RunawayRule:
-        return name + QStringLiteral("には繰り返しが多すぎる予定があるため読み込めません: ") + result.detail;
-    case ReadResult::Fault::TooManyOccurrences:
-        return name
-            + QStringLiteral("は期間内の予定が多すぎるため読み込めません (%1 件まで)。")
-                  .arg(Limits().maximumOccurrences);
-    }
-    return {};
-}
-
-namespace {
 // What the byte pre-scan can tell already, before libical builds a tree.
 ReadResult::Fault faultOfScan(const Scan &scan, const Limits &limits)
 {
@@ -181,37 +163,28 @@ ReadResult::Fault faultOfScan(const Scan &scan, const Limits &limits)
         return ReadResult::Fault::LineTooLong;
     if (scan.tooDeep)
         return ReadResult::Fault::Truncated;
+    if (!scan.isCalendar)
+        return ReadResult::Fault::NotICalendar;
+    if (!scan.ended)
+        return ReadResult::Fault::Truncated;
     return ReadResult::Fault::None;
-}
-
-// Everything but the events: the calendars, their properties and VTIMEZONEs.
-QByteArray outlineOf(const QByteArray &contents, const QList<std::pair<qsizetype, qsizetype>> &eventSpans)
-{
-    QByteArray outline;
-    qsizetype from = 0;
-    for (const auto &[begin, end] : std::as_const(eventSpans)) {
-        outline.append(contents.constData() + from, begin - from);
-        from = end;
-    }
-    outline.append(contents.constData() + from, contents.size() - from);
-    return outline;
 }
 
 // Runs small enough that the trees libical builds for them stay small
 // whatever the size of the file: each is freed once its events are read.
-std::vector<Run> runsOf(const QList<std::pair<qsizetype, qsizetype>> &eventSpans, int threads)
+std::vector<Run> runsOf(const QList<ScannedEvent> &events)
 {
-    const qsizetype runCount = eventSpans.isEmpty() ? 0 : std::max<qsizetype>(threads * 2, eventSpans.size() / 250 + 1);
-    std::vector<Run> runs(static_cast<size_t>(runCount));
-    for (qsizetype r = 0; r < runCount; ++r) {
-        const qsizetype first = eventSpans.size() * r / runCount;
-        const qsizetype last = eventSpans.size() * (r + 1) / runCount;
-        Run &run = runs[static_cast<size_t>(r)];
-        run.firstOrder = int(first);
-        if (first < last) {
-            run.begin = eventSpans[first].first;
-            run.end = eventSpans[last - 1].second;
+    constexpr qsizetype eventsPerRun = 250;
+    constexpr qsizetype bytesPerRun = 256 * 1024;
+    std::vector<Run> runs;
+    for (qsizetype e = 0; e < events.size(); ++e) {
+        if (runs.empty() || runs.back().lastEvent - runs.back().firstEvent >= eventsPerRun
+            || events[e].end - events[runs.back().firstEvent].begin > bytesPerRun) {
+            Run run;
+            run.firstEvent = e;
+            runs.push_back(std::move(run));
         }
+        runs.back().lastEvent = e + 1;
     }
     return runs;
 }
@@ -229,25 +202,52 @@ QHash<QByteArray, QList<Moment>> replacedInstances(const std::vector<Run> &runs)
     return replacedByUid;
 }
 
+// The export's marks of days without an event of their own: "X-PIKO-MARKED:20270404,20270411".
+QList<Occurrence> markedDays(const QList<QByteArray> &lines, const CalendarPeriod &period, const QTimeZone &local)
+{
+    QList<Occurrence> marks;
+    for (const QByteArray &line : lines) {
+        const qsizetype colon = line.indexOf(':');
+        for (const QByteArray &text : line.mid(colon + 1).split(',')) {
+            const QDate day = QDate::fromString(QString::fromLatin1(text.trimmed()), QStringLiteral("yyyyMMdd"));
+            if (!day.isValid() || day < period.firstDay || day > period.lastDay)
+                continue;
+            Occurrence mark;
+            mark.firstDay = mark.lastDay = day;
+            mark.start = day.startOfDay(local).toSecsSinceEpoch();
+            mark.fileOrder = -1;
+            mark.summary = QStringLiteral("休日");
+            mark.origin = Occurrence::Origin::ExportedMark;
+            mark.holiday = true;
+            marks << mark;
+        }
+    }
+    return marks;
+}
+
 // The occurrences of all runs in order of their start, or the fault of a run.
-ReadResult gathered(std::vector<Run> &runs, const Limits &limits)
+ReadResult gathered(std::vector<Run> &runs, QList<Occurrence> marks)
 {
     ReadResult result;
-    qsizetype total = 0;
+    qsizetype total = marks.size();
     for (const Run &run : runs) {
-        if (run.runaway)
-            return refused(ReadResult::Fault::RunawayRule, run.runawaySummary);
-        total += run.occurrences.size();
-        if (run.tooMany || total > limits.maximumOccurrences)
+        if (run.tooCostly)
+            return refused(ReadResult::Fault::RunawayRule);
+        if (run.tooMany)
             return refused(ReadResult::Fault::TooManyOccurrences);
+        total += run.occurrences.size();
     }
     result.occurrences.reserve(total);
     for (Run &run : runs) {
         result.events += run.read;
-        result.skipped += run.skipped;
+        result.cancelled += run.cancelled;
         result.outside += run.outside;
+        result.skipped << run.skipped;
         result.occurrences.append(std::move(run.occurrences));
     }
+    result.occurrences << marks;
+    std::sort(result.skipped.begin(), result.skipped.end(),
+        [](const SkippedEvent &a, const SkippedEvent &b) { return a.line < b.line; });
     std::stable_sort(
         result.occurrences.begin(), result.occurrences.end(), [](const Occurrence &a, const Occurrence &b) {
             if (a.start != b.start)
@@ -255,6 +255,28 @@ ReadResult gathered(std::vector<Run> &runs, const Limits &limits)
             return a.fileOrder < b.fileOrder;
         });
     return result;
+}
+
+ReadResult readText(
+    const QByteArray &text, const Scan &scan, const CalendarPeriod &period, const QTimeZone &zone, const Limits &limits)
+{
+
+    const Component zonesRoot(icalparser_parse_string(scan.zones.constData()));
+    Zones zones(zonesRoot ? QList<icalcomponent *> { zonesRoot.get() } : QList<icalcomponent *> {});
+    const int threads
+        = std::clamp(int(scan.events.size() / 1000), 1, std::min(limits.maximumThreads, QThread::idealThreadCount()));
+    std::vector<Run> runs = runsOf(scan.events);
+    const qsizetype runCount = qsizetype(runs.size());
+    // Each thread has its own copy of the zone: the dates of all of them are counted in it.
+    const auto localZone = [&zone] { return zone.isValid() && !zone.id().isEmpty() ? QTimeZone(zone.id()) : zone; };
+    onThreads(runCount, threads,
+        [&](qsizetype r) { parseRun(runs[static_cast<size_t>(r)], text, scan.events, limits, zones, localZone()); });
+    const QHash<QByteArray, QList<Moment>> replacedByUid = replacedInstances(runs);
+    Shared shared;
+    onThreads(runCount, threads, [&](qsizetype r) {
+        expandRun(runs[static_cast<size_t>(r)], replacedByUid, period, localZone(), limits, shared);
+    });
+    return gathered(runs, markedDays(scan.markedLines, period, zone));
 }
 } // namespace
 
@@ -264,72 +286,35 @@ ReadResult readCalendar(
     prepareLibical();
     if (contents.size() > limits.maximumFileBytes)
         return refused(ReadResult::Fault::TooLarge);
+    const Utf8Text text = utf8TextOf(contents);
     // The events are found before parsing, so that a file of a million tiny
-    // events is refused before libical builds a tree of them.
-    const Scan scan = findEvents(contents, limits);
+    // events is refused before libical builds a tree of them. The shape is
+    // told by ASCII alone: a file cut off inside a character is cut off,
+    // not of another encoding.
+    const QByteArray &bytes = text.bytes;
+    const Scan scan = scanCalendar(bytes, limits);
     if (const ReadResult::Fault fault = faultOfScan(scan, limits); fault != ReadResult::Fault::None)
         return refused(fault);
-
-    const Component outlineRoot(icalparser_parse_string(outlineOf(contents, scan.events).constData()));
-    const QList<icalcomponent *> calendars = calendarsIn(outlineRoot.get());
-    if (calendars.isEmpty() || !scan.allEnded || !endsWithCalendarEnd(contents)) {
-        // libical gives nothing back for a calendar that does not end.
-        const bool looksLikeCalendar = contents.left(4096).toUpper().contains("BEGIN:VCALENDAR");
-        return refused(looksLikeCalendar ? ReadResult::Fault::Truncated : ReadResult::Fault::NotICalendar);
+    if (text.badLine > 0) {
+        ReadResult result = refused(ReadResult::Fault::NotText);
+        result.line = text.badLine;
+        return result;
     }
-    Zones zones(calendars);
-
-    const int threads
-        = std::clamp(int(scan.events.size() / 1000), 1, std::min(limits.maximumThreads, QThread::idealThreadCount()));
-    std::vector<Run> runs = runsOf(scan.events, threads);
-    const qsizetype runCount = qsizetype(runs.size());
-    // Each thread has its own copy of the zone: the dates of all of them are counted in it.
-    const auto localZone = [&zone] { return zone.isValid() && !zone.id().isEmpty() ? QTimeZone(zone.id()) : zone; };
-    onThreads(runCount, threads, [&](qsizetype r) {
-        Run &run = runs[static_cast<size_t>(r)];
-        if (run.begin < run.end)
-            parseRun(run, contents, zones, localZone());
-    });
-    const QHash<QByteArray, QList<Moment>> replacedByUid = replacedInstances(runs);
-    std::atomic<qint64> stepsBeforePeriod { 0 };
-    onThreads(runCount, threads, [&](qsizetype r) {
-        expandRun(runs[static_cast<size_t>(r)], replacedByUid, period, localZone(), limits, stepsBeforePeriod);
-    });
-    return gathered(runs, limits);
+    ReadResult result = readText(bytes, scan, period, zone, limits);
+    result.readAsCp932 = text.fromCp932;
+    return result;
 }
 
 ReadResult readCalendarFile(
     const QString &path, const CalendarPeriod &period, const QTimeZone &zone, const Limits &limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refused(ReadResult::Fault::CannotOpen, file.errorString());
-    // Read no more than the limit, so a huge file or an endless device costs nothing.
-    const QByteArray contents = file.read(limits.maximumFileBytes + 1);
-    if (contents.size() > limits.maximumFileBytes)
+    // Never more than the limit, never waiting on a device or a pipe.
+    const RegularFileRead file = readRegularFile(path, limits.maximumFileBytes);
+    if (file.fault == RegularFileFault::TooLarge)
         return refused(ReadResult::Fault::TooLarge);
-    if (file.error() != QFileDevice::NoError)
-        return refused(ReadResult::Fault::CannotOpen, file.errorString());
-    return readCalendar(contents, period, zone, limits);
-}
-
-QString countsText(const ReadResult &result)
-{
-    QString text
-        = QStringLiteral("期間内の予定 %1 件、期間外の予定 %2 件").arg(result.occurrences.size()).arg(result.outside);
-    if (result.skipped > 0)
-        text += QStringLiteral("、読み取れなかった予定 %1 件 (読み込みません)").arg(result.skipped);
-    return text;
-}
-
-QString datesText(const Occurrence &occurrence)
-{
-    const QString first = occurrence.firstDay.toString(QStringLiteral("yyyy/MM/dd"));
-    if (occurrence.lastDay <= occurrence.firstDay)
-        return first;
-    const QString lastForm = occurrence.lastDay.year() == occurrence.firstDay.year() ? QStringLiteral("MM/dd")
-                                                                                     : QStringLiteral("yyyy/MM/dd");
-    return first + QChar(0xFF5E) + occurrence.lastDay.toString(lastForm);
+    if (!file.ok())
+        return refused(ReadResult::Fault::CannotOpen, file.reason);
+    return readCalendar(file.bytes, period, zone, limits);
 }
 
 } // namespace IcsImport

@@ -25,10 +25,14 @@ struct Occurrence
     // Position of its event in the file, for events that start together.
     int fileOrder = 0;
     QString summary;
+    // A timed event's local start, shown in the import window.
+    bool timed = false;
+    QTime startTime;
 
     // An event written by this program's export carries the day's own lines
-    // and mark, or a month memo, so that a second import gives them back.
-    enum class Origin { Foreign, ExportedDay, ExportedMonthMemo };
+    // and mark, or a month memo, so that a second import gives them back; the
+    // export's calendar carries the marks of days without an event (Sundays).
+    enum class Origin { Foreign, ExportedDay, ExportedMonthMemo, ExportedMark };
     Origin origin = Origin::Foreign;
     QString memo1;
     QString memo2;
@@ -38,10 +42,17 @@ struct Occurrence
 // What a file may hold before it is refused as a whole.
 struct Limits
 {
-    qint64 maximumFileBytes = 16 * 1024 * 1024;
+    qint64 maximumFileBytes = 64 * 1024 * 1024;
     int maximumEvents = 50000;
-    // A content line, its folded parts joined (a description, an attachment).
+    // A content line, its folded parts joined (a description, an attachment),
+    // without its line break.
     qsizetype maximumLineBytes = 256 * 1024;
+    // RDATE and EXDATE values of one event, and its RRULEs.
+    int maximumDatesPerEvent = 10000;
+    int maximumRulesPerEvent = 8;
+    // The calendars' VTIMEZONEs, which libical parses whole; more count as unknown zones.
+    int maximumZones = 256;
+    qsizetype maximumZoneBytes = 1024 * 1024;
     // Occurrences of one event within the period, and of all events.
     int maximumOccurrencesPerEvent = 3000;
     int maximumOccurrences = 200000;
@@ -56,12 +67,22 @@ struct Limits
     int maximumThreads = 4;
 };
 
+// An event that could not be read, with the line of its BEGIN:VEVENT.
+struct SkippedEvent
+{
+    int line = 0;
+    QString summary;
+    QString reason;
+};
+
 struct ReadResult
 {
     enum class Fault {
         None,
         CannotOpen,
         TooLarge,
+        // Neither UTF-8 nor CP932.
+        NotText,
         NotICalendar,
         Truncated,
         TooManyEvents,
@@ -71,16 +92,22 @@ struct ReadResult
     };
 
     Fault fault = Fault::None;
-    // The system's reason for CannotOpen, the summary of the event for RunawayRule.
+    // The system's reason for CannotOpen.
     QString detail;
+    // The line of the first byte that is neither UTF-8 nor CP932, for NotText.
+    int line = 0;
     // In order of their start.
     QList<Occurrence> occurrences;
     // Events read (cancelled ones and moved instances included).
     int events = 0;
-    // Events that could not be read (no start, a damaged date or rule).
-    int skipped = 0;
+    // Events that could not be read (no start, a damaged date, a runaway rule), in file order.
+    QList<SkippedEvent> skipped;
     // Events none of whose occurrences touch the period.
     int outside = 0;
+    // Cancelled events, left out.
+    int cancelled = 0;
+    // Not UTF-8, but clean CP932 (old Japanese desktop programs write Shift_JIS).
+    bool readAsCp932 = false;
 
     bool ok() const { return fault == Fault::None; }
 };
@@ -97,8 +124,13 @@ ReadResult readCalendarFile(
 // The import window's line under its list: how many events fell in the
 // period, outside it, and could not be read.
 QString countsText(const ReadResult &result);
+// The line that says the file was read as CP932, or an empty text.
+QString encodingText(const ReadResult &result);
+// Each skipped event as "12 行目: DTSTART がありません (運動会)".
+QString skippedText(const SkippedEvent &skipped);
 
-// The text of an occurrence's dates in the import window: "2027/05/03" or "2027/05/03～05/05".
+// The text of an occurrence's dates in the import window: "2027/05/03",
+// "2027/05/03～05/05", with the start time of a timed one ("2027/05/03 10:30").
 QString datesText(const Occurrence &occurrence);
 
 enum class Existing { Keep, Replace, Append };
@@ -118,10 +150,24 @@ struct Options
 // The text that joins several events of one day, and an existing memo with the import.
 inline constexpr QChar Joiner = QChar(0x30FB); // "・"
 
+// What an apply did, by events (all occurrences of one count once).
+struct Applied
+{
+    // Events that put text or a mark on at least one day (or a month memo).
+    int placed = 0;
+    // Events without a summary, which put nothing.
+    int withoutSummary = 0;
+    // Events whose every day had its line taken already (with Existing::Keep).
+    int lineTaken = 0;
+    // Marked days of the export's calendar.
+    int marks = 0;
+};
+
 // Writes the occurrences into the period's day cells (and month memos for
-// the export's own month-memo events). Returns the number of occurrences
-// that filled at least one day of the period.
-int apply(CalendarModel &model, const QList<Occurrence> &occurrences, const Options &options);
+// the export's own month-memo events).
+Applied apply(CalendarModel &model, const QList<Occurrence> &occurrences, const Options &options);
+// "入れた予定 3 件" with the events counted apart.
+QString appliedText(const Applied &applied);
 
 // The name of the undo step.
 QString stepText();

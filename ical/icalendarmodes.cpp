@@ -30,6 +30,16 @@ QString unreadableMessage(const QString &dayDataFile, const QString &reason)
     return QStringLiteral("piko: 「%1」を読み込めません: %2").arg(QDir::toNativeSeparators(dayDataFile), reason);
 }
 
+// One line each on standard error, the first 20 of them.
+void printSkipped(const QList<IcsImport::SkippedEvent> &skipped, QTextStream &err)
+{
+    constexpr qsizetype shown = 20;
+    for (qsizetype i = 0; i < std::min(shown, skipped.size()); ++i)
+        err << QStringLiteral("piko: 読み飛ばした予定: ") << IcsImport::skippedText(skipped[i]) << Qt::endl;
+    if (skipped.size() > shown)
+        err << QStringLiteral("piko: ほかに読み飛ばした予定 %1 件").arg(skipped.size() - shown) << Qt::endl;
+}
+
 std::optional<IcsImport::Existing> existingNamed(const QString &name)
 {
     if (name == QLatin1String("keep"))
@@ -53,8 +63,8 @@ QString importIcsUsage()
         "使い方: piko --import-ics FILE [--memo-line 1|2] [--existing keep|replace|append] [--holiday]");
 }
 
-int runExportIcs(const QStringList &arguments, const SettingsStore &settings, const QString &programFolder,
-    QTextStream &out, QTextStream &err)
+int runExportIcs(const QStringList &arguments, SettingsStore &settings, const QString &programFolder, QTextStream &out,
+    QTextStream &err)
 {
     if (arguments.size() != 1 || arguments.first().startsWith(QLatin1String("--"))) {
         err << exportIcsUsage() << Qt::endl;
@@ -69,7 +79,8 @@ int runExportIcs(const QStringList &arguments, const SettingsStore &settings, co
         err << unreadableMessage(dayDataFile, loaded.errorString) << Qt::endl;
         return 1;
     }
-    const IcsExport::SaveResult saved = IcsExport::save(model, file, QDateTime::currentDateTimeUtc());
+    const IcsExport::SaveResult saved
+        = IcsExport::save(model, file, QDateTime::currentDateTimeUtc(), IcsExport::calendarId(settings));
     if (!saved.ok) {
         err << QStringLiteral("piko: 「") << file << QStringLiteral("」に書き出せません: ") << saved.errorString
             << Qt::endl;
@@ -140,9 +151,13 @@ int runImportIcs(const QStringList &arguments, SettingsStore &settings, const QS
         err << QStringLiteral("piko: ") << IcsImport::faultMessage(read, QFileInfo(file).fileName()) << Qt::endl;
         return 1;
     }
-    int placed = 0;
+    if (read.readAsCp932)
+        err << QStringLiteral("piko: 「") << QFileInfo(file).fileName() << QStringLiteral("」は")
+            << IcsImport::encodingText(read) << Qt::endl;
+    printSkipped(read.skipped, err);
+    IcsImport::Applied applied;
     document.apply({ IcsImport::stepText(),
-        [&](CalendarModel &model) { placed = IcsImport::apply(model, read.occurrences, options); } });
+        [&](CalendarModel &model) { applied = IcsImport::apply(model, read.occurrences, options); } });
     const DayDataWriteResult saved = document.writeDataFile();
     if (!saved.ok) {
         err << QStringLiteral("piko: 「") << dayDataFile << QStringLiteral("」に保存できません: ") << saved.errorString
@@ -152,10 +167,10 @@ int runImportIcs(const QStringList &arguments, SettingsStore &settings, const QS
     if (!document.setAsidePath().isEmpty())
         out << QStringLiteral("読み込めなかった記録や期間外の記録を含む元のファイルを、次の名前で残しました: ")
             << QDir::toNativeSeparators(document.setAsidePath()) << Qt::endl;
-    out << QStringLiteral("入れた予定 %1 件、読み飛ばした予定 %2 件、期間外の予定 %3 件")
-               .arg(placed)
-               .arg(read.skipped)
-               .arg(read.outside)
-        << Qt::endl;
+    out << IcsImport::appliedText(applied)
+        << QStringLiteral("、読み飛ばした予定 %1 件、期間外の予定 %2 件").arg(read.skipped.size()).arg(read.outside);
+    if (read.cancelled > 0)
+        out << QStringLiteral("、取り消された予定 %1 件").arg(read.cancelled);
+    out << Qt::endl;
     return 0;
 }

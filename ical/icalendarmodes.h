@@ -14,8 +14,9 @@ class SettingsStore;
 // done (nothing is then changed), 2 for bad arguments.
 
 // `piko --export-ics FILE`: the period as an iCalendar file.
-int runExportIcs(const QStringList &arguments, const SettingsStore &settings, const QString &programFolder,
-    QTextStream &out, QTextStream &err);
+// The calendar's identifier for the UIDs is made and stored in `settings` at the first export.
+int runExportIcs(const QStringList &arguments, SettingsStore &settings, const QString &programFolder, QTextStream &out,
+    QTextStream &err);
 QString exportIcsUsage();
 
 // `piko --import-ics FILE [--memo-line 1|2] [--existing keep|replace|append] [--holiday]`:

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/calendarmodel.h"
+#include "core/daydatafile.h"
+#include "core/settingsstore.h"
 #include "ical/icalendarexport.h"
 #include "ical/icalendarimport.h"
 #include "tests/icalendarfixtures.h"
@@ -16,6 +18,7 @@
 
 namespace {
 const QDateTime stamp(QDate(2027, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+const QByteArray id = "0123456789abcdef0123456789abcdef";
 
 // Memos with what iCalendar escapes, a character CP932 cannot hold, marks on
 // a weekday, a Saturday and Sundays, and month memos.
@@ -29,6 +32,7 @@ CalendarModel familyCalendar()
     *model.cellAt(QDate(2027, 7, 18)) = DayCell { -1, QString(), QString() }; // a Sunday: not written
     *model.cellAt(QDate(2027, 7, 25)) = DayCell { -1, QStringLiteral("夏祭り"), QString() }; // a Sunday with a memo
     *model.cellAt(QDate(2027, 3, 31)) = DayCell { 0, QStringLiteral("期間の前"), QString() }; // leading grid day
+    *model.cellAt(QDate(2028, 3, 31)) = DayCell { 0, QStringLiteral("年度末"), QString() }; // the period's last day
     model.month(0).monthMemo = QStringLiteral("新学期, がんばろう");
     model.month(11).monthMemo = QStringLiteral("一行目\n二行目");
     return model;
@@ -57,14 +61,16 @@ private slots:
     void writesCrLfFoldedUtf8Lines();
     void writesOneEventPerDayAndMonthMemo();
     void keepsUidsStableAcrossExports();
+    void makesTheCalendarIdOnceAndKeepsIt();
     void readsBackTheSameMemosAndMarks();
     void isReadByAnIndependentReader();
+    void givesTheDayDataFileBackByteForByte();
     void savesAndKeepsAnEarlierFileOnFailure();
 };
 
 void TestIcsExport::writesTheCalendarHeader()
 {
-    const QStringList lines = physicalLines(IcsExport::write(familyCalendar(), stamp));
+    const QStringList lines = physicalLines(IcsExport::write(familyCalendar(), stamp, id));
     QCOMPARE(lines.mid(0, 4),
         QStringList(
             { "BEGIN:VCALENDAR\r", "VERSION:2.0\r", "PRODID:-//piko//ぴこれだ//JA\r", "CALSCALE:GREGORIAN\r" }));
@@ -77,7 +83,7 @@ void TestIcsExport::writesCrLfFoldedUtf8Lines()
     CalendarModel model = familyCalendar();
     // Long enough to fold several times, with a four-byte character at the folds.
     model.cellAt(QDate(2027, 9, 1))->memo1 = QString(40, QChar(0x3042)) + QStringLiteral("😀😀😀😀😀😀😀😀😀😀");
-    const QByteArray bytes = IcsExport::write(model, stamp);
+    const QByteArray bytes = IcsExport::write(model, stamp, id);
     QByteArray unfolded;
     const QList<QByteArray> lines = bytes.split('\n');
     QVERIFY(lines.last().isEmpty());
@@ -105,24 +111,28 @@ void TestIcsExport::writesCrLfFoldedUtf8Lines()
 
 void TestIcsExport::writesOneEventPerDayAndMonthMemo()
 {
-    const QByteArray bytes = IcsExport::write(familyCalendar(), stamp);
+    const QByteArray bytes = IcsExport::write(familyCalendar(), stamp, id);
     const QString text = QString::fromUtf8(bytes);
-    QCOMPARE(text.count(QStringLiteral("BEGIN:VEVENT")), 7);
-    QVERIFY(text.contains(QStringLiteral("UID:20270503-day@piko\r\nDTSTAMP:20270102T030405Z\r\n"
-                                         "DTSTART;VALUE=DATE:20270503\r\nDTEND;VALUE=DATE:20270504\r\n"
-                                         "SUMMARY:憲法記念日\r\nCATEGORIES:休日\r\nTRANSP:TRANSPARENT\r\n")));
+    QCOMPARE(text.count(QStringLiteral("BEGIN:VEVENT")), 8);
+    QVERIFY(text.contains(
+        QStringLiteral("UID:20270503-day-0123456789abcdef0123456789abcdef@piko\r\nDTSTAMP:20270102T030405Z\r\n"
+                       "DTSTART;VALUE=DATE:20270503\r\nDTEND;VALUE=DATE:20270504\r\n"
+                       "SUMMARY:憲法記念日\r\nCATEGORIES:休日\r\nTRANSP:TRANSPARENT\r\n")));
     QVERIFY(text.contains(QStringLiteral("SUMMARY:🎂 誕生日\\, ケーキ\\; 予約\\\\済\r\n")));
     QVERIFY(text.contains(QStringLiteral("SUMMARY:運動会 / お弁当\\n水筒\r\n")));
-    QVERIFY(text.contains(QStringLiteral("UID:20270717-day@piko")));
+    QVERIFY(text.contains(QStringLiteral("UID:20270717-day-0123456789abcdef0123456789abcdef@piko")));
     QVERIFY(text.contains(QStringLiteral("SUMMARY:休日\r\n")));
     QVERIFY(!text.contains(QStringLiteral("UID:20270718")));
+    // The Sunday's mark rides in the calendar's own property, which other programs ignore.
+    QVERIFY(text.contains(QStringLiteral("\r\nX-PIKO-MARKED:20270718\r\n")));
+    QVERIFY(text.contains(QStringLiteral("SUMMARY:年度末\r\n")));
     QVERIFY(text.contains(QStringLiteral("SUMMARY:夏祭り\r\nCATEGORIES:休日")));
     QVERIFY(!text.contains(QStringLiteral("期間の前")));
-    QVERIFY(text.contains(QStringLiteral("UID:20270401-month@piko")));
+    QVERIFY(text.contains(QStringLiteral("UID:20270401-month-0123456789abcdef0123456789abcdef@piko")));
     QVERIFY(text.contains(QStringLiteral("SUMMARY:新学期\\, がんばろう\r\nCATEGORIES:月メモ\r\n")));
-    QVERIFY(text.contains(QStringLiteral("UID:20280301-month@piko")));
+    QVERIFY(text.contains(QStringLiteral("UID:20280301-month-0123456789abcdef0123456789abcdef@piko")));
     // A weekday without a mark is no holiday.
-    const qsizetype june = text.indexOf(QStringLiteral("UID:20270612-day@piko"));
+    const qsizetype june = text.indexOf(QStringLiteral("UID:20270612-day-0123456789abcdef0123456789abcdef@piko"));
     QVERIFY(june > 0);
     QVERIFY(!text.mid(june, text.indexOf(QStringLiteral("END:VEVENT"), june) - june).contains(QStringLiteral("休日")));
 }
@@ -138,11 +148,32 @@ void TestIcsExport::keepsUidsStableAcrossExports()
         return found;
     };
     CalendarModel model = familyCalendar();
-    const QStringList first = uids(IcsExport::write(model, stamp));
+    const QStringList first = uids(IcsExport::write(model, stamp, id));
     model.cellAt(QDate(2027, 5, 3))->memo1 = QStringLiteral("書き換えた");
-    const QStringList second = uids(IcsExport::write(model, stamp.addDays(30)));
+    const QStringList second = uids(IcsExport::write(model, stamp.addDays(30), id));
     QCOMPARE(second, first);
     QCOMPARE(QSet<QString>(first.cbegin(), first.cend()).size(), first.size());
+    // Another calendar's export of the same days overwrites none of them.
+    const QStringList other = uids(IcsExport::write(model, stamp, "fedcba9876543210fedcba9876543210"));
+    QCOMPARE(other.size(), first.size());
+    QVERIFY(!QSet<QString>(other.cbegin(), other.cend()).intersects(QSet<QString>(first.cbegin(), first.cend())));
+}
+
+void TestIcsExport::makesTheCalendarIdOnceAndKeepsIt()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("piko.ini"));
+    QByteArray first;
+    {
+        SettingsStore settings(ini);
+        first = IcsExport::calendarId(settings);
+        QCOMPARE(first.size(), 32);
+        QCOMPARE(IcsExport::calendarId(settings), first);
+    }
+    SettingsStore again(ini);
+    QCOMPARE(IcsExport::calendarId(again), first);
+    SettingsStore elsewhere(dir.filePath(QStringLiteral("other.ini")));
+    QVERIFY(IcsExport::calendarId(elsewhere) != first);
 }
 
 void TestIcsExport::readsBackTheSameMemosAndMarks()
@@ -150,20 +181,15 @@ void TestIcsExport::readsBackTheSameMemosAndMarks()
     const CalendarModel original = familyCalendar();
     const CalendarPeriod &period = original.period();
     const IcsImport::ReadResult read
-        = IcsImport::readCalendar(IcsExport::write(original, stamp), period, QTimeZone("Asia/Tokyo"));
+        = IcsImport::readCalendar(IcsExport::write(original, stamp, id), period, QTimeZone("Asia/Tokyo"));
     QVERIFY(read.ok());
-    QCOMPARE(read.skipped, 0);
+    QCOMPARE(read.skipped.size(), 0);
     CalendarModel imported = emptyCalendar2027();
     IcsImport::Options options;
     options.existing = IcsImport::Existing::Replace;
     IcsImport::apply(imported, read.occurrences, options);
-    for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1)) {
-        DayCell expected = *original.cellAt(day);
-        // A bare Sunday mark is not exported: the general fill gives it.
-        if (expected.memo1.isEmpty() && expected.memo2.isEmpty() && day.dayOfWeek() == Qt::Sunday)
-            expected.flag = 0;
-        QCOMPARE(*imported.cellAt(day), expected);
-    }
+    for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1))
+        QCOMPARE(*imported.cellAt(day), *original.cellAt(day));
     for (int month = 0; month < CalendarModel::MonthCount; ++month)
         QCOMPARE(imported.month(month).monthMemo, original.month(month).monthMemo);
 }
@@ -172,7 +198,7 @@ void TestIcsExport::isReadByAnIndependentReader()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calendar.ics"));
-    QVERIFY(IcsExport::save(familyCalendar(), path, stamp).ok);
+    QVERIFY(IcsExport::save(familyCalendar(), path, stamp, id).ok);
     QProcess reader;
     reader.start(
         systemPython(), { qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/tests/readics.py"), path });
@@ -185,20 +211,61 @@ void TestIcsExport::isReadByAnIndependentReader()
     QMap<QString, QJsonObject> byUid;
     for (const QJsonValue &value : calendar.value("events").toArray())
         byUid.insert(value.toObject().value("uid").toString(), value.toObject());
-    QCOMPARE(byUid.size(), 7);
-    const QJsonObject birthday = byUid.value(QStringLiteral("20270510-day@piko"));
+    QCOMPARE(byUid.size(), 8);
+    const QJsonObject birthday = byUid.value(QStringLiteral("20270510-day-0123456789abcdef0123456789abcdef@piko"));
     QCOMPARE(birthday.value("summary").toString(), QStringLiteral("🎂 誕生日, ケーキ; 予約\\済"));
     QCOMPARE(birthday.value("start").toString(), QStringLiteral("2027-05-10"));
     QCOMPARE(birthday.value("end").toString(), QStringLiteral("2027-05-11"));
     QCOMPARE(birthday.value("categories").toArray().size(), 0);
-    const QJsonObject holiday = byUid.value(QStringLiteral("20270503-day@piko"));
+    const QJsonObject holiday = byUid.value(QStringLiteral("20270503-day-0123456789abcdef0123456789abcdef@piko"));
     QCOMPARE(holiday.value("categories").toArray(), QJsonArray({ QStringLiteral("休日") }));
     QCOMPARE(holiday.value("transp").toString(), QStringLiteral("TRANSPARENT"));
-    QCOMPARE(byUid.value(QStringLiteral("20270612-day@piko")).value("summary").toString(),
+    QCOMPARE(
+        byUid.value(QStringLiteral("20270612-day-0123456789abcdef0123456789abcdef@piko")).value("summary").toString(),
         QStringLiteral("運動会 / お弁当\n水筒"));
-    const QJsonObject month = byUid.value(QStringLiteral("20280301-month@piko"));
+    const QJsonObject month = byUid.value(QStringLiteral("20280301-month-0123456789abcdef0123456789abcdef@piko"));
     QCOMPARE(month.value("summary").toString(), QStringLiteral("一行目\n二行目"));
     QCOMPARE(month.value("categories").toArray(), QJsonArray({ QStringLiteral("月メモ") }));
+}
+
+// A calendar as the general fill and a user leave it: every Sunday marked,
+// memos with blanks and tabs at their ends, two month memos.
+void TestIcsExport::givesTheDayDataFileBackByteForByte()
+{
+    CalendarModel original = emptyCalendar2027();
+    const CalendarPeriod &period = original.period();
+    int sundays = 0;
+    for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1)) {
+        if (day.dayOfWeek() == Qt::Sunday) {
+            original.cellAt(day)->flag = -1;
+            ++sundays;
+        }
+    }
+    *original.cellAt(QDate(2027, 4, 29)) = DayCell { -1, QStringLiteral("昭和の日"), QStringLiteral("  前に空白") };
+    *original.cellAt(QDate(2027, 5, 2)) = DayCell { -1, QStringLiteral("\t日曜\tの予定 "), QString() };
+    *original.cellAt(QDate(2027, 6, 1)) = DayCell { 0, QStringLiteral("後ろに空白  "), QStringLiteral("100% \\n 済") };
+    *original.cellAt(QDate(2027, 6, 2)) = DayCell { 0, QString(), QStringLiteral("\t") };
+    original.month(0).monthMemo = QStringLiteral(" 四月 \n二行目\t");
+    original.month(6).monthMemo = QStringLiteral("十月");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calendar.ics"));
+    QVERIFY(IcsExport::save(original, path, stamp, id).ok);
+    const IcsImport::ReadResult read = IcsImport::readCalendarFile(path, period, QTimeZone("Asia/Tokyo"));
+    QVERIFY(read.ok());
+    CalendarModel imported = emptyCalendar2027();
+    IcsImport::apply(imported, read.occurrences, IcsImport::Options());
+    QCOMPARE(writeDayData(imported), writeDayData(original));
+
+    // Another reader sees the days with memos and the month memos, no event per Sunday.
+    QProcess reader;
+    reader.start(
+        systemPython(), { qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/tests/readics.py"), path });
+    QVERIFY(reader.waitForFinished(30000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QJsonObject calendar = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    QCOMPARE(calendar.value("events").toArray().size(), 6);
+    QVERIFY(sundays > 50);
 }
 
 void TestIcsExport::savesAndKeepsAnEarlierFileOnFailure()
@@ -210,15 +277,15 @@ void TestIcsExport::savesAndKeepsAnEarlierFileOnFailure()
     for (QDate day = busy.period().firstDay; day <= busy.period().lastDay; day = day.addDays(1))
         busy.cellAt(day)->memo2 = QStringLiteral("とても長いメモ").repeated(4);
     const QString path = disk.filePath(QStringLiteral("calendar.ics"));
-    QVERIFY(IcsExport::save(familyCalendar(), path, stamp).ok);
+    QVERIFY(IcsExport::save(familyCalendar(), path, stamp, id).ok);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray old = file.readAll();
     file.close();
-    QCOMPARE(old, IcsExport::write(familyCalendar(), stamp));
+    QCOMPARE(old, IcsExport::write(familyCalendar(), stamp, id));
 
     QVERIFY(disk.fillLeaving(4096));
-    const IcsExport::SaveResult failed = IcsExport::save(busy, path, stamp);
+    const IcsExport::SaveResult failed = IcsExport::save(busy, path, stamp, id);
     QVERIFY(!failed.ok);
     QVERIFY(!failed.errorString.isEmpty());
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -14,6 +14,7 @@ using IcsImport::ReadResult;
 
 namespace {
 const QTimeZone tokyo("Asia/Tokyo");
+const QByteArray calendarId = "0123456789abcdef0123456789abcdef";
 
 CalendarPeriod period2027()
 {
@@ -26,6 +27,15 @@ ReadResult readFixture(const QString &name, const QTimeZone &zone = tokyo)
 }
 
 // "2027-05-03..2027-05-03 運動会" per occurrence, in the order read.
+// "12 行目: DTSTART がありません (運動会)" per skipped event.
+QStringList skips(const ReadResult &result)
+{
+    QStringList lines;
+    for (const IcsImport::SkippedEvent &skipped : result.skipped)
+        lines << IcsImport::skippedText(skipped);
+    return lines;
+}
+
 QStringList described(const ReadResult &result)
 {
     QStringList lines;
@@ -126,7 +136,7 @@ void TestIcsImport::fillsTheDaysOfEachShape()
     const ReadResult result = readFixture(file);
     QVERIFY2(result.ok(), qPrintable(IcsImport::faultMessage(result, file)));
     QCOMPARE(described(result), expected);
-    QCOMPARE(result.skipped, 0);
+    QCOMPARE(skips(result), QStringList());
 }
 
 void TestIcsImport::countsTimedEventsInTheGivenZone()
@@ -143,12 +153,14 @@ void TestIcsImport::countsSkippedAndOutsideEvents()
 {
     const ReadResult web = readFixture(QStringLiteral("webcalendar.ics"));
     QCOMPARE(web.events, 5);
-    QCOMPARE(web.skipped, 0);
+    QCOMPARE(skips(web), QStringList());
     QCOMPARE(web.outside, 1);
 
     const ReadResult broken = readFixture(QStringLiteral("somebroken.ics"));
     QVERIFY(broken.ok());
-    QCOMPARE(broken.skipped, 3);
+    QCOMPARE(skips(broken),
+        QStringList({ "9 行目: DTSTART が読めません (日付が壊れた予定)",
+            "14 行目: DTSTART がありません (開始のない予定)", "18 行目: RRULE が読めません (規則が壊れた予定)" }));
     QCOMPARE(described(broken), QStringList({ "2027-09-01..2027-09-01 始業式", "2027-09-10..2027-09-10 避難訓練" }));
 }
 
@@ -161,9 +173,6 @@ void TestIcsImport::refusesBadFiles_data()
                                    << "「notcalendar.ics」は iCalendar のファイルではありません。";
     QTest::newRow("truncated") << "truncated.ics" << int(ReadResult::Fault::Truncated)
                                << "「truncated.ics」は途中で切れているか壊れているため読み込めません。";
-    QTest::newRow("a rule every second")
-        << "everysecond.ics" << int(ReadResult::Fault::RunawayRule)
-        << "「everysecond.ics」には繰り返しが多すぎる予定があるため読み込めません: 毎秒";
     QTest::newRow("missing") << "nothere.ics" << int(ReadResult::Fault::CannotOpen) << "「nothere.ics」を開けません。";
 }
 
@@ -232,10 +241,12 @@ void TestIcsImport::refusesOverlongLinesBeforeParsing()
 
 void TestIcsImport::boundsAMillionEvents()
 {
-    // A million events do not fit the size limit; the event limit holds for
-    // smaller files of tiny events, and for many occurrences of plain rules.
+    // A million tiny events fit the size limit: the pre-scan refuses them
+    // before libical builds a tree. The event limit holds for smaller files
+    // of tiny events, and for many occurrences of plain rules.
     const QByteArray tiny = events(1000000, "DTSTART;VALUE=DATE:20270901\r\n");
-    QCOMPARE(IcsImport::readCalendar(tiny, period2027(), tokyo).fault, ReadResult::Fault::TooLarge);
+    QVERIFY(tiny.size() < IcsImport::Limits().maximumFileBytes);
+    QCOMPARE(IcsImport::readCalendar(tiny, period2027(), tokyo).fault, ReadResult::Fault::TooManyEvents);
     const QByteArray many = events(IcsImport::Limits().maximumEvents + 1, "DTSTART;VALUE=DATE:20270901\r\n");
     QVERIFY(many.size() < IcsImport::Limits().maximumFileBytes);
     QCOMPARE(IcsImport::readCalendar(many, period2027(), tokyo).fault, ReadResult::Fault::TooManyEvents);
@@ -284,26 +295,28 @@ void TestIcsImport::boundsWhatLibicalWouldSearchOrNest_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<int>("fault");
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("skipped");
     const QByteArray header = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//JA\r\n";
     const QByteArray footer = "END:VCALENDAR\r\n";
     const auto event = [](const QByteArray &body) { return "BEGIN:VEVENT\r\nUID:u\r\n" + body + "END:VEVENT\r\n"; };
     const QByteArray may = "DTSTART;VALUE=DATE:20270501\r\nSUMMARY:五月\r\n";
     const int none = int(ReadResult::Fault::None);
-    const int runaway = int(ReadResult::Fault::RunawayRule);
+    const QStringList tooFine { "4 行目: 繰り返しが細かすぎます (s)" };
     const int damaged = int(ReadResult::Fault::Truncated);
     // libical would look for each of these until the year 2582.
     QTest::newRow("every hour of 30 February") << header
             + event("DTSTART:20270401T000000Z\r\nRRULE:FREQ=HOURLY;BYMONTH=2;BYMONTHDAY=30\r\nSUMMARY:s\r\n")
-            + footer << runaway << QStringList();
+            + footer << none << QStringList() << tooFine;
     QTest::newRow("every minute of the first of the month") << header
             + event("DTSTART:20270401T000000Z\r\nRRULE:FREQ=MINUTELY;BYMONTHDAY=1;COUNT=2\r\nSUMMARY:s\r\n")
-            + footer << runaway << QStringList();
+            + footer << none << QStringList() << tooFine;
     QTest::newRow("every hour of the first of the month") << header
             + event("DTSTART:20270401T000000Z\r\nRRULE:FREQ=HOURLY;BYMONTHDAY=1;COUNT=2\r\nSUMMARY:s\r\n")
-            + footer << runaway << QStringList();
+            + footer << none << QStringList() << tooFine;
     QTest::newRow("every hour on Mondays is fine") << header
             + event("DTSTART:20270405T000000Z\r\nRRULE:FREQ=HOURLY;INTERVAL=12;BYDAY=MO;COUNT=2\r\nSUMMARY:月曜\r\n")
-            + footer << none << QStringList { "2027-04-05..2027-04-05 月曜", "2027-04-05..2027-04-05 月曜" };
+            + footer << none << QStringList { "2027-04-05..2027-04-05 月曜", "2027-04-05..2027-04-05 月曜" }
+                                                   << QStringList();
     QByteArray dates;
     for (int i = 0; i <= IcsImport::Limits().maximumOccurrencesPerEvent; ++i)
         dates += "RDATE:"
@@ -313,21 +326,22 @@ void TestIcsImport::boundsWhatLibicalWouldSearchOrNest_data()
                   .toLatin1()
             + "\r\n";
     QTest::newRow("dates of one event beyond its limit")
-        << header + event("DTSTART:20270401T000000Z\r\nSUMMARY:多い\r\n" + dates) + footer << runaway << QStringList();
+        << header + event("DTSTART:20270401T000000Z\r\nSUMMARY:多い\r\n" + dates) + footer << none << QStringList()
+        << QStringList { "4 行目: 日付が多すぎます (多い)" };
     QString nested = "2027-05-01..2027-05-01 五月";
     QTest::newRow("components nested 12 deep") << header + QByteArray("BEGIN:X-A\r\n").repeated(12)
-            + QByteArray("END:X-A\r\n").repeated(12) + event(may)
-            + footer << none << QStringList { nested };
+            + QByteArray("END:X-A\r\n").repeated(12) + event(may) + footer
+                                               << none << QStringList { nested } << QStringList();
     // libical frees its tree recursively: a deep one overflows the stack.
     QTest::newRow("components nested 100 deep") << header + QByteArray("BEGIN:X-A\r\n").repeated(100)
             + QByteArray("END:X-A\r\n").repeated(100) + event(may)
-            + footer << damaged << QStringList();
+            + footer << damaged << QStringList() << QStringList();
     QTest::newRow("alarms nested deep in an event") << header
             + event(may + QByteArray("BEGIN:VALARM\r\n").repeated(40) + QByteArray("END:VALARM\r\n").repeated(40))
-            + footer << damaged << QStringList();
+            + footer << damaged << QStringList() << QStringList();
     QTest::newRow("nesting hidden by folding") << header + QByteArray("BEG\r\n IN:X-A\r\n").repeated(40)
-            + QByteArray("E\r\n ND:X-A\r\n").repeated(40) + event(may)
-            + footer << damaged << QStringList();
+            + QByteArray("E\r\n ND:X-A\r\n").repeated(40) + event(may) + footer
+                                               << damaged << QStringList() << QStringList();
     // A zone west of the date line would move the event to the next day in Tokyo.
     QByteArray observances;
     for (int i = 0; i < 65; ++i)
@@ -335,16 +349,18 @@ void TestIcsImport::boundsWhatLibicalWouldSearchOrNest_data()
             + QByteArray::number(i % 12 + 1)
             + ";BYDAY=1SU\r\nTZOFFSETFROM:-1200\r\nTZOFFSETTO:-1200\r\nEND:STANDARD\r\n";
     const QByteArray westEvent = event("DTSTART;TZID=West:20270501T100000\r\nSUMMARY:西\r\n");
-    QTest::newRow("a zone of a few observances is used") << header + "BEGIN:VTIMEZONE\r\nTZID:West\r\n"
-            + observances.left(observances.indexOf("END:STANDARD") + 14) + "END:VTIMEZONE\r\n" + westEvent
-            + footer << none << QStringList { "2027-05-02..2027-05-02 西" };
+    QTest::newRow("a zone of a few observances is used")
+        << header + "BEGIN:VTIMEZONE\r\nTZID:West\r\n" + observances.left(observances.indexOf("END:STANDARD") + 14)
+            + "END:VTIMEZONE\r\n" + westEvent + footer
+        << none << QStringList { "2027-05-02..2027-05-02 西" } << QStringList();
     QTest::newRow("a zone of 65 observances counts as unknown")
         << header + "BEGIN:VTIMEZONE\r\nTZID:West\r\n" + observances + "END:VTIMEZONE\r\n" + westEvent + footer << none
-        << QStringList { "2027-05-01..2027-05-01 西" };
+        << QStringList { "2027-05-01..2027-05-01 西" } << QStringList();
     QTest::newRow("a zone whose rule runs by the hour counts as unknown") << header
             + "BEGIN:VTIMEZONE\r\nTZID:West\r\nBEGIN:STANDARD\r\nDTSTART:20270101T000000\r\nRRULE:FREQ=HOURLY\r\n"
               "TZOFFSETFROM:-1200\r\nTZOFFSETTO:-1200\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
-            + westEvent + footer << none << QStringList { "2027-05-01..2027-05-01 西" };
+            + westEvent + footer << none << QStringList { "2027-05-01..2027-05-01 西" }
+                                                                          << QStringList();
 }
 
 void TestIcsImport::boundsWhatLibicalWouldSearchOrNest()
@@ -352,9 +368,11 @@ void TestIcsImport::boundsWhatLibicalWouldSearchOrNest()
     QFETCH(QByteArray, contents);
     QFETCH(int, fault);
     QFETCH(QStringList, expected);
+    QFETCH(QStringList, skipped);
     const ReadResult result = IcsImport::readCalendar(contents, period2027(), tokyo);
     QCOMPARE(int(result.fault), fault);
     QCOMPARE(described(result), expected);
+    QCOMPARE(skips(result), skipped);
 }
 
 void TestIcsImport::boundsTheStepsOfAllRulesTogether_data()
@@ -412,7 +430,7 @@ void TestIcsImport::appliesTheChosenLineAndRule()
     options.memoLine = line;
     options.existing = static_cast<IcsImport::Existing>(existing);
     const QList<Occurrence> imported { dayEvent(QDate(2027, 5, 3), QDate(2027, 5, 4), QStringLiteral("運動会")) };
-    QCOMPARE(IcsImport::apply(model, imported, options), 1);
+    QCOMPARE(IcsImport::apply(model, imported, options).placed, 1);
     QCOMPARE(*model.cellAt(QDate(2027, 5, 3)), (DayCell { -1, memo1, memo2 }));
     // An empty line takes the import whatever the rule.
     const DayCell next = *model.cellAt(QDate(2027, 5, 4));
@@ -465,10 +483,11 @@ void TestIcsImport::exportReadBackIntoTheSameCalendarChangesNothing()
     *model.cellAt(QDate(2027, 7, 1)) = DayCell { -1, QString(), QString() };
     model.month(1).monthMemo = QStringLiteral("五月の予定\n二行目");
     const CalendarModel before = model;
-    const ReadResult read = IcsImport::readCalendar(IcsExport::write(model, QDateTime(QDate(2027, 1, 1), QTime(0, 0))),
-        model.period(), QTimeZone::systemTimeZone());
+    const ReadResult read
+        = IcsImport::readCalendar(IcsExport::write(model, QDateTime(QDate(2027, 1, 1), QTime(0, 0)), calendarId),
+            model.period(), QTimeZone::systemTimeZone());
     QVERIFY(read.ok());
-    QCOMPARE(IcsImport::apply(model, read.occurrences, IcsImport::Options()), 4);
+    QCOMPARE(IcsImport::apply(model, read.occurrences, IcsImport::Options()).placed, 4);
     for (QDate day = model.period().firstDay; day <= model.period().lastDay; day = day.addDays(1))
         QCOMPARE(*model.cellAt(day), *before.cellAt(day));
     for (int month = 0; month < CalendarModel::MonthCount; ++month)
@@ -622,7 +641,7 @@ void TestIcsImport::givesTheImportBackThroughTheExport()
     IcsImport::apply(imported, first.occurrences, IcsImport::Options());
     QCOMPARE(*imported.cellAt(day), (DayCell { 0, memo1, memo2 }));
 
-    const QByteArray exported = IcsExport::write(imported, QDateTime(day.startOfDay(QTimeZone::utc())));
+    const QByteArray exported = IcsExport::write(imported, QDateTime(day.startOfDay(QTimeZone::utc())), calendarId);
     const ReadResult second = IcsImport::readCalendar(exported, period2027(), tokyo);
     QVERIFY(second.ok());
     CalendarModel again = emptyCalendar2027();

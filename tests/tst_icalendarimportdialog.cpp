@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -52,6 +53,9 @@ private slots:
     void cleanup() { releaseHome(); }
     void listsTheEventsAllTicked();
     void handsBackTheTickedEventsAndTheChoices();
+    void countsFollowTheTicks_data();
+    void countsFollowTheTicks();
+    void showsTimesSkippedEventsAndTheEncoding();
     void offersAMemoLineThatIsShown_data();
     void offersAMemoLineThatIsShown();
     void fileMenuOffersBothCommands();
@@ -69,13 +73,16 @@ void TestIcsImportDialog::init()
 
 void TestIcsImportDialog::listsTheEventsAllTicked()
 {
-    const IcsImportDialog dialog(tripRead());
+    const CalendarModel model = emptyCalendar2027();
+    const IcsImportDialog dialog(tripRead(), model);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("iCalendar の読み込み"));
     QCOMPARE(rows(dialog),
         QStringList(
             { "[x] 2027/03/30～04/02 春休み", "[x] 2027/08/01～08/04 北海道旅行", "[x] 2027/08/03～08/04 キャンプ" }));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("Counts"))->text(),
-        QStringLiteral("期間内の予定 3 件、期間外の予定 0 件"));
+        QStringLiteral("期間内の予定 3 件、期間外の予定 0 件\n入れた予定 3 件"));
+    QVERIFY(dialog.findChild<QTreeWidget *>(QStringLiteral("SkippedList")) == nullptr);
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("Encoding")) == nullptr);
     QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("MemoLine(1)"))->isChecked());
     QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("MemoLine(0)"))->text(), QStringLiteral("メモ1"));
     QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("Existing(2)"))->isChecked());
@@ -94,7 +101,8 @@ void TestIcsImportDialog::listsTheEventsAllTicked()
 
 void TestIcsImportDialog::handsBackTheTickedEventsAndTheChoices()
 {
-    IcsImportDialog dialog(tripRead());
+    const CalendarModel model = emptyCalendar2027();
+    IcsImportDialog dialog(tripRead(), model);
     dialog.findChild<QTreeWidget *>(QStringLiteral("EventList"))->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
     dialog.findChild<QRadioButton *>(QStringLiteral("MemoLine(0)"))->click();
     dialog.findChild<QRadioButton *>(QStringLiteral("Existing(1)"))->click();
@@ -104,6 +112,71 @@ void TestIcsImportDialog::handsBackTheTickedEventsAndTheChoices()
     QCOMPARE(options.memoLine, 1);
     QCOMPARE(options.existing, IcsImport::Existing::Replace);
     QVERIFY(options.markHolidays);
+}
+
+void TestIcsImportDialog::countsFollowTheTicks_data()
+{
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<QString>("allTicked");
+    QTest::newRow("appended") << int(IcsImport::Existing::Append) << "入れた予定 3 件";
+    QTest::newRow("kept: the trip's first day finds its line taken")
+        << int(IcsImport::Existing::Keep) << "入れた予定 2 件、メモがすでにあり入れなかった予定 1 件";
+}
+
+void TestIcsImportDialog::countsFollowTheTicks()
+{
+    QFETCH(int, existing);
+    QFETCH(QString, allTicked);
+    CalendarModel model = emptyCalendar2027();
+    for (QDate day(2027, 4, 1); day <= QDate(2027, 4, 2); day = day.addDays(1))
+        model.cellAt(day)->memo2 = QStringLiteral("始業式");
+    IcsImportDialog dialog(tripRead(), model);
+    dialog.findChild<QRadioButton *>(QStringLiteral("Existing(%1)").arg(existing))->click();
+    auto *counts = dialog.findChild<QLabel *>(QStringLiteral("Counts"));
+    const auto applied = [counts] { return counts->text().section(QLatin1Char('\n'), 1); };
+    QCOMPARE(applied(), allTicked);
+    dialog.findChild<QPushButton *>(QStringLiteral("SelectNone"))->click();
+    QCOMPARE(rows(dialog),
+        QStringList(
+            { "[ ] 2027/03/30～04/02 春休み", "[ ] 2027/08/01～08/04 北海道旅行", "[ ] 2027/08/03～08/04 キャンプ" }));
+    QCOMPARE(applied(), QStringLiteral("入れた予定 0 件"));
+    QVERIFY(dialog.chosenOccurrences().isEmpty());
+    dialog.findChild<QTreeWidget *>(QStringLiteral("EventList"))->topLevelItem(2)->setCheckState(0, Qt::Checked);
+    QCOMPARE(applied(), QStringLiteral("入れた予定 1 件"));
+    dialog.findChild<QPushButton *>(QStringLiteral("SelectAll"))->click();
+    QCOMPARE(applied(), allTicked);
+    QCOMPARE(dialog.chosenOccurrences().size(), 3);
+    // The counts are a trial: the calendar itself is untouched.
+    QCOMPARE(model.cellAt(QDate(2027, 8, 1))->memo2, QString());
+}
+
+void TestIcsImportDialog::showsTimesSkippedEventsAndTheEncoding()
+{
+    const CalendarModel model = emptyCalendar2027();
+    const CalendarPeriod period = model.period();
+    const IcsImportDialog timed(
+        IcsImport::readCalendarFile(icalFixture(QStringLiteral("midnight.ics")), period, QTimeZone("Asia/Tokyo")),
+        model);
+    QCOMPARE(rows(timed),
+        QStringList({ "[x] 2027/07/10 22:00～07/11 夜行バス", "[x] 2027/07/12 20:00 夕食会",
+            "[x] 2027/07/15 00:00 ニューヨークと電話", "[x] 2027/07/16 23:30～07/17 流星群" }));
+
+    const IcsImportDialog broken(
+        IcsImport::readCalendarFile(icalFixture(QStringLiteral("somebroken.ics")), period, QTimeZone("Asia/Tokyo")),
+        model);
+    auto *skipped = broken.findChild<QTreeWidget *>(QStringLiteral("SkippedList"));
+    QVERIFY(skipped != nullptr);
+    QStringList lines;
+    for (int i = 0; i < skipped->topLevelItemCount(); ++i)
+        lines << skipped->topLevelItem(i)->text(0) + QLatin1Char(' ') + skipped->topLevelItem(i)->text(1);
+    QCOMPARE(lines, QStringList({ "9 DTSTART が読めません", "14 DTSTART がありません", "18 RRULE が読めません" }));
+
+    const IcsImportDialog shiftJis(
+        IcsImport::readCalendarFile(icalFixture(QStringLiteral("shiftjis.ics")), period, QTimeZone("Asia/Tokyo")),
+        model);
+    auto *encoding = shiftJis.findChild<QLabel *>(QStringLiteral("Encoding"));
+    QVERIFY(encoding != nullptr);
+    QCOMPARE(encoding->text(), QStringLiteral("UTF-8 ではないため Shift_JIS (CP932) として読みました。"));
 }
 
 void TestIcsImportDialog::offersAMemoLineThatIsShown_data()
@@ -171,7 +244,7 @@ void TestIcsImportDialog::importIsOneUndoStepThatTheRecoveryCopyFollows()
     QCOMPARE(m_model->cellAt(QDate(2027, 8, 3))->memo2, QStringLiteral("買い物・北海道旅行・キャンプ"));
     QCOMPARE(m_model->cellAt(QDate(2027, 4, 1))->memo2, QString());
     QCOMPARE(window->findChild<QLabel *>(QStringLiteral("StatusBar1.Panels(1)"))->text(),
-        QStringLiteral("「trip.ics」の予定 2 件を読み込みました。"));
+        QStringLiteral("「trip.ics」: 入れた予定 2 件"));
     QVERIFY(window->document().recoveryCopy()->writeCount() > writesBefore
         || window->document().recoveryCopy()->writePending());
 
@@ -198,13 +271,13 @@ void TestIcsImportDialog::badFileIsReportedAndChangesNothing()
     const int stepsBefore = window->document().history().undoCount();
     bool shown = false;
     QVERIFY(
-        !window->icsCommands().importFile(icalFixture(QStringLiteral("everysecond.ics")), [&shown](IcsImportDialog &) {
+        !window->icsCommands().importFile(icalFixture(QStringLiteral("truncated.ics")), [&shown](IcsImportDialog &) {
             shown = true;
             return true;
         }));
     QVERIFY(!shown);
-    QCOMPARE(m_messenger.errors,
-        QStringList({ "「everysecond.ics」には繰り返しが多すぎる予定があるため読み込めません: 毎秒" }));
+    QCOMPARE(
+        m_messenger.errors, QStringList({ "「truncated.ics」は途中で切れているか壊れているため読み込めません。" }));
     QCOMPARE(window->document().history().undoCount(), stepsBefore);
     QCOMPARE(m_messenger.busyDepth, 0);
 }

@@ -3,6 +3,8 @@
 #include "core/datafolder.h"
 #include "core/daydatafile.h"
 #include "core/recoverycopy.h"
+#include "core/settingkeys.h"
+#include "core/settingsstore.h"
 #include "core/singleinstance.h"
 #include "ical/icalendarmodes.h"
 #include "tests/printcommandhome.h"
@@ -29,6 +31,9 @@ const QByteArray christmas = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//
                              "SUMMARY:去年\r\nEND:VEVENT\r\n"
                              "BEGIN:VEVENT\r\nUID:d@test\r\nSUMMARY:日付なし\r\nEND:VEVENT\r\n"
                              "END:VCALENDAR\r\n";
+
+// What the import says of the fourth of those events.
+const QString christmasSkipped = QStringLiteral("piko: 読み飛ばした予定: 20 行目: DTSTART がありません (日付なし)\n");
 
 QByteArray readAll(const QString &path)
 {
@@ -59,9 +64,13 @@ private slots:
     void failedSaveAfterTheImport_data();
     void failedSaveAfterTheImport();
     void importKeepsAFileWithUnreadableRecords();
+    void namesAtMostTwentySkippedEvents();
+    void saysWhenItReadsShiftJis();
+    void reportsWhatItCannotOpen_data();
+    void reportsWhatItCannotOpen();
 
 private:
-    int run(int (*command)(const QStringList &, const SettingsStore &, const QString &, QTextStream &, QTextStream &),
+    int run(int (*command)(const QStringList &, SettingsStore &, const QString &, QTextStream &, QTextStream &),
         const QStringList &arguments);
     int import(const QStringList &arguments);
     QString dayDataFile() const { return dayDataPath(m_home->dataFolder); }
@@ -98,7 +107,7 @@ void TestIcsModes::cleanup()
 }
 
 int TestIcsModes::run(
-    int (*command)(const QStringList &, const SettingsStore &, const QString &, QTextStream &, QTextStream &),
+    int (*command)(const QStringList &, SettingsStore &, const QString &, QTextStream &, QTextStream &),
     const QStringList &arguments)
 {
     QTextStream out(&m_out);
@@ -130,10 +139,16 @@ void TestIcsModes::exportsTheCalendar()
     QVERIFY(m_out.contains(target));
     const QString text = QString::fromUtf8(readAll(target));
     QVERIFY(text.startsWith(QStringLiteral("BEGIN:VCALENDAR\r\n")));
-    QVERIFY(text.contains(QStringLiteral("UID:20261224-day@piko")));
+    // The calendar's own identifier, made at the first export and kept.
+    const QString id = m_home->settings->text(Keys::IcsCalendarId);
+    QCOMPARE(id.size(), 32);
+    QVERIFY(text.contains(QStringLiteral("UID:20261224-day-%1@piko").arg(id)));
     QVERIFY(text.contains(QStringLiteral("SUMMARY:イブ / ケーキ\r\nCATEGORIES:休日\r\n")));
-    QVERIFY(text.contains(QStringLiteral("UID:20270101-month@piko")));
+    QVERIFY(text.contains(QStringLiteral("UID:20270101-month-%1@piko").arg(id)));
     QVERIFY(text.contains(QStringLiteral("SUMMARY:年末の大掃除\r\n")));
+    QCOMPARE(run(runExportIcs, { target }), 0);
+    QCOMPARE(m_home->settings->text(Keys::IcsCalendarId), id);
+    QVERIFY(QString::fromUtf8(readAll(target)).contains(QStringLiteral("UID:20261224-day-%1@piko").arg(id)));
 }
 
 void TestIcsModes::exportRefusesBadArgumentsAndReportsAFailedWrite()
@@ -153,13 +168,16 @@ void TestIcsModes::importsWithTheOptions_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<DayCell>("christmasEve");
     QTest::addColumn<DayCell>("christmas");
-    QTest::newRow("defaults: line 2, appended")
-        << QStringList {} << DayCell { -1, "イブ", "ケーキ・クリスマス会" } << DayCell { 0, "", "大掃除" };
+    QTest::addColumn<QString>("counts");
+    const QString rest = QStringLiteral("、読み飛ばした予定 1 件、期間外の予定 1 件\n");
+    QTest::newRow("defaults: line 2, appended") << QStringList {} << DayCell { -1, "イブ", "ケーキ・クリスマス会" }
+                                                << DayCell { 0, "", "大掃除" } << "入れた予定 2 件" + rest;
     QTest::newRow("line 1, replaced, as holidays")
         << QStringList { "--memo-line", "1", "--existing", "replace", "--holiday" }
-        << DayCell { -1, "クリスマス会", "ケーキ" } << DayCell { -1, "大掃除", "" };
-    QTest::newRow("kept") << QStringList { "--existing", "keep" } << DayCell { -1, "イブ", "ケーキ" }
-                          << DayCell { 0, "", "大掃除" };
+        << DayCell { -1, "クリスマス会", "ケーキ" } << DayCell { -1, "大掃除", "" } << "入れた予定 2 件" + rest;
+    QTest::newRow("kept: the eve's line is taken")
+        << QStringList { "--existing", "keep" } << DayCell { -1, "イブ", "ケーキ" } << DayCell { 0, "", "大掃除" }
+        << "入れた予定 1 件、メモがすでにあり入れなかった予定 1 件" + rest;
 }
 
 void TestIcsModes::importsWithTheOptions()
@@ -167,9 +185,10 @@ void TestIcsModes::importsWithTheOptions()
     QFETCH(QStringList, options);
     QFETCH(DayCell, christmasEve);
     QFETCH(DayCell, christmas);
+    QFETCH(QString, counts);
     QCOMPARE(import(QStringList { m_icsFile } + options), 0);
-    QCOMPARE(m_err, QString());
-    QCOMPARE(m_out, QStringLiteral("入れた予定 2 件、読み飛ばした予定 1 件、期間外の予定 1 件\n"));
+    QCOMPARE(m_err, christmasSkipped);
+    QCOMPARE(m_out, counts);
     QCOMPARE(cellOf(QDate(2026, 12, 24)), christmasEve);
     QCOMPARE(cellOf(QDate(2026, 12, 25)), christmas);
 }
@@ -311,7 +330,7 @@ void TestIcsModes::importRefusesWhileARecoveryCopyWaits()
     QVERIFY(QFile::copy(dayDataFile(), copy));
     m_err.clear();
     QCOMPARE(import({ m_icsFile }), 0);
-    QCOMPARE(m_err, QString());
+    QCOMPARE(m_err, christmasSkipped);
     QVERIFY(!QFile::exists(copy));
     QVERIFY(readAll(dayDataFile()) != before);
 }
@@ -357,6 +376,57 @@ void TestIcsModes::importKeepsAFileWithUnreadableRecords()
     QCOMPARE(readAll(asidePath), before);
     QVERIFY2(m_out.contains(QDir::toNativeSeparators(asidePath)), qPrintable(m_out));
     QCOMPARE(cellOf(QDate(2026, 12, 25)), (DayCell { 0, "", "大掃除" }));
+}
+
+void TestIcsModes::namesAtMostTwentySkippedEvents()
+{
+    QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//JA\r\n";
+    for (int i = 0; i < 23; ++i)
+        text += "BEGIN:VEVENT\r\nSUMMARY:" + QByteArray::number(i) + "\r\nEND:VEVENT\r\n";
+    text += "END:VCALENDAR\r\n";
+    QFile file(m_icsFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(text), text.size());
+    file.close();
+    QCOMPARE(import({ m_icsFile }), 0);
+    const QStringList lines = m_err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 21);
+    QCOMPARE(lines.first(), QStringLiteral("piko: 読み飛ばした予定: 4 行目: DTSTART がありません (0)"));
+    QCOMPARE(lines.at(19), QStringLiteral("piko: 読み飛ばした予定: 61 行目: DTSTART がありません (19)"));
+    QCOMPARE(lines.last(), QStringLiteral("piko: ほかに読み飛ばした予定 3 件"));
+    QCOMPARE(m_out, QStringLiteral("入れた予定 0 件、読み飛ばした予定 23 件、期間外の予定 0 件\n"));
+}
+
+void TestIcsModes::saysWhenItReadsShiftJis()
+{
+    QFile::remove(m_icsFile);
+    QVERIFY(QFile::copy(
+        qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/tests/data/ical/shiftjis.ics"), m_icsFile));
+    QCOMPARE(import({ m_icsFile }), 0);
+    QCOMPARE(m_err, QStringLiteral("piko: 「family.ics」はUTF-8 ではないため Shift_JIS (CP932) として読みました。\n"));
+    QVERIFY(m_out.contains(QStringLiteral("期間外の予定 2 件")));
+}
+
+void TestIcsModes::reportsWhatItCannotOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    // Opens, but every read fails: not "not iCalendar".
+    QTest::newRow("a file whose reads fail") << "/proc/self/mem"
+                                             << "「mem」を開けません。";
+    QTest::newRow("a folder") << "/tmp"
+                              << "「tmp」を開けません。";
+}
+
+void TestIcsModes::reportsWhatItCannotOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    const QByteArray before = readAll(dayDataFile());
+    QCOMPARE(import({ file }), 1);
+    QVERIFY2(m_err.contains(message), qPrintable(m_err));
+    QCOMPARE(m_out, QString());
+    QCOMPARE(readAll(dayDataFile()), before);
 }
 
 QTEST_GUILESS_MAIN(TestIcsModes)

@@ -23,9 +23,9 @@ int shownMemoLine(const SettingsStore &settings)
 }
 } // namespace
 
-IcsCommands::IcsCommands(
-    CalendarDocument &document, Messenger &messenger, QWidget *window, std::function<void(const QString &)> tell)
-    : m_document(document), m_messenger(messenger), m_window(window), m_tell(std::move(tell))
+IcsCommands::IcsCommands(CalendarDocument &document, SettingsStore &settings, Messenger &messenger, QWidget *window,
+    std::function<void(const QString &)> tell)
+    : m_document(document), m_settings(settings), m_messenger(messenger), m_window(window), m_tell(std::move(tell))
 {
 }
 
@@ -52,16 +52,17 @@ bool IcsCommands::importFile(const QString &path, const std::function<bool(IcsIm
         m_messenger.showError(IcsImport::faultMessage(read, QFileInfo(path).fileName()));
         return false;
     }
-    IcsImportDialog dialog(read, m_window, shownMemoLine(m_document.settings()));
+    IcsImportDialog dialog(read, m_document.model(), m_window, shownMemoLine(m_document.settings()));
     if (!(runDialog ? runDialog(dialog) : dialog.exec() == QDialog::Accepted))
         return false;
     const QList<IcsImport::Occurrence> chosen = dialog.chosenOccurrences();
     const IcsImport::Options options = dialog.options();
+    IcsImport::Applied applied;
     // One step for the whole file.
     m_document.apply({ IcsImport::stepText(),
-        [chosen, options](CalendarModel &model) { IcsImport::apply(model, chosen, options); } });
+        [chosen, options, &applied](CalendarModel &model) { applied = IcsImport::apply(model, chosen, options); } });
     // Otherwise the bar goes on showing whatever the command before said.
-    m_tell(QStringLiteral("「%1」の予定 %2 件を読み込みました。").arg(QFileInfo(path).fileName()).arg(chosen.size()));
+    m_tell(QStringLiteral("「%1」: %2").arg(QFileInfo(path).fileName(), IcsImport::appliedText(applied)));
     return true;
 }
 
@@ -74,7 +75,8 @@ void IcsCommands::openExport()
 
 bool IcsCommands::exportFile(const QString &path)
 {
-    const IcsExport::SaveResult saved = IcsExport::save(m_document.model(), path, QDateTime::currentDateTimeUtc());
+    const IcsExport::SaveResult saved
+        = IcsExport::save(m_document.model(), path, QDateTime::currentDateTimeUtc(), IcsExport::calendarId(m_settings));
     if (!saved.ok) {
         m_messenger.showError(QStringLiteral("「%1」に書き出せません。\n%2").arg(path, saved.errorString));
         return false;

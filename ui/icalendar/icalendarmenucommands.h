@@ -9,6 +9,7 @@ class CalendarDocument;
 class IcsImportDialog;
 class Messenger;
 class QWidget;
+class SettingsStore;
 
 // The ファイル menu's iCalendar commands: an import as one undo step (which
 // the recovery copy follows like any change), and the export of the period.
@@ -16,8 +17,9 @@ class IcsCommands
 {
 public:
     // tell shows a line in the status bar.
-    IcsCommands(
-        CalendarDocument &document, Messenger &messenger, QWidget *window, std::function<void(const QString &)> tell);
+    // `settings` keeps the calendar's identifier for the export's UIDs.
+    IcsCommands(CalendarDocument &document, SettingsStore &settings, Messenger &messenger, QWidget *window,
+        std::function<void(const QString &)> tell);
 
     // The file dialog, then the import or the export.
     void openImport();
@@ -29,6 +31,7 @@ public:
 
 private:
     CalendarDocument &m_document;
+    SettingsStore &m_settings;
     Messenger &m_messenger;
     QWidget *m_window;
     std::function<void(const QString &)> m_tell;

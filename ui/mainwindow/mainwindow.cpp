@@ -44,7 +44,7 @@ MainWindow::MainWindow(SettingsStore &settings, Messenger &messenger, const QStr
       m_document(settings, messenger, programFolder), m_model(m_document.model()),
       m_placement(this, [this] { return knownFrameMargins(); }),
       m_help(programFolder + QStringLiteral("/PIKO.hlp"), this, messenger),
-      m_ics(m_document, messenger, this, [this](const QString &text) { m_hintPanel->setText(text); })
+      m_ics(m_document, settings, messenger, this, [this](const QString &text) { m_hintPanel->setText(text); })
 {
     setObjectName(QStringLiteral("PIKO"));
     m_monthView = new MonthView(m_model, m_document.history(), m_settings, m_messenger, this);
