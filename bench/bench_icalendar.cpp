@@ -144,7 +144,7 @@ void refuseHostileInput(benchmark::State &state)
                    "RRULE:FREQ=SECONDLY;COUNT=1000000000\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
         break;
     case 2:
-        state.SetLabel("a million events (the first 16 MB)");
+        state.SetLabel("a million events (the first 64 MB)");
         contents = tinyEvents(1000000).left(IcsImport::Limits().maximumFileBytes);
         break;
     case 3: {
@@ -158,7 +158,7 @@ void refuseHostileInput(benchmark::State &state)
         contents = largeCalendar().repeated(4);
         break;
     default:
-        state.SetLabel("16 MB that is not iCalendar");
+        state.SetLabel("64 MB that is not iCalendar");
         contents = QByteArray(IcsImport::Limits().maximumFileBytes, 'x');
         break;
     }
@@ -169,6 +169,112 @@ void refuseHostileInput(benchmark::State &state)
         benchmark::DoNotOptimize(IcsImport::readCalendar(contents, period, tokyo).fault);
 }
 BENCHMARK(refuseHostileInput)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QByteArray wrapped(const QByteArray &events)
+{
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//JA\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+QByteArray dailyEvents(int count)
+{
+    QByteArray events;
+    for (int i = 0; i < count; ++i)
+        events += "BEGIN:VEVENT\r\nUID:d" + QByteArray::number(i)
+            + "@bench\r\nDTSTART;VALUE=DATE:20270401\r\nRRULE:FREQ=DAILY\r\nSUMMARY:毎日\r\nEND:VEVENT\r\n";
+    return wrapped(events);
+}
+
+// One event holding `bytes` of the line, again and again.
+QByteArray oneEventOf(const QByteArray &line, qsizetype bytes)
+{
+    return wrapped("BEGIN:VEVENT\r\nUID:one@bench\r\nDTSTART;VALUE=DATE:20270501\r\nSUMMARY:一つ\r\n"
+        + line.repeated(bytes / line.size()) + "END:VEVENT\r\n");
+}
+
+// A work calendar of `count` meetings, each with a long description and
+// attendees, as a desktop mail program exports it.
+QByteArray workExport(int count)
+{
+    QByteArray description = "DESCRIPTION:";
+    for (int i = 0; i < 24; ++i)
+        description += (i == 0 ? "" : "\r\n ") + QByteArray("議事録と資料の確認、次回までの宿題の割り振り。").left(68);
+    QByteArray events;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray date = QDate(2026, 1, 1).addDays(i % 700).toString(QStringLiteral("yyyyMMdd")).toLatin1();
+        events += "BEGIN:VEVENT\r\nUID:work-" + QByteArray::number(i) + "@bench\r\nDTSTAMP:20261201T000000Z\r\n"
+            + "DTSTART;TZID=Tokyo Standard Time:" + date + "T100000\r\nDTEND;TZID=Tokyo Standard Time:" + date
+            + "T110000\r\nSUMMARY:定例会議 " + QByteArray::number(i) + "\r\n" + description
+            + "\r\nLOCATION:\r\nATTENDEE;CN=山田;RSVP=TRUE:mailto:yamada@example.com\r\n"
+              "ATTENDEE;CN=佐藤;RSVP=TRUE:mailto:sato@example.com\r\nX-MICROSOFT-CDO-BUSYSTATUS:BUSY\r\n"
+              "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+              "END:VEVENT\r\n";
+    }
+    return wrapped(events);
+}
+
+// The shapes that took the most memory or time: each read whole, with its
+// time, the memory the reader took beyond the file itself, and what it kept.
+void readWorstShapes(benchmark::State &state)
+{
+    const qsizetype limit = IcsImport::Limits().maximumFileBytes;
+    QByteArray contents;
+    switch (state.range(0)) {
+    case 0:
+        state.SetLabel("5,000 daily events");
+        contents = dailyEvents(5000);
+        break;
+    case 1:
+        state.SetLabel("49,000 daily events");
+        contents = dailyEvents(49000);
+        break;
+    case 2:
+        state.SetLabel("one event of 3.9 million short lines");
+        contents = oneEventOf("X:1\r\n", 15600000);
+        break;
+    case 3:
+        state.SetLabel("16 MB of empty calendars");
+        contents = QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n").repeated(16 * 1024 * 1024 / 32);
+        break;
+    case 4:
+        state.SetLabel("a work export of 14,000 events with long descriptions");
+        contents = workExport(14000);
+        break;
+    case 5:
+        state.SetLabel("the largest: 64 MB of such events");
+        contents = workExport(40000);
+        contents = workExport(int(40000 * double(limit - 4096) / contents.size()));
+        break;
+    case 6:
+        state.SetLabel("one event of 64 MB of short lines");
+        contents = oneEventOf("X:1\r\n", limit - 4096);
+        break;
+    case 7:
+        state.SetLabel("one event of 64 MB of dates");
+        contents = oneEventOf("RDATE:20270601T000000Z\r\n", limit - 4096);
+        break;
+    case 8:
+        state.SetLabel("64 MB of empty calendars");
+        contents = QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n").repeated((limit - 32) / 32);
+        break;
+    default:
+        state.SetLabel("250 events with a summary of 256 KB");
+        contents = wrapped(("BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20270501\r\nSUMMARY:"
+            + QByteArray(IcsImport::Limits().maximumLineBytes - 8, 'a') + "\r\nEND:VEVENT\r\n")
+                               .repeated(250));
+        break;
+    }
+    const CalendarPeriod period = CalendarPeriod::fromStartMonth(QDate(2027, 4, 1));
+    IcsImport::ReadResult read;
+    state.counters["peak_MB"] = peakGrowthMegabytes([&] { read = IcsImport::readCalendar(contents, period, tokyo); });
+    state.counters["file_MB"] = double(contents.size()) / (1024 * 1024);
+    state.counters["fault"] = double(read.fault);
+    state.counters["occurrences"] = double(read.occurrences.size());
+    state.counters["skipped"] = double(read.skipped.size());
+    read = {};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(IcsImport::readCalendar(contents, period, tokyo).fault);
+}
+BENCHMARK(readWorstShapes)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void refuseHugeFile(benchmark::State &state)
 {
