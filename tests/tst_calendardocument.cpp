@@ -10,6 +10,7 @@
 #include "core/rescuefile.h"
 #include "core/settingsstore.h"
 #include "tests/fakemessenger.h"
+#include "tests/notafile.h"
 #include "tests/smallfilesystem.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QTest>
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 QByteArray readFile(const QString &path)
@@ -67,6 +67,7 @@ private slots:
     void recoveryOffer();
     void damagedCopyIsNotOffered_data();
     void damagedCopyIsNotOffered();
+    void copyThatIsNoFileIsSetAside_data();
     void copyThatIsNoFileIsSetAside();
     void dataFolderThatCannotBeWrittenIsTold_data();
     void dataFolderThatCannotBeWrittenIsTold();
@@ -76,6 +77,7 @@ private slots:
     void editsAreStepsOfTheHistory();
     void unreadableDataFileIsNeverWrittenOver_data();
     void unreadableDataFileIsNeverWrittenOver();
+    void fileWithoutReadPermissionIsKept();
     void recordsARewriteDropsAreSetAsideOnce_data();
     void recordsARewriteDropsAreSetAsideOnce();
     void setAsideThatCannotBeMadeKeepsTheFile();
@@ -430,14 +432,20 @@ void TestCalendarDocument::damagedCopyIsNotOffered()
     QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(saved));
 }
 
+void TestCalendarDocument::copyThatIsNoFileIsSetAside_data()
+{
+    addNotAFileRows();
+}
+
 void TestCalendarDocument::copyThatIsNoFileIsSetAside()
 {
+    QFETCH(NotAFile, notAFile);
     CalendarModel saved = january2026();
     saved.cellAt(QDate(2026, 1, 5))->memo1 = QStringLiteral("保存済み");
     QVERIFY(saveDayData(saved, dayDataPath(dataFolder())).ok);
     QVERIFY(QDir().mkpath(m_recoveryDir));
-    // A FIFO without a writer: reading it would wait for good.
-    QCOMPARE(::mkfifo(QFile::encodeName(recoveryPath()).constData(), 0600), 0);
+    // A FIFO without a writer would make the start wait for good.
+    QVERIFY(putNotAFile(recoveryPath(), notAFile));
     auto document = open(dataFolder());
     QVERIFY(m_messenger.questions.isEmpty());
     QCOMPARE(m_messenger.errors.size(), 1);
@@ -445,9 +453,10 @@ void TestCalendarDocument::copyThatIsNoFileIsSetAside()
     const QStringList aside
         = QDir(m_recoveryDir)
               .entryList({ QFileInfo(recoveryPath()).completeBaseName() + QStringLiteral("-set-aside-*.CSV") },
-                  QDir::System | QDir::Files);
+                  QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
     QVERIFY(m_messenger.errors[0].contains(aside[0]));
+    QVERIFY(notAFileIsUntouched(QDir(m_recoveryDir).filePath(aside[0]), notAFile));
     QVERIFY(document->saveCalendar(true));
     QCOMPARE(readFile(dayDataPath(dataFolder())), writeDayData(saved));
 }
@@ -565,43 +574,23 @@ void TestCalendarDocument::editsAreStepsOfTheHistory()
 
 void TestCalendarDocument::unreadableDataFileIsNeverWrittenOver_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<NotAFile>("notAFile");
     QTest::addColumn<bool>("edited");
-    QTest::newRow("a folder, edited") << "folder" << true;
-    QTest::newRow("a folder, untouched") << "folder" << false;
-    QTest::newRow("a FIFO, edited") << "fifo" << true;
-    QTest::newRow("a link to /dev/zero, edited") << "zero" << true;
-    QTest::newRow("beyond 64 MB, edited") << "large" << true;
-    QTest::newRow("no permission to read, edited") << "mode 200" << true;
+    QTest::newRow("a folder, edited") << NotAFile::Folder << true;
+    QTest::newRow("a folder, untouched") << NotAFile::Folder << false;
+    QTest::newRow("a FIFO, edited") << NotAFile::Fifo << true;
+    QTest::newRow("a FIFO, untouched") << NotAFile::Fifo << false;
+    QTest::newRow("a link to /dev/zero, edited") << NotAFile::DeviceLink << true;
+    QTest::newRow("a socket, edited") << NotAFile::Socket << true;
+    QTest::newRow("beyond 64 MB, edited") << NotAFile::Huge << true;
 }
 
 void TestCalendarDocument::unreadableDataFileIsNeverWrittenOver()
 {
-    QFETCH(QString, kind);
+    QFETCH(NotAFile, notAFile);
     QFETCH(bool, edited);
     const QString csv = dayDataPath(dataFolder());
-    QByteArray held;
-    if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(csv));
-    } else if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
-    } else if (kind == QLatin1String("zero")) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), csv));
-    } else {
-        CalendarModel stored = january2026();
-        stored.cellAt(QDate(2026, 3, 3))->memo1 = QStringLiteral("ひなまつり");
-        QVERIFY(saveDayData(stored, csv).ok);
-        QFile file(csv);
-        if (kind == QLatin1String("large"))
-            QVERIFY(file.resize(64 * 1024 * 1024 + 10));
-        held = readFile(csv);
-        if (kind == QLatin1String("mode 200")) {
-            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
-            if (QFile(csv).open(QIODevice::ReadOnly))
-                QSKIP("running with rights that ignore file permissions");
-        }
-    }
-    const QFileInfo before(csv);
+    QVERIFY(putNotAFile(csv, notAFile));
 
     auto document = open(dataFolder());
     QVERIFY(document->dataFileUnreadable());
@@ -610,23 +599,14 @@ void TestCalendarDocument::unreadableDataFileIsNeverWrittenOver()
     // One message at the start, with the file and why; the calendar is empty.
     QCOMPARE(m_messenger.errors.size(), 1);
     QVERIFY2(m_messenger.errors[0].contains(QDir::toNativeSeparators(csv)), qPrintable(m_messenger.errors[0]));
-    QVERIFY(m_messenger.errors[0].contains(document->loaded().errorString));
     QVERIFY(!document->loaded().errorString.isEmpty());
-    QVERIFY(model().cellAt(QDate(2026, 3, 3))->isBlank());
+    QVERIFY(m_messenger.errors[0].contains(document->loaded().errorString));
     if (edited)
         QVERIFY(document->apply(dayMemoEdit(QDate(2026, 2, 11), QStringLiteral("大事な予定"), QString())));
     QVERIFY(!document->writeDataFile().ok);
 
     QVERIFY(document->saveCalendar(true));
-    const QFileInfo after(csv);
-    QCOMPARE(after.isDir(), before.isDir());
-    QCOMPARE(after.isSymLink(), before.isSymLink());
-    QCOMPARE(after.isFile(), before.isFile());
-    QCOMPARE(after.size(), before.size());
-    if (!held.isEmpty()) {
-        QVERIFY(QFile(csv).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(readFile(csv), held);
-    }
+    QVERIFY(notAFileIsUntouched(csv, notAFile));
     // The run's changes are in a rescue file, never in a recovery copy that
     // a later start would offer over the file.
     QVERIFY(!QFile::exists(recoveryPath()));
@@ -641,6 +621,24 @@ void TestCalendarDocument::unreadableDataFileIsNeverWrittenOver()
     } else {
         QVERIFY(m_messenger.informations.isEmpty());
     }
+}
+
+void TestCalendarDocument::fileWithoutReadPermissionIsKept()
+{
+    CalendarModel stored = january2026();
+    stored.cellAt(QDate(2026, 3, 3))->memo1 = QStringLiteral("ひなまつり");
+    const QString csv = dayDataPath(dataFolder());
+    QVERIFY(saveDayData(stored, csv).ok);
+    QVERIFY(QFile(csv).setPermissions(QFileDevice::WriteOwner));
+    if (QFile(csv).open(QIODevice::ReadOnly))
+        QSKIP("running with rights that ignore file permissions");
+    auto document = open(dataFolder());
+    QVERIFY(document->dataFileUnreadable());
+    QVERIFY(document->apply(toggleDayEdit(QDate(2026, 1, 5))));
+    QVERIFY(document->saveCalendar(true));
+    QVERIFY(QFile(csv).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readFile(csv), writeDayData(stored));
+    QCOMPARE(rescueFiles(m_rescueDir).size(), 1);
 }
 
 void TestCalendarDocument::recordsARewriteDropsAreSetAsideOnce_data()

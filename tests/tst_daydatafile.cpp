@@ -2,6 +2,7 @@
 #include "core/calendarmodel.h"
 #include "core/cp932.h"
 #include "core/daydatafile.h"
+#include "tests/notafile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace {
 QByteArray cp932(const char *utf8)
@@ -106,6 +106,7 @@ private slots:
     void missingFileGivesClearedTable();
     void unreadableFileIsToldFromAMissingOne_data();
     void unreadableFileIsToldFromAMissingOne();
+    void fileWithoutReadPermissionIsUnreadable();
     void recordsARewriteDrops_data();
     void recordsARewriteDrops();
     void failedSaveKeepsPreviousFile();
@@ -472,52 +473,42 @@ void TestDayDataFile::missingFileGivesClearedTable()
 
 void TestDayDataFile::unreadableFileIsToldFromAMissingOne_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("a folder") << "folder"
-                              << "フォルダ";
-    QTest::newRow("a FIFO without a writer") << "fifo"
-                                             << "名前付きパイプ";
-    QTest::newRow("a link to /dev/zero") << "zero"
-                                         << "デバイス";
-    QTest::newRow("beyond 64 MB") << "large"
-                                  << "上限";
-    QTest::newRow("no permission to read") << "mode 200"
-                                           << "Permission denied";
+    addNotAFileRows();
 }
 
 void TestDayDataFile::unreadableFileIsToldFromAMissingOne()
 {
-    QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(NotAFile, notAFile);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("PIKO.CSV"));
-    if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(path));
-    } else if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else if (kind == QLatin1String("zero")) {
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.write(emptyMonths(2000, 4)) > 0);
-        if (kind == QLatin1String("large"))
-            QVERIFY(file.resize(64 * 1024 * 1024 + 1));
-        file.close();
-        if (kind == QLatin1String("mode 200")) {
-            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
-            if (QFile(path).open(QIODevice::ReadOnly))
-                QSKIP("running with rights that ignore file permissions");
-        }
-    }
+    QVERIFY(putNotAFile(path, notAFile));
     CalendarModel model = april2000();
     model.cell(10).flag = -1;
     const DayDataReadResult read = loadDayData(model, path);
     QVERIFY(read.file == DayDataReadResult::File::Unreadable);
-    QVERIFY2(read.errorString.contains(reason), qPrintable(read.errorString));
+    // Why, in the reader's words (a FIFO, a device, a folder, the size).
+    QVERIFY(!read.errorString.isEmpty());
+    QCOMPARE(read.errorString, readRegularFile(path).reason);
     QCOMPARE(read.recordsRead, 0);
     QVERIFY(model.cell(10).isBlank());
+    QVERIFY(notAFileIsUntouched(path, notAFile));
+}
+
+void TestDayDataFile::fileWithoutReadPermissionIsUnreadable()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("PIKO.CSV"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(emptyMonths(2000, 4)) > 0);
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+    if (QFile(path).open(QIODevice::ReadOnly))
+        QSKIP("running with rights that ignore file permissions");
+    CalendarModel model = april2000();
+    const DayDataReadResult read = loadDayData(model, path);
+    QVERIFY(read.file == DayDataReadResult::File::Unreadable);
+    QVERIFY2(read.errorString.contains(QStringLiteral("Permission denied")), qPrintable(read.errorString));
 }
 
 void TestDayDataFile::recordsARewriteDrops_data()

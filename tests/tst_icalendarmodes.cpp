@@ -7,6 +7,7 @@
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
 #include "ical/icalendarmodes.h"
+#include "tests/notafile.h"
 #include "tests/printcommandhome.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTest>
-
-#include <sys/stat.h>
 
 namespace {
 const QTimeZone tokyo("Asia/Tokyo");
@@ -60,6 +59,8 @@ private slots:
     void importOfABadFileChangesNothing();
     void unreadableDataFileIsRefused_data();
     void unreadableDataFileIsRefused();
+    void fileWithoutReadPermissionIsRefused_data();
+    void fileWithoutReadPermissionIsRefused();
     void importRefusesWhileARecoveryCopyWaits();
     void failedSaveAfterTheImport_data();
     void failedSaveAfterTheImport();
@@ -249,58 +250,54 @@ void TestIcsModes::importOfABadFileChangesNothing()
 
 void TestIcsModes::unreadableDataFileIsRefused_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<NotAFile>("notAFile");
     QTest::addColumn<bool>("importing");
-    QTest::newRow("import, a folder") << "folder" << true;
-    QTest::newRow("import, a FIFO") << "fifo" << true;
-    QTest::newRow("import, a link to /dev/zero") << "zero" << true;
-    QTest::newRow("import, beyond 64 MB") << "large" << true;
-    QTest::newRow("import, no permission to read") << "mode 200" << true;
-    QTest::newRow("export, a FIFO") << "fifo" << false;
-    QTest::newRow("export, no permission to read") << "mode 200" << false;
+    QTest::newRow("import, a folder") << NotAFile::Folder << true;
+    QTest::newRow("import, a FIFO") << NotAFile::Fifo << true;
+    QTest::newRow("import, a link to /dev/zero") << NotAFile::DeviceLink << true;
+    QTest::newRow("import, a socket") << NotAFile::Socket << true;
+    QTest::newRow("import, beyond 64 MB") << NotAFile::Huge << true;
+    QTest::newRow("export, a FIFO") << NotAFile::Fifo << false;
+    QTest::newRow("export, beyond 64 MB") << NotAFile::Huge << false;
 }
 
 void TestIcsModes::unreadableDataFileIsRefused()
 {
-    QFETCH(QString, kind);
+    QFETCH(NotAFile, notAFile);
     QFETCH(bool, importing);
     const QString csv = dayDataFile();
-    QByteArray held = readAll(csv);
-    if (kind == QLatin1String("large") || kind == QLatin1String("mode 200")) {
-        QFile file(csv);
-        if (kind == QLatin1String("large")) {
-            QVERIFY(file.resize(64 * 1024 * 1024 + 10));
-            held = readAll(csv);
-        } else {
-            QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
-            if (QFile(csv).open(QIODevice::ReadOnly))
-                QSKIP("running with rights that ignore file permissions");
-        }
-    } else {
-        QVERIFY(QFile::remove(csv));
-        held.clear();
-        if (kind == QLatin1String("folder"))
-            QVERIFY(QDir().mkpath(csv));
-        else if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
-        else
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), csv));
-    }
-    const QFileInfo before(csv);
+    QVERIFY(QFile::remove(csv));
+    QVERIFY(putNotAFile(csv, notAFile));
     const QString target = m_home->out.filePath(QStringLiteral("out.ics"));
     QCOMPARE(importing ? import({ m_icsFile }) : run(runExportIcs, { target }), 1);
     QVERIFY2(m_err.contains(QDir::toNativeSeparators(csv)), qPrintable(m_err));
     QCOMPARE(m_out, QString());
     QVERIFY(!QFile::exists(target));
-    const QFileInfo after(csv);
-    QCOMPARE(after.isDir(), before.isDir());
-    QCOMPARE(after.isSymLink(), before.isSymLink());
-    QCOMPARE(after.size(), before.size());
-    if (!held.isEmpty()) {
-        QVERIFY(QFile(csv).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QCOMPARE(readAll(csv), held);
-    }
+    QVERIFY(notAFileIsUntouched(csv, notAFile));
     QVERIFY(QDir(m_home->dataFolder).entryList({ QStringLiteral("*set-aside*") }).isEmpty());
+}
+
+void TestIcsModes::fileWithoutReadPermissionIsRefused_data()
+{
+    QTest::addColumn<bool>("importing");
+    QTest::newRow("import") << true;
+    QTest::newRow("export") << false;
+}
+
+void TestIcsModes::fileWithoutReadPermissionIsRefused()
+{
+    QFETCH(bool, importing);
+    const QString csv = dayDataFile();
+    const QByteArray held = readAll(csv);
+    QVERIFY(QFile(csv).setPermissions(QFileDevice::WriteOwner));
+    if (QFile(csv).open(QIODevice::ReadOnly))
+        QSKIP("running with rights that ignore file permissions");
+    const QString target = m_home->out.filePath(QStringLiteral("out.ics"));
+    QCOMPARE(importing ? import({ m_icsFile }) : run(runExportIcs, { target }), 1);
+    QVERIFY(!QFile::exists(target));
+    QVERIFY2(m_err.contains(QDir::toNativeSeparators(csv)), qPrintable(m_err));
+    QVERIFY(QFile(csv).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readAll(csv), held);
 }
 
 void TestIcsModes::importRefusesWhileARecoveryCopyWaits()

@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
 #include "tests/boxmessenger.h"
+#include "tests/notafile.h"
 #include "ui/mainwindow/aboutdialog.h"
 #include "ui/mainwindow/helpwindow.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,7 +25,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 QByteArray readFile(const QString &path)
@@ -314,7 +313,7 @@ void TestMainWindow::dataFileThatARewriteWouldHarmIsToldAtStart()
     const QString csv = m_dir->filePath(QStringLiteral("PIKO.CSV"));
     const QByteArray damaged = "1,#2030-01-05#,\"a\",\"b\",abc\r\n";
     if (fifo) {
-        QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
+        QVERIFY(putNotAFile(csv, NotAFile::Fifo));
     } else {
         QFile file(csv);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -331,7 +330,7 @@ void TestMainWindow::dataFileThatARewriteWouldHarmIsToldAtStart()
     QVERIFY(window->close());
     const QStringList aside = QDir(m_dir->path()).entryList({ QStringLiteral("PIKO-set-aside-*.CSV") });
     if (fifo) {
-        QVERIFY(QFileInfo(csv).exists() && !QFileInfo(csv).isFile());
+        QVERIFY(notAFileIsUntouched(csv, NotAFile::Fifo));
         QVERIFY(aside.isEmpty());
     } else {
         QCOMPARE(aside.size(), 1);

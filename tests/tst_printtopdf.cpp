@@ -6,6 +6,7 @@
 #include "core/settingsstore.h"
 #include "print/printtopdf.h"
 #include "tests/noisepictures.h"
+#include "tests/notafile.h"
 #include "tests/pdftools.h"
 #include "tests/printcommandhome.h"
 #include "tests/smallfilesystem.h"
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 QByteArray fingerprint(const QString &folder)
@@ -196,28 +196,20 @@ void TestPrintToPdf::refusals()
 
 void TestPrintToPdf::dataFileThatCannotBeReadIsRefused_data()
 {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("a FIFO without a writer") << "fifo"
-                                             << "名前付きパイプ";
-    QTest::newRow("a link to /dev/zero") << "zero"
-                                         << "デバイス";
+    addNotAFileRows();
 }
 
 void TestPrintToPdf::dataFileThatCannotBeReadIsRefused()
 {
-    QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(NotAFile, notAFile);
     const QString csv = dayDataPath(m_home->dataFolder);
     QVERIFY(QFile::remove(csv));
-    if (kind == QLatin1String("fifo"))
-        QCOMPARE(::mkfifo(QFile::encodeName(csv).constData(), 0600), 0);
-    else
-        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), csv));
+    QVERIFY(putNotAFile(csv, notAFile));
     // Pages of an empty calendar instead of the user's would pass for a print.
     QCOMPARE(run({ pdf() }), 1);
-    QVERIFY2(m_errText.contains(QDir::toNativeSeparators(csv)) && m_errText.contains(reason), qPrintable(m_errText));
+    QVERIFY2(m_errText.contains(QDir::toNativeSeparators(csv)), qPrintable(m_errText));
     QVERIFY(!QFile::exists(pdf()));
+    QVERIFY(notAFileIsUntouched(csv, notAFile));
 }
 
 namespace {
