@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   cups-daemon cups-client printer-driver-cups-pdf libcups2-dev
   libical-dev tzdata python3-icalendar
+  universal-ctags
 )
 
 missing=()

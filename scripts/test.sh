@@ -6,13 +6,14 @@
 # also holds the fuzz harnesses, run over their corpora and for a short
 # fresh run each. Before the builds, the layer check (each folder includes
 # only what the README's folder table lets it, no widget header below the
-# windows) and its own test.
+# windows) and its own test, and the test of the size check.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${PIKO_JOBS:-$(nproc)}
 "$here/scripts/setup.sh"
 "$here/scripts/checklayers.sh"
 "$here/scripts/testchecklayers.sh"
+"$here/scripts/testchecksizes.sh"
 "$here/scripts/build.sh"
 cd "${PIKO_BUILD_DIR:-$here/build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs"
