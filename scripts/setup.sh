@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the program needs to build, run and test.
+# Installs the Debian 12 packages the program needs to build, run and test,
+# or only the packages named (scripts/setup.sh lintian).
 # Idempotent: when everything is there it asks apt nothing.
 set -euo pipefail
 
@@ -16,7 +17,11 @@ packages=(
   cups-daemon cups-client printer-driver-cups-pdf libcups2-dev
   libical-dev tzdata python3-icalendar
   universal-ctags
+  desktop-file-utils appstream man-db
 )
+if [[ $# -gt 0 ]]; then
+  packages=("$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
