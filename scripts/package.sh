@@ -17,20 +17,25 @@ cmake_version=$(sed -nE 's/^project\(piko VERSION ([0-9.]+) .*/\1/p' "$here/CMak
 package_version=$(dpkg-parsechangelog -l "$here/debian/changelog" -S Version)
 if [[ ${package_version%-*} != "$cmake_version" ]]; then
   echo "debian/changelog is at $package_version but CMakeLists.txt builds $cmake_version:" \
-    "add a changelog entry (dch -v $cmake_version-1)" >&2
+    "add an entry for $cmake_version-1 at its top" >&2
   exit 1
 fi
 
 # The checkout as it is, uncommitted changes included, without build folders.
 src=$out/piko-$cmake_version
 rm -rf "$out"
-mkdir -p "$src"
+mkdir -p "$src" "$out/tmp"
+# The compilers' and lintian's temporary files too (lintian leaves some).
+export TMPDIR=$out/tmp
 if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   (cd "$here" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do [[ -e $file || -L $file ]] && printf '%s\0' "$file"; done |
+    while IFS= read -r -d '' file; do
+      # A file deleted but not yet committed is left out.
+      if [[ -e $file || -L $file ]]; then printf '%s\0' "$file"; fi
+    done |
     tar --null --files-from=- -cf -) | tar -xf - -C "$src"
 else
-  (cd "$here" && tar --exclude='./build*' -cf - .) | tar -xf - -C "$src"
+  (cd "$here" && tar --exclude='./build*' --exclude=./.git -cf - .) | tar -xf - -C "$src"
 fi
 
 if ! (cd "$src" && dpkg-checkbuilddeps >/dev/null 2>&1); then
@@ -46,4 +51,5 @@ arch=$(dpkg-architecture -q DEB_HOST_ARCH)
 deb=$out/piko_${package_version}_${arch}.deb
 [[ -f $deb ]] || { echo "dpkg-buildpackage made no $deb" >&2; exit 1; }
 lintian --display-info --fail-on error,warning "$deb"
+rm -rf "$out/tmp"
 echo "$deb"
