@@ -114,6 +114,14 @@ struct DemoCalendar
     }
 };
 
+// The most memory this process has held so far, in MB.
+double peakResidentMB()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 // The calendar's first page into a PDF, once per iteration; the file's path.
 QString printFirstPage(benchmark::State &state, DemoCalendar &calendar)
 {
@@ -155,6 +163,33 @@ void LongMonthMemos(benchmark::State &state)
     printFirstPage(state, calendar);
 }
 BENCHMARK(LongMonthMemos)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("characters")->Unit(benchmark::kMillisecond);
+
+// One memo of 10 MB (5,000,000 two-byte characters in PIKO.CSV) on the first
+// page: a day's first or second memo line in one line, the first in lines
+// of 40 characters, or the month memo. Run one at a time for its peak memory:
+//   bench_print --benchmark_filter='HugeMemo/memo:0'
+void HugeMemo(benchmark::State &state)
+{
+    DemoCalendar calendar(0, false);
+    const QString kana = QStringLiteral("あいうえおかきくけこ漢字の予定ABCxyz");
+    QString memo(5'000'000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < memo.size(); ++i)
+        memo[i] = state.range(0) == 2 && i % 41 == 40 ? QChar(u'\n') : kana[i % kana.size()];
+    DayCell &day = *calendar.model.cellAt(QDate(2027, 1, 14));
+    if (state.range(0) == 0 || state.range(0) == 2)
+        day.memo1 = memo;
+    else if (state.range(0) == 1)
+        day.memo2 = memo;
+    else
+        calendar.model.month(0).monthMemo = memo;
+    memo.clear();
+    memo.squeeze();
+    const double before = peakResidentMB();
+    printFirstPage(state, calendar);
+    state.counters["peak_MB"] = peakResidentMB();
+    state.counters["peak_growth_MB"] = peakResidentMB() - before;
+}
+BENCHMARK(HugeMemo)->DenseRange(0, 3)->ArgName("memo")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The twelve pages of the single layout in one job, in-process.
 void WholeJobInProcess(benchmark::State &state)

@@ -46,25 +46,130 @@ void writeAt(DrawingSurface &surface, double x, double y, const QString &text)
     surface.print(text);
 }
 
-// The longest beginning of a line that stays narrower than the width, found
-// by halving: a beginning is never narrower than a shorter one.
-QString cutToWidth(DrawingSurface &surface, const QString &line, double width)
+// Memos may be megabytes long (a hand-edited or imported PIKO.CSV): of a longer
+// one, only what can lie on a page of the surface's paper is measured and
+// drawn. A memo of at most this many characters is drawn whole, as it always was.
+constexpr qsizetype MemoDrawnWhole = 1024;
+
+// Never half of a character outside the basic plane.
+qsizetype wholeCharacters(QStringView text, qsizetype length)
 {
-    if (surface.textWidth(line) < width)
-        return line;
+    if (length > 0 && length < text.size() && text.at(length - 1).isHighSurrogate())
+        --length;
+    return length;
+}
+
+// The longest beginning of a line that stays narrower than the width: a
+// beginning is never narrower than a shorter one, so doubling beginnings
+// find a bound (a long line is measured only about as far as it fits) and
+// halving finds the cut.
+QString cutToWidth(DrawingSurface &surface, QStringView line, double width)
+{
     qsizetype fits = 0;
     qsizetype tooWide = line.size();
+    for (qsizetype length = std::min(line.size(), MemoDrawnWhole);; length = std::min(line.size(), 2 * length)) {
+        if (surface.textWidth(line.first(length).toString()) >= width) {
+            tooWide = length;
+            break;
+        }
+        if (length == line.size())
+            return line.toString();
+        fits = length;
+    }
     while (tooWide - fits > 1) {
         const qsizetype middle = fits + (tooWide - fits) / 2;
-        if (surface.textWidth(line.left(middle)) < width)
+        if (surface.textWidth(line.first(middle).toString()) < width)
             fits = middle;
         else
             tooWide = middle;
     }
-    // Never half of a character outside the basic plane.
-    if (fits > 0 && line.at(fits - 1).isHighSurrogate())
-        --fits;
-    return line.left(fits);
+    return line.first(wholeCharacters(line, fits)).toString();
+}
+
+// What of a long memo line can be seen when it is centred about a cell: the
+// line, or for one wider than twice the paper its middle, wide enough to
+// reach past both edges of the paper wherever the cell lies on it.
+QStringView visibleMiddle(DrawingSurface &surface, QStringView line, double paperWidth)
+{
+    for (qsizetype length = MemoDrawnWhole; length < line.size(); length *= 2) {
+        qsizetype start = (line.size() - length) / 2;
+        if (line.at(start).isLowSurrogate())
+            ++start;
+        const QStringView middle = line.sliced(start, wholeCharacters(line.sliced(start), length));
+        if (surface.textWidth(middle.toString()) >= 2 * paperWidth)
+            return middle;
+    }
+    return line;
+}
+
+// A day's memo line, centred on the cell with its last line `linesUp` memo
+// lines above the cell's bottom. A memo longer than MemoDrawnWhole gets only
+// its lines that lie within a paper's height of the cell, each only in its
+// visible middle, where the whole memo puts them: the width of what is left
+// out of a line is taken to be that of as many characters of its middle.
+void writeDayMemo(
+    DrawingSurface &surface, double cellLeft, double cellRight, double cellBottom, int linesUp, const QString &memo)
+{
+    const double paperWidth = surface.width();
+    const double paperHeight = surface.height();
+    if (memo.size() <= MemoDrawnWhole || paperWidth <= 0 || paperHeight <= 0) {
+        writeAt(surface, centredLeft(cellLeft, cellRight, surface.textWidth(memo)),
+            cellBottom - linesUp * surface.textHeight(memo), memo);
+        return;
+    }
+    const double lineHeight = surface.textHeight(QStringLiteral(" "));
+    const double top = cellBottom - linesUp * surface.textHeight(memo);
+    struct Piece
+    {
+        QString text;
+        double y;
+        double before; // the width of the line left out before it
+    };
+    QList<Piece> pieces;
+    double widest = 0;
+    qsizetype start = 0;
+    for (qsizetype index = 0; start <= memo.size(); ++index) {
+        qsizetype end = memo.indexOf(u'\n', start);
+        if (end < 0)
+            end = memo.size();
+        const double y = top + index * lineHeight;
+        if (y > cellBottom + paperHeight)
+            break;
+        if (y + lineHeight >= cellBottom - paperHeight) {
+            const QStringView line = QStringView(memo).sliced(start, end - start);
+            const QStringView shown = visibleMiddle(surface, line, paperWidth);
+            const double width = surface.textWidth(shown.toString());
+            const double perCharacter = shown.isEmpty() ? 0 : width / shown.size();
+            const qsizetype before = shown.data() - line.data();
+            pieces.append({ shown.toString(), y, before * perCharacter });
+            widest = std::max(widest, width + (line.size() - shown.size()) * perCharacter);
+        }
+        start = end + 1;
+    }
+    const double left = centredLeft(cellLeft, cellRight, widest);
+    for (const Piece &piece : pieces)
+        writeAt(surface, left + piece.before, piece.y, piece.text);
+}
+
+// The month memo's lines from y down, each cut to the grid's width; lines
+// beyond a paper's height below y are never on the page.
+void writeMonthMemo(DrawingSurface &surface, double left, double right, double y, const QString &memo)
+{
+    const double lastY = y + surface.height();
+    for (qsizetype start = 0; start <= memo.size();) {
+        // A line ends at CR LF, CR or LF.
+        qsizetype end = start;
+        while (end < memo.size() && memo.at(end) != u'\r' && memo.at(end) != u'\n')
+            ++end;
+        const QStringView line = QStringView(memo).sliced(start, end - start);
+        const QString cut = cutToWidth(surface, line, right - left);
+        if (!cut.isEmpty())
+            writeAt(surface, left, y, cut);
+        y += surface.textHeight(QStringLiteral(" "));
+        if (surface.height() > 0 && y > lastY)
+            break;
+        start = end + (end + 1 < memo.size() && memo.at(end) == u'\r' && memo.at(end + 1) == u'\n' ? 2 : 1);
+    }
 }
 
 QColor headerColour(const MonthGridSettings &settings, int weekday)
@@ -251,14 +356,10 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
         const DayCell *cell = context.model.cellAt(date);
         setFont(surface, settings.day.memoFont, fontScale);
         surface.setForeColor(otherMonth ? lightGrey : black);
-        if (cell && settings.day.memo1Shown && !cell->memo1.isEmpty()) {
-            writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(cell->memo1)),
-                cellBottom - 2 * surface.textHeight(cell->memo1), cell->memo1);
-        }
-        if (cell && settings.day.memo2Shown && !cell->memo2.isEmpty()) {
-            writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(cell->memo2)),
-                cellBottom - surface.textHeight(cell->memo2), cell->memo2);
-        }
+        if (cell && settings.day.memo1Shown && !cell->memo1.isEmpty())
+            writeDayMemo(surface, cellLeft, cellLeft + colW, cellBottom, 2, cell->memo1);
+        if (cell && settings.day.memo2Shown && !cell->memo2.isEmpty())
+            writeDayMemo(surface, cellLeft, cellLeft + colW, cellBottom, 1, cell->memo2);
 
         if (context.koyomi && (!otherMonth || settings.month.noCurrent == 1)) {
             const double cellRight = cellLeft + colW;
@@ -305,18 +406,7 @@ bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, dou
     setFont(surface, settings.day.memoFont, fontScale);
     surface.setForeColor(black);
     const int monthIndex = context.model.monthIndex(month);
-    if (settings.month.monthMemoShown && monthIndex >= 0 && monthIndex < CalendarModel::MonthCount) {
-        QString memo = context.model.month(monthIndex).monthMemo;
-        memo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        memo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        const QStringList lines = memo.split(QLatin1Char('\n'));
-        double y = memoY;
-        for (const QString &line : lines) {
-            const QString cut = cutToWidth(surface, line, right - left);
-            if (!cut.isEmpty())
-                writeAt(surface, left, y, cut);
-            y += surface.textHeight(line.isEmpty() ? QStringLiteral(" ") : line);
-        }
-    }
+    if (settings.month.monthMemoShown && monthIndex >= 0 && monthIndex < CalendarModel::MonthCount)
+        writeMonthMemo(surface, left, right, memoY, context.model.month(monthIndex).monthMemo);
     return !(surface.isPrinter() && surface.failed());
 }

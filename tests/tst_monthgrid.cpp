@@ -49,6 +49,33 @@ bool drawWithKoyomi(PrintFixture &f, RecordingSurface &surface, const QDate &mon
     return drawMonthGrid(surface, context, Left, Top, KoyomiRight, bottom, month, 1, 1);
 }
 
+// A recording surface that tells the longest text it measured or wrote.
+class MeasuringSurface : public RecordingSurface
+{
+public:
+    qsizetype longest = 0;
+    double textWidth(const QString &text) override
+    {
+        longest = std::max(longest, text.size());
+        return RecordingSurface::textWidth(text);
+    }
+    void print(const QString &text) override
+    {
+        longest = std::max(longest, text.size());
+        RecordingSurface::print(text);
+    }
+};
+
+// The memo font's texts, in drawing order.
+QList<RecordingSurface::Operation> memoTexts(const RecordingSurface &surface)
+{
+    QList<RecordingSurface::Operation> texts;
+    for (const auto &op : surface.of(Kind::Text))
+        if (op.fontName == u"ＭＳ Ｐ明朝")
+            texts << op;
+    return texts;
+}
+
 QStringList described(const RecordingSurface &surface)
 {
     QStringList lines;
@@ -374,6 +401,14 @@ private slots:
         QTest::newRow("each line cut alike") << (QString(120, u'a') + "\r\n" + "short\r\n" + QString(101, u'b'))
                                              << QStringList { QString(99, u'a'), "short", QString(99, u'b') };
         QTest::newRow("100000 characters on one line") << QString(100000, u'あ') << QStringList { QString(99, u'あ') };
+        QTest::newRow("a million characters on one line")
+            << QString(1'000'000, u'あ') << QStringList { QString(99, u'あ') };
+        // Lines more than a paper's height (16838) below the memo's top are not on the page.
+        QStringList many;
+        for (int i = 0; i < 100'000; ++i)
+            many << QStringLiteral("行%1").arg(i);
+        QTest::newRow("100000 lines: those within a paper's height")
+            << many.join(QStringLiteral("\r\n")) << many.mid(0, 16838 / 140 + 1);
         QTest::newRow("a character outside the basic plane is not split")
             << (QString(98, u'x') + QStringLiteral("𠮷𠮷")) << QStringList { QString(98, u'x') };
     }
@@ -383,7 +418,7 @@ private slots:
         QFETCH(QStringList, written);
         PrintFixture f;
         f.model.month(0).monthMemo = memo;
-        RecordingSurface surface;
+        MeasuringSurface surface;
         QVERIFY(draw(f, surface, QDate(2027, 1, 1)));
         // No day has a memo here: the memo font writes only the month memo.
         QList<RecordingSurface::Operation> memoOps;
@@ -397,6 +432,71 @@ private slots:
             QCOMPARE(memoOps[i].y, MemoY + i * 140);
             QCOMPARE(memoOps[i].colour, QColor(Qt::black));
         }
+        // A long memo is measured about as far as it can show.
+        QVERIFY2(surface.longest <= 4096, qPrintable(QString::number(surface.longest)));
+    }
+
+    void hugeDayMemo_data()
+    {
+        QTest::addColumn<int>("memoLine");
+        QTest::addColumn<int>("lineCount");
+        QTest::addColumn<int>("lineLength");
+        QTest::newRow("memo line 1, one line of a million characters") << 1 << 1 << 1'000'000;
+        QTest::newRow("memo line 2, one line of a million characters") << 2 << 1 << 1'000'000;
+        QTest::newRow("memo line 2, 100000 lines") << 2 << 100'000 << 10;
+        QTest::newRow("memo line 1, 100000 lines, all above the paper") << 1 << 100'000 << 10;
+        QTest::newRow("memo line 1, 30 lines of 40, all shown") << 1 << 30 << 40;
+        QTest::newRow("memo line 2, 1025 characters") << 2 << 1 << 1025;
+    }
+    // A memo of megabytes is measured and drawn only as far as it lies on
+    // the paper, each piece where the whole memo puts it.
+    void hugeDayMemo()
+    {
+        QFETCH(int, memoLine);
+        QFETCH(int, lineCount);
+        QFETCH(int, lineLength);
+        QStringList lines;
+        for (int j = 0; j < lineCount; ++j) {
+            QString line(lineLength, Qt::Uninitialized);
+            for (int i = 0; i < lineLength; ++i)
+                line[i] = QChar(char16_t(u'A' + (i + j) % 26));
+            lines << line;
+        }
+        PrintFixture f;
+        DayCell &day = f.cell(QDate(2027, 1, 13));
+        (memoLine == 1 ? day.memo1 : day.memo2) = lines.join(u'\n');
+        MeasuringSurface surface;
+        QVERIFY(draw(f, surface, QDate(2027, 1, 1)));
+
+        // 13 January is cell 17: row 2, column 3. Memo font 7 pt: 70 a character, 140 a line.
+        const double cellLeft = Left + 3 * ColW;
+        const double cellBottom = GridTop + 3 * RowH;
+        const double top = cellBottom - (memoLine == 1 ? 2 : 1) * lineCount * 140.0;
+        const double left = centredLeft(cellLeft, cellLeft + ColW, lineLength * 70.0);
+        const double paperWidth = surface.width();
+        const double paperHeight = surface.height();
+        int expectedLines = 0;
+        for (int j = 0; j < lineCount; ++j) {
+            const double y = top + j * 140.0;
+            expectedLines += y + 140 >= cellBottom - paperHeight && y <= cellBottom + paperHeight ? 1 : 0;
+        }
+        const QList<RecordingSurface::Operation> texts = memoTexts(surface);
+        QCOMPARE(texts.size(), expectedLines);
+        for (const auto &op : texts) {
+            const int j = int(std::lround((op.y - top) / 140));
+            QVERIFY(j >= 0 && j < lineCount);
+            QCOMPARE_NEAR(op.y, top + j * 140.0);
+            // Where the whole line puts the characters written.
+            const qsizetype at = std::lround((op.x - left) / 70);
+            QCOMPARE_NEAR(op.x, left + at * 70.0);
+            QCOMPARE(lines[j].mid(at, op.text.size()), op.text);
+            // Nothing of the line that the paper can show is left out.
+            if (op.text.size() < lineLength) {
+                QVERIFY(op.x <= 0);
+                QVERIFY(op.x + op.text.size() * 70.0 >= paperWidth);
+            }
+        }
+        QVERIFY2(surface.longest <= 4096, qPrintable(QString::number(surface.longest)));
     }
 
     void monthMemoBox_data()
