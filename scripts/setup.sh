@@ -16,7 +16,7 @@ packages=(
   clang libclang-rt-14-dev
   cups-daemon cups-client printer-driver-cups-pdf libcups2-dev
   libical-dev tzdata python3-icalendar
-  universal-ctags
+  universal-ctags python3
   desktop-file-utils appstream man-db
 )
 if [[ $# -gt 0 ]]; then
