@@ -28,6 +28,7 @@ namespace {
     F(cupsEncryption)                                                                                                  \
     F(cupsFreeDests)                                                                                                   \
     F(cupsFreeOptions)                                                                                                 \
+    F(cupsGetDest)                                                                                                     \
     F(cupsGetDests2)                                                                                                   \
     F(cupsGetOption)                                                                                                   \
     F(cupsLastError)                                                                                                   \
@@ -190,6 +191,16 @@ QByteArray printerPart(const QString &queue)
     return queue.section(QLatin1Char('/'), 0, 0).toUtf8();
 }
 
+// What lpoptions names after the slash; null for a queue's own name, empty
+// (and so no instance) for a name that ends in the slash.
+QByteArray instancePart(const QString &queue)
+{
+    if (!queue.contains(QLatin1Char('/')))
+        return {};
+    const QByteArray instance = queue.section(QLatin1Char('/'), 1).toUtf8();
+    return instance.isNull() ? QByteArray("") : instance;
+}
+
 QByteArray printerUri(const QByteArray &printer)
 {
     char uri[HTTP_MAX_URI];
@@ -284,6 +295,40 @@ QString unanswered(const Connection &connection)
     return response ? QString() : connection.lastError();
 }
 
+// The program lays the pages out on its paper and turns them itself.
+bool isLaidOutHere(const QByteArray &option)
+{
+    for (const char *own : { "media", "media-col", "PageSize", "PageRegion", "orientation-requested", "landscape" }) {
+        if (option.compare(own, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+using Options = QList<std::pair<QByteArray, QByteArray>>;
+
+// The options the client's lpoptions give the queue or its instance, which lp
+// sends with a job too; none when the scheduler has no such queue or the
+// client no such instance, so "queue/anything" never prints on the queue.
+std::optional<Options> destinationOptions(const Connection &connection, const QString &queue)
+{
+    cups_dest_t *dests = nullptr;
+    const int count = cups()->cupsGetDests2(connection.http(), &dests);
+    const QByteArray instance = instancePart(queue);
+    const cups_dest_t *dest = cups()->cupsGetDest(
+        printerPart(queue).constData(), instance.isNull() ? nullptr : instance.constData(), count, dests);
+    std::optional<Options> options;
+    if (dest) {
+        options.emplace();
+        for (int i = 0; i < dest->num_options; ++i) {
+            if (!isLaidOutHere(dest->options[i].name))
+                options->append(std::pair { QByteArray(dest->options[i].name), QByteArray(dest->options[i].value) });
+        }
+    }
+    cups()->cupsFreeDests(count, dests);
+    return options;
+}
+
 QString cannotAskAbout(const Connection &connection, const QString &queue)
 {
     return connection.timedOut()
@@ -310,6 +355,11 @@ State stateOn(const Connection &connection, const QString &queue)
     }
     if (!response || isFailure(status)) {
         state.problem = cannotAskAbout(connection, queue);
+        return state;
+    }
+    if (!instancePart(queue).isNull() && !destinationOptions(connection, queue)) {
+        state.problem = connection.timedOut() ? connection.lastError()
+                                              : QStringLiteral("プリンタ「%1」がありません。").arg(queue);
         return state;
     }
     state.exists = true;
@@ -401,9 +451,18 @@ Submission submitPdf(const QString &queue, const QString &pdfFile, const QString
             QStringLiteral("プリンタ「%1」が印刷を受け付けませんでした。").arg(queue), connection.lastError());
         return result;
     }
+    // A queue of the scheduler that the client's list leaves out still prints, without options.
+    const std::optional<Options> chosen = destinationOptions(connection, queue);
+    if (!chosen && (connection.timedOut() || !instancePart(queue).isNull())) {
+        result.reason = connection.timedOut() ? connection.lastError()
+                                              : QStringLiteral("プリンタ「%1」がありません。").arg(queue);
+        return result;
+    }
     const QByteArray printer = printerPart(queue);
     cups_option_t *options = nullptr;
     int optionCount = cups()->cupsAddOption("media", mediaOf(paper).constData(), 0, &options);
+    for (const auto &[name, value] : chosen.value_or(Options()))
+        optionCount = cups()->cupsAddOption(name.constData(), value.constData(), optionCount, &options);
     const int job = cups()->cupsPrintFile2(connection.http(), printer.constData(),
         QFile::encodeName(pdfFile).constData(), title.toUtf8().constData(), optionCount, options);
     cups()->cupsFreeOptions(optionCount, options);

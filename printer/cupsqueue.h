@@ -50,6 +50,8 @@ struct State
     // Why the scheduler could not be asked, or that the queue does not exist.
     QString problem;
 };
+// A name with a slash names an instance of the client's lpoptions, or no
+// printer at all.
 State stateOf(const QString &queue);
 
 struct Submission
@@ -60,7 +62,8 @@ struct Submission
     QString reason;
 };
 
-// Sends the PDF to the queue on the given paper. Accepted only when the
+// Sends the PDF to the queue on the given paper, with the options lpoptions
+// gives the queue or its instance (not paper or orientation). Accepted only when the
 // scheduler took the job and neither it nor the printer is stopped, aborted
 // or cancelled right after; a job that a stopped printer would keep waiting
 // is cancelled, so that it never prints long after it was reported failed.

@@ -16,6 +16,7 @@
 #include "tests/pdftools.h"
 #include "tests/printcommandhome.h"
 #include "tests/ruletestfile.h"
+#include "tests/smallfilesystem.h"
 #include "ui/printing/printdialog.h"
 #include "ui/printing/printersetupdialog.h"
 
@@ -35,6 +36,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include <sys/stat.h>
@@ -48,6 +50,8 @@ const QString refusingQueue = QStringLiteral("PikoRefuses");
 const QString refusingReason = QStringLiteral("用紙の交換中");
 const QString stoppedQueue = QStringLiteral("PikoStopped");
 const QString stoppedReason = QStringLiteral("紙詰まり");
+// An instance of the client's lpoptions that prints two pages on a sheet.
+const QString twoUpInstance = queueName + QStringLiteral("/two");
 const QString cupsPdfBackend = QStringLiteral("/usr/lib/cups/backend/cups-pdf");
 const QString cupsPdfPpd = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
 
@@ -114,6 +118,9 @@ private slots:
     void refusedJobIsReported();
     void missingQueueFailsAtOnce();
     void commandPrintsOnTheNamedQueue();
+    void commandPrintsOnAnInstanceWithItsOptions();
+    void customPaperReachesTheQueueUnturned_data();
+    void customPaperReachesTheQueueUnturned();
     void commandReportsWhatCupsSaid_data();
     void commandReportsWhatCupsSaid();
     void commandRunsWithoutADisplay();
@@ -127,6 +134,7 @@ private:
     int runCommand(const QStringList &arguments, PrintCommandHome &home);
 
     std::unique_ptr<QTemporaryDir> m_root;
+    QTemporaryDir m_home;
     QString m_cupsPdfConfig;
     QProcess m_scheduler;
     bool m_started = false;
@@ -253,6 +261,12 @@ void TestPrintQueue::initTestCase()
 {
     QLocale::setDefault(QLocale::c());
     installFontSubstitutions();
+    // The client's own lpoptions, read from the home libcups sees. Once the
+    // file exists, libcups takes the default from it alone.
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral(".cups")));
+    QVERIFY(writeFile(m_home.filePath(QStringLiteral(".cups/lpoptions")),
+        QStringLiteral("Default %1\nDest %2 number-up=2\n").arg(queueName, twoUpInstance)));
+    qputenv("HOME", QFile::encodeName(m_home.path()));
     const QString why = startScheduler();
     if (!why.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no CUPS scheduler of the test's own: ") + why));
@@ -472,24 +486,93 @@ void TestPrintQueue::commandPrintsOnTheNamedQueue()
     }
 }
 
+// The instance's options go with the job, as lp sends them.
+void TestPrintQueue::commandPrintsOnAnInstanceWithItsOptions()
+{
+    PrintCommandHome home;
+    QVERIFY(home.create());
+    const QStringList filesBefore = outputFiles();
+    const int jobs = jobCount();
+    QCOMPARE(runCommand({ twoUpInstance }, home), 0);
+    QVERIFY2(m_errText.isEmpty(), qPrintable(m_errText));
+    QCOMPARE(jobCount(), jobs + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(queueIsIdle() && outputFiles().size() == filesBefore.size() + 1, 60000);
+    QStringList added = outputFiles();
+    for (const QString &old : filesBefore)
+        added.removeOne(old);
+    QCOMPARE(added.size(), 1);
+    const QString output = QDir(m_root->filePath(QStringLiteral("out"))).filePath(added.first());
+    // Twelve months, two on a sheet, still on A4.
+    QCOMPARE(PdfTools::pageCount(output), 6);
+    QCOMPARE(PdfTools::pageSize(output), QStringLiteral("595 x 842"));
+}
+
+void TestPrintQueue::customPaperReachesTheQueueUnturned_data()
+{
+    QTest::addColumn<QSizeF>("millimetres");
+    QTest::newRow("taller than wide") << QSizeF(100, 200);
+    QTest::newRow("wider than tall") << QSizeF(200, 100);
+}
+
+// A paper of the queue's custom size reaches it as wide and as high as it is.
+void TestPrintQueue::customPaperReachesTheQueueUnturned()
+{
+    QFETCH(QSizeF, millimetres);
+    const QPageSize paper(millimetres, QPageSize::Millimeter, QStringLiteral("Piko"), QPageSize::ExactMatch);
+    QCOMPARE(paper.id(), QPageSize::Custom);
+    const QStringList filesBefore = outputFiles();
+    {
+        QueueSurface surface(queueName, paper);
+        QVERIFY2(!surface.failed(), qPrintable(surface.errorString()));
+        surface.line(1440, 1440, 2880, 2880, Qt::black);
+        QVERIFY2(surface.endDoc(), qPrintable(surface.errorString()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(queueIsIdle() && outputFiles().size() == filesBefore.size() + 1, 60000);
+    QStringList added = outputFiles();
+    for (const QString &old : filesBefore)
+        added.removeOne(old);
+    QCOMPARE(added.size(), 1);
+    const QString output = QDir(m_root->filePath(QStringLiteral("out"))).filePath(added.first());
+    // The queue's filters round the paper to whole points, and a point more.
+    const QStringList size = PdfTools::pageSize(output).split(QStringLiteral(" x "));
+    QCOMPARE(size.size(), 2);
+    const QSizeF points = paper.size(QPageSize::Point);
+    QVERIFY2(qAbs(size[0].toDouble() - points.width()) < 2 && qAbs(size[1].toDouble() - points.height()) < 2,
+        qPrintable(PdfTools::pageSize(output)));
+}
+
 void TestPrintQueue::commandReportsWhatCupsSaid_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("said");
+    QTest::addColumn<bool>("fullSpoolFolder");
     QTest::newRow("queue refuses jobs") << QStringList { refusingQueue } << 1
-                                        << QStringList { "プリンターエラー", refusingQueue, refusingReason };
+                                        << QStringList { "プリンターエラー", refusingQueue, refusingReason } << false;
     QTest::newRow("printer stopped") << QStringList { stoppedQueue, "--pages", "2-3" } << 1
-                                     << QStringList { "プリンターエラー", stoppedQueue, stoppedReason };
+                                     << QStringList { "プリンターエラー", stoppedQueue, stoppedReason } << false;
     QTest::newRow("no such queue") << QStringList { "PikoNowhere" } << 1
-                                   << QStringList { "プリンタ「PikoNowhere」がありません。" };
+                                   << QStringList { "プリンタ「PikoNowhere」がありません。" } << false;
     QTest::newRow("no queue named") << QStringList { "--landscape" } << 2
-                                    << QStringList { "使い方: piko --print-to-printer NAME" };
+                                    << QStringList { "使い方: piko --print-to-printer NAME" } << false;
     QTest::newRow("two queues") << QStringList { queueName, refusingQueue } << 2
-                                << QStringList { "使い方: piko --print-to-printer NAME" };
+                                << QStringList { "使い方: piko --print-to-printer NAME" } << false;
     QTest::newRow("bad range") << QStringList { queueName, "--pages", "3-2" } << 2
-                               << QStringList { "ページ指定の誤りです。" };
-    QTest::newRow("unknown paper") << QStringList { queueName, "--paper", "A17" } << 2 << QStringList { "A17" };
+                               << QStringList { "ページ指定の誤りです。" } << false;
+    QTest::newRow("unknown paper") << QStringList { queueName, "--paper", "A17" } << 2 << QStringList { "A17" }
+                                   << false;
+    // A name with a slash is an instance of lpoptions, or no printer at all.
+    QTest::newRow("instance lpoptions does not name")
+        << QStringList { queueName + "/xyz" } << 1 << QStringList { "プリンタ「" + queueName + "/xyz」がありません。" }
+        << false;
+    QTest::newRow("a path past the queue")
+        << QStringList { queueName + "/../" + refusingQueue } << 1
+        << QStringList { "プリンタ「" + queueName + "/../" + refusingQueue } << false;
+    QTest::newRow("slash and no instance") << QStringList { queueName + "/" } << 1
+                                           << QStringList { "プリンタ「" + queueName + "/」がありません。" } << false;
+    // The spooled job cannot be written whole: nothing is sent.
+    QTest::newRow("spool folder full") << QStringList { queueName } << 1
+                                       << QStringList { "印刷用の一時ファイルに書き込めません。" } << true;
 }
 
 void TestPrintQueue::commandReportsWhatCupsSaid()
@@ -497,16 +580,30 @@ void TestPrintQueue::commandReportsWhatCupsSaid()
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QStringList, said);
+    QFETCH(bool, fullSpoolFolder);
     PrintCommandHome home;
     QVERIFY(home.create());
     const int jobs = jobCount();
-    QCOMPARE(runCommand(arguments, home), exitCode);
+    const QByteArray spool = qgetenv("TMPDIR");
+    std::optional<SmallFileSystem> small;
+    if (fullSpoolFolder) {
+        small.emplace(256 * 1024);
+        if (!small->isMounted())
+            QSKIP(qPrintable(small->whyNot()));
+        QVERIFY(small->fillLeaving(8 * 1024));
+        qputenv("TMPDIR", QFile::encodeName(small->path()));
+    }
+    const int code = runCommand(arguments, home);
+    qputenv("TMPDIR", spool);
+    QCOMPARE(code, exitCode);
     for (const QString &text : said)
         QVERIFY2(m_errText.contains(text), qPrintable(m_errText));
     QCOMPARE(jobCount(), jobs);
     QVERIFY(queueIsIdle(refusingQueue));
     QVERIFY(queueIsIdle(stoppedQueue));
     QCOMPARE(spoolFiles(), QStringList());
+    if (small)
+        QCOMPARE(QDir(small->path()).entryList({ QStringLiteral("piko-job-*") }, QDir::Files), QStringList());
 }
 
 void TestPrintQueue::commandRunsWithoutADisplay()
@@ -547,9 +644,12 @@ void TestPrintQueue::listsTheQueues()
     QTextStream err(&errText);
     QCOMPARE(runListPrinters({}, out, err), 0);
     const QStringList lines = outText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
+    // The three queues and the instance of lpoptions.
+    QCOMPARE(lines.size(), 4);
     QVERIFY2(
         lines.contains(QStringLiteral("* ") + queueName + QLatin1Char('\t') + queueDescription), qPrintable(outText));
+    QVERIFY2(lines.contains(QStringLiteral("  ") + twoUpInstance + QLatin1Char('\t') + queueDescription),
+        qPrintable(outText));
     QVERIFY(lines.contains(QStringLiteral("  ") + refusingQueue + QLatin1Char('\t') + refusingQueue));
     QVERIFY(lines.contains(QStringLiteral("  ") + stoppedQueue + QLatin1Char('\t') + stoppedQueue));
     QVERIFY2(errText.isEmpty(), qPrintable(errText));
