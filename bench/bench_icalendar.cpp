@@ -196,8 +196,9 @@ QByteArray oneEventOf(const QByteArray &line, qsizetype bytes)
 QByteArray workExport(int count)
 {
     QByteArray description = "DESCRIPTION:";
-    for (int i = 0; i < 24; ++i)
-        description += (i == 0 ? "" : "\r\n ") + QByteArray("議事録と資料の確認、次回までの宿題の割り振り。").left(68);
+    for (int i = 0; i < 16; ++i)
+        description
+            += (i == 0 ? "" : "\r\n ") + QStringLiteral("議事録と資料の確認、次回までの宿題の割り振り。").toUtf8();
     QByteArray events;
     for (int i = 0; i < count; ++i) {
         const QByteArray date = QDate(2026, 1, 1).addDays(i % 700).toString(QStringLiteral("yyyyMMdd")).toLatin1();

@@ -282,12 +282,12 @@ std::optional<QString> readRecurrence(Event &event, icalcomponent *component, Zo
     }
     for (icalproperty *property = icalcomponent_get_first_property(component, ICAL_RRULE_PROPERTY); property != nullptr;
          property = icalcomponent_get_next_property(component, ICAL_RRULE_PROPERTY)) {
-        icalrecurrencetype rule = icalproperty_get_rrule(property);
+        const icalrecurrencetype rule = icalproperty_get_rrule(property);
         if (rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE)
             return QStringLiteral("繰り返しが細かすぎます");
-        // Points into the tree, which goes; only the Gregorian calendar is read.
-        rule.rscale = nullptr;
-        event.rules << rule;
+        char *text = icalproperty_get_value_as_string_r(property);
+        event.rules << QByteArray(text);
+        icalmemory_free_buffer(text);
     }
     for (icalproperty *property = icalcomponent_get_first_property(component, ICAL_RDATE_PROPERTY); property != nullptr;
          property = icalcomponent_get_next_property(component, ICAL_RDATE_PROPERTY)) {

@@ -69,7 +69,8 @@ struct Event
     qint64 lengthDays = 1;
     qint64 lengthSeconds = 0;
     std::optional<Moment> recurrenceId;
-    QList<icalrecurrencetype> rules;
+    // As written: libical's parsed form takes kilobytes a rule, and all events are held at once.
+    QList<QByteArray> rules;
     QList<Moment> extraStarts; // RDATE
     QList<Moment> excluded; // EXDATE
     Occurrence pattern;

@@ -51,10 +51,6 @@ bool cannotMatch(const icalrecurrencetype &rule)
     return true;
 }
 
-// A file's own VTIMEZONE is expanded by libical up to the years it is asked
-// about, each observance's rule step by step: only zones shaped as real
-// ones are (yearly rules, a few observances and dates); any other counts
-
 Occurrence occurrenceAt(const Event &event, const Moment &start, const QTimeZone &local)
 {
     Occurrence occurrence = event.pattern;
@@ -86,7 +82,11 @@ Expansion::Outcome Expansion::startsOf(const Event &event, const QList<Moment> &
     const qint64 reachDays = (event.start.dateOnly ? event.lengthDays : event.lengthSeconds / 86400 + 1) + 2;
     const QDate windowStart = m_period.firstDay.addDays(-reachDays);
     const QDate windowEnd = m_period.lastDay.addDays(2);
-    for (const icalrecurrencetype &rule : event.rules) {
+    for (const QByteArray &text : event.rules) {
+        icalrecurrencetype rule = icalrecurrencetype_from_string(text.constData());
+        // Only the Gregorian calendar is read.
+        icalmemory_free_buffer(rule.rscale);
+        rule.rscale = nullptr;
         if (const Outcome outcome = expandRule(event, rule, windowStart, windowEnd, starts); outcome != Outcome::Done)
             return outcome;
     }

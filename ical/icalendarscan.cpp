@@ -40,9 +40,10 @@ public:
 
     // The line's content, folds undone, without line breaks and NUL bytes;
     // at most `limit` bytes of it. `length` gets the whole content's length.
-    QByteArray content(const Line &line, qsizetype limit, qsizetype *length = nullptr) const
+    // `unfolded` keeps its room from line to line.
+    void content(const Line &line, qsizetype limit, QByteArray &unfolded, qsizetype *length = nullptr) const
     {
-        QByteArray unfolded;
+        unfolded.resize(0);
         qsizetype total = 0;
         for (qsizetype from = line.begin; from < line.end;) {
             const void *found = memchr(m_text + from, '\n', size_t(line.end - from));
@@ -62,6 +63,12 @@ public:
         }
         if (length != nullptr)
             *length = total;
+    }
+
+    QByteArray content(const Line &line) const
+    {
+        QByteArray unfolded;
+        content(line, line.end - line.begin, unfolded);
         return unfolded;
     }
 
@@ -180,10 +187,11 @@ Scan scanCalendar(const QByteArray &text, const Limits &limits)
     qsizetype zoneBegin = -1;
     int zones = 0;
     QByteArray zoneText = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+    QByteArray head;
     while (!reader.atEnd()) {
         const Line line = reader.next();
         qsizetype length = 0;
-        const QByteArray head = reader.content(line, 24, &length);
+        reader.content(line, 24, head, &length);
         scan.longestLine = std::max(scan.longestLine, length);
         if (startsWith(head, "BEGIN:")) {
             if (++depth > limits.maximumNesting) {
@@ -216,7 +224,7 @@ Scan scanCalendar(const QByteArray &text, const Limits &limits)
             }
             depth = std::max(0, depth - 1);
         } else if (depth == 1 && !open && startsWith(head, "X-PIKO-MARKED")) {
-            scan.markedLines << reader.content(line, line.end - line.begin);
+            scan.markedLines << reader.content(line);
         }
         lineNumber += line.physicalLines;
     }
@@ -227,9 +235,11 @@ Scan scanCalendar(const QByteArray &text, const Limits &limits)
 
 bool endsWithCalendarEnd(const QByteArray &contents)
 {
-    const QByteArray text = contents.trimmed();
+    // Without a copy of the file: only its last line is looked at.
+    const QByteArrayView text = QByteArrayView(contents).trimmed();
     const qsizetype lineStart = text.lastIndexOf('\n') + 1;
-    return qstricmp(text.mid(lineStart).trimmed().constData(), "END:VCALENDAR") == 0;
+    const QByteArrayView last = text.sliced(lineStart).trimmed();
+    return last.size() == 13 && qstrnicmp(last.data(), "END:VCALENDAR", 13) == 0;
 }
 
 EventLines filterEvent(const QByteArray &text, const ScannedEvent &event, const Limits &limits, QByteArray &out)
@@ -243,9 +253,10 @@ EventLines filterEvent(const QByteArray &text, const ScannedEvent &event, const 
     out += "BEGIN:VEVENT\r\n";
     LineReader reader(text, event.begin, event.end);
     reader.next(); // its BEGIN
+    QByteArray head;
     while (!reader.atEnd()) {
         const Line line = reader.next();
-        const QByteArray head = reader.content(line, 24);
+        reader.content(line, 24, head);
         if (startsWith(head, "BEGIN:")) {
             ++nested;
             continue;
@@ -261,7 +272,7 @@ EventLines filterEvent(const QByteArray &text, const ScannedEvent &event, const 
         const Kept kept = keptAs(name);
         if (kept == Kept::No)
             continue;
-        const QByteArray content = reader.content(line, line.end - line.begin);
+        const QByteArray content = reader.content(line);
         const QByteArray value = valueOf(content);
         if (kept == Kept::First) {
             if (seen.contains(name))
