@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+FontSpec MissingKey::font(const FontKeys &keys)
+{
+    return { QString::fromUtf8(text(keys.name)), fontSizeFloor(QString::fromUtf8(text(keys.size))), boolean(keys.bold),
+        boolean(keys.italic) };
+}
+
 DayColours DayColours::from(const DaySettings &day, const HolidaySettings &holiday)
 {
     return { holiday.colourMarking, holiday.colour, day.sundayColour, day.saturdayColour, day.weekdayColour };
@@ -23,12 +29,34 @@ DaySettings DaySettings::read(const SettingsStore &settings)
         .koyomi = { settings.boolean(Keys::Rokuyo), settings.boolean(Keys::Kyureki), settings.boolean(Keys::Sekki) } };
 }
 
+void DaySettings::write(SettingsStore &settings) const
+{
+    saveFontSpec(settings, Keys::DayFontKeys, dayFont);
+    saveFontSpec(settings, Keys::MemoFontKeys, memoFont);
+    settings.saveBoolean(Keys::Memo1Flag, memo1Shown);
+    settings.saveBoolean(Keys::Memo2Flag, memo2Shown);
+    settings.saveBoolean(Keys::Rokuyo, koyomi.rokuyo);
+    settings.saveBoolean(Keys::Kyureki, koyomi.kyureki);
+    settings.saveBoolean(Keys::Sekki, koyomi.sekki);
+    settings.saveColour(Keys::SatColor, saturdayColour);
+    settings.saveColour(Keys::SunColor, sundayColour);
+    settings.saveColour(Keys::DayColor, weekdayColour);
+}
+
 HolidaySettings HolidaySettings::read(const SettingsStore &settings)
 {
     return { .colourMarking = settings.boolean(Keys::Holiday1),
         .circles = settings.boolean(Keys::Holiday2),
         .circleFitsNumber = settings.boolean(Keys::MaruFit),
         .colour = settings.colour(Keys::HolColor) };
+}
+
+void HolidaySettings::write(SettingsStore &settings) const
+{
+    settings.saveBoolean(Keys::Holiday1, colourMarking);
+    settings.saveBoolean(Keys::Holiday2, circles);
+    settings.saveBoolean(Keys::MaruFit, circleFitsNumber);
+    settings.saveColour(Keys::HolColor, colour);
 }
 
 MonthSettings MonthSettings::read(const SettingsStore &settings)
@@ -42,11 +70,40 @@ MonthSettings MonthSettings::read(const SettingsStore &settings)
         .verticalLines = settings.checkState(Keys::LineV) };
 }
 
+void MonthSettings::write(SettingsStore &settings) const
+{
+    settings.saveBoolean(Keys::MonthBlng, japaneseNames);
+    // Check states, as the options window's boxes have always stored them.
+    settings.saveCheckState(Keys::MonthMemo, monthMemoShown);
+    settings.saveCheckState(Keys::NoCurrent, noCurrentTicked);
+    settings.saveCheckState(Keys::LineH, horizontalLines);
+    settings.saveCheckState(Keys::LineV, verticalLines);
+    saveFontSpec(settings, Keys::MonthFontKeys, titleFont);
+}
+
 WeekDaySettings WeekDaySettings::read(const SettingsStore &settings)
 {
     return { .weekStart = settings.weekStart(),
         .japaneseNames = settings.boolean(Keys::WDBlng),
         .font = loadFontSpec(settings, Keys::WeekDayFontKeys) };
+}
+
+void WeekDaySettings::write(SettingsStore &settings) const
+{
+    if (weekStart >= 0 && weekStart <= 6)
+        settings.saveWholeNumber(Keys::WeekStart, weekStart);
+    settings.saveBoolean(Keys::WDBlng, japaneseNames);
+    saveFontSpec(settings, Keys::WeekDayFontKeys, font);
+}
+
+qint16 PrintSettings::offeredLayout(qint16 stored)
+{
+    return stored < 0 || stored > 2 ? 0 : stored;
+}
+
+void PrintSettings::writeYearLayout(SettingsStore &settings) const
+{
+    settings.saveWholeNumber(Keys::YearLayout, yearLayout);
 }
 
 PrintSettings PrintSettings::read(const SettingsStore &settings)
@@ -59,10 +116,7 @@ PrintSettings PrintSettings::read(const SettingsStore &settings)
     print.marginLeft = SettingText::typedWholeNumber(settings.text(Keys::MGLeft));
     print.marginRight = SettingText::typedWholeNumber(settings.text(Keys::MGRight));
     print.pictureArea = SettingText::typedWholeNumber(settings.text(Keys::PicArea));
-    print.layout = SettingText::typedWholeNumber(settings.text(Keys::Layout));
-    // A layout the page setup does not offer is shown there as the first one.
-    if (print.layout < 0 || print.layout > 2)
-        print.layout = 0;
+    print.layout = offeredLayout(SettingText::typedWholeNumber(settings.text(Keys::Layout)));
     print.yearLayout = static_cast<qint16>(std::clamp(settings.wholeNumber(Keys::YearLayout), -32768, 32767));
     return print;
 }

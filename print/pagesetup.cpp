@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "print/pagesetup.h"
 
+#include "core/settingsgroups.h"
 #include "core/settingsstore.h"
 
 #include <QLocale>
@@ -48,8 +49,7 @@ Values load(const SettingsStore &settings)
         values.margins[static_cast<size_t>(i)]
             = appendUnit(settings.text(*marginKeys[static_cast<size_t>(i)]), millimetres);
     values.pictureArea = appendUnit(settings.text(Keys::PicArea), percent);
-    const qint16 layout = SettingText::typedWholeNumber(settings.text(Keys::Layout));
-    values.layout = layout >= 0 && layout < layoutCount ? layout : 0;
+    values.layout = PrintSettings::read(settings).layout;
     return values;
 }
 

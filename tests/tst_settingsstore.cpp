@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "core/colourvalue.h"
+#include "core/settingsgroups.h"
 #include "core/settingsstore.h"
 #include "tests/notafile.h"
 
@@ -46,6 +47,8 @@ private slots:
     void fileThatIsNoSettingsFile();
     void lockThatIsNoFile_data() { addNotAFileRows(); }
     void lockThatIsNoFile();
+    void groupsMadeWithoutTheStoreReadAsMissingKeys();
+    void groupsWrittenReadBack();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -398,6 +401,79 @@ void TestSettingsStore::lockThatIsNoFile()
     QVERIFY(!QFile::exists(m_file));
     QVERIFY(notAFileIsUntouched(lock, notAFile));
     m_store.reset();
+}
+
+// The key table is the one source of first-run values: a group made without
+// the store holds what an empty store reads.
+void TestSettingsStore::groupsMadeWithoutTheStoreReadAsMissingKeys()
+{
+    QVERIFY(m_store->isFirstRun());
+    QVERIFY(DaySettings {} == DaySettings::read(*m_store));
+    QVERIFY(HolidaySettings {} == HolidaySettings::read(*m_store));
+    QVERIFY(MonthSettings {} == MonthSettings::read(*m_store));
+    QVERIFY(WeekDaySettings {} == WeekDaySettings::read(*m_store));
+    QVERIFY(PrintSettings {} == PrintSettings::read(*m_store));
+    const PrintSettings print;
+    QCOMPARE(print.marginTop, 20);
+    QCOMPARE(print.pictureArea, 50);
+    // And what the first run writes reads the same.
+    m_store->writeFirstRunDefaults(100, 100);
+    QVERIFY(DaySettings {} == DaySettings::read(*m_store));
+    QVERIFY(HolidaySettings {} == HolidaySettings::read(*m_store));
+    QVERIFY(MonthSettings {} == MonthSettings::read(*m_store));
+    QVERIFY(WeekDaySettings {} == WeekDaySettings::read(*m_store));
+    QVERIFY(PrintSettings {} == PrintSettings::read(*m_store));
+}
+
+// Each group's write stores every value it reads, none of them as it was.
+void TestSettingsStore::groupsWrittenReadBack()
+{
+    m_store->writeFirstRunDefaults(100, 100);
+    DaySettings day;
+    day.memo1Shown = false;
+    day.dayFont = { QStringLiteral("IPAexMincho"), 24.5, true, true };
+    day.memoFont = { QStringLiteral("IPAGothic"), 9, false, true };
+    day.sundayColour = 128;
+    day.saturdayColour = 32768;
+    day.weekdayColour = -2147483633;
+    day.koyomi.rokuyo = true;
+    day.koyomi.sekki = true;
+    HolidaySettings holiday;
+    holiday.colourMarking = false;
+    holiday.circleFitsNumber = true;
+    holiday.colour = 65280;
+    MonthSettings month;
+    month.japaneseNames = true;
+    month.titleFont = { QStringLiteral("IPAGothic"), 30, false, true };
+    month.monthMemoShown = false;
+    month.noCurrentTicked = false;
+    month.noCurrent = 0;
+    month.horizontalLines = true;
+    WeekDaySettings week;
+    week.weekStart = 3;
+    week.japaneseNames = true;
+    week.font = { QStringLiteral("IPAMincho"), 12, false, false };
+    PrintSettings print = PrintSettings::read(*m_store);
+    print.yearLayout = 3;
+    day.write(*m_store);
+    holiday.write(*m_store);
+    month.write(*m_store);
+    week.write(*m_store);
+    print.writeYearLayout(*m_store);
+    QVERIFY(DaySettings::read(*m_store) == day);
+    QVERIFY(HolidaySettings::read(*m_store) == holiday);
+    QVERIFY(MonthSettings::read(*m_store) == month);
+    QVERIFY(WeekDaySettings::read(*m_store) == week);
+    QVERIFY(PrintSettings::read(*m_store) == print);
+    // The forms the options window has always stored.
+    QCOMPARE(m_store->text(Keys::Memo1Flag), QStringLiteral("False"));
+    QCOMPARE(m_store->text(Keys::MonthMemo), QStringLiteral("0"));
+    QCOMPARE(m_store->text(Keys::LineH), QStringLiteral("1"));
+    QCOMPARE(m_store->text(Keys::DayFontSize), QStringLiteral("24.5"));
+    // A week start outside the week is not stored.
+    week.weekStart = -1;
+    week.write(*m_store);
+    QCOMPARE(m_store->text(Keys::WeekStart), QStringLiteral("3"));
 }
 
 QTEST_MAIN(TestSettingsStore)

@@ -3,7 +3,7 @@
 
 #include "core/calendardocument.h"
 #include "core/messenger.h"
-#include "core/settingkeys.h"
+#include "core/settingsgroups.h"
 #include "core/settingsstore.h"
 #include "ical/icalendarexport.h"
 #include "ical/icalendarimport.h"
@@ -19,7 +19,8 @@ namespace {
 // on screen or on paper, and the import would seem to do nothing.
 int shownMemoLine(const SettingsStore &settings)
 {
-    return settings.boolean(Keys::Memo1Flag) && !settings.boolean(Keys::Memo2Flag) ? 1 : 2;
+    const DaySettings day = DaySettings::read(settings);
+    return day.memo1Shown && !day.memo2Shown ? 1 : 2;
 }
 } // namespace
 

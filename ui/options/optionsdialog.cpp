@@ -33,23 +33,9 @@ constexpr int OptionHeight = 255;
 constexpr int FontBoxHeight = 270;
 constexpr int FontButtonWidth = 975;
 
-// Swatch i shows these keys, in the order of the frames down the "日" tab.
-const SettingKey &colourKeyOf(int swatch)
-{
-    switch (swatch) {
-    case 0:
-        return Keys::SatColor;
-    case 1:
-        return Keys::SunColor;
-    case 2:
-        return Keys::HolColor;
-    default:
-        return Keys::DayColor;
-    }
-}
-
-// The colour swatch i shows, of the keys colourKeyOf names.
-qint32 swatchColourOf(int swatch, const DaySettings &day, const HolidaySettings &holiday)
+// Swatch i holds this colour of the groups, in the order of the frames down
+// the "日" tab: Saturday, Sunday, holiday, weekday.
+qint32 &swatchColourIn(int swatch, DaySettings &day, HolidaySettings &holiday)
 {
     switch (swatch) {
     case 0:
@@ -453,8 +439,8 @@ void OptionsDialog::loadWeekTab()
 
 void OptionsDialog::loadDayTab()
 {
-    const DaySettings day = DaySettings::read(m_settings);
-    const HolidaySettings holiday = HolidaySettings::read(m_settings);
+    DaySettings day = DaySettings::read(m_settings);
+    HolidaySettings holiday = HolidaySettings::read(m_settings);
     m_fontSpecs[DayFont] = day.dayFont;
     m_fontBoxes[DayFont]->setText(fontSpecText(m_fontSpecs[DayFont], FontSizeForm::Rounded));
     m_holidayMarks[0]->setChecked(holiday.colourMarking);
@@ -469,7 +455,7 @@ void OptionsDialog::loadDayTab()
     m_memo1->setChecked(day.memo1Shown);
     m_memo2->setChecked(day.memo2Shown);
     for (int i = 0; i < 4; ++i)
-        m_swatches[static_cast<size_t>(i)]->setValue(swatchColourOf(i, day, holiday));
+        m_swatches[static_cast<size_t>(i)]->setValue(swatchColourIn(i, day, holiday));
     for (QLineEdit *box : m_fontBoxes)
         box->setCursorPosition(0);
 }
@@ -538,47 +524,54 @@ void OptionsDialog::save()
 void OptionsDialog::saveYearTab()
 {
     m_settings.save(Keys::Start, m_startMonthText->text());
-    const int layout = m_yearLayout->checkedId();
-    if (layout < 0)
+    PrintSettings print;
+    print.yearLayout = static_cast<qint16>(m_yearLayout->checkedId());
+    if (print.yearLayout < 0)
         m_messenger.showPlain(QStringLiteral("YearLayout Error!"));
     else
-        m_settings.saveWholeNumber(Keys::YearLayout, layout);
+        print.writeYearLayout(m_settings);
 }
 
 void OptionsDialog::saveMonthTab()
 {
-    m_settings.saveBoolean(Keys::MonthBlng, m_monthLanguage[0]->isChecked());
-    m_settings.saveCheckState(Keys::MonthMemo, m_monthMemo->isChecked());
-    m_settings.saveCheckState(Keys::NoCurrent, m_noCurrent->isChecked());
-    m_settings.saveCheckState(Keys::LineH, m_lineH->isChecked());
-    m_settings.saveCheckState(Keys::LineV, m_lineV->isChecked());
-    saveFontSpec(m_settings, Keys::MonthFontKeys, m_fontSpecs[MonthFont]);
+    MonthSettings month;
+    month.japaneseNames = m_monthLanguage[0]->isChecked();
+    month.monthMemoShown = m_monthMemo->isChecked();
+    month.noCurrentTicked = m_noCurrent->isChecked();
+    month.horizontalLines = m_lineH->isChecked();
+    month.verticalLines = m_lineV->isChecked();
+    month.titleFont = m_fontSpecs[MonthFont];
+    month.write(m_settings);
 }
 
 void OptionsDialog::saveWeekTab()
 {
-    const int weekStart = m_weekStart->checkedId();
+    WeekDaySettings week;
     // Only stored: the running calendar keeps its week start until the restart.
-    if (weekStart >= 0)
-        m_settings.saveWholeNumber(Keys::WeekStart, weekStart);
-    m_settings.saveBoolean(Keys::WDBlng, m_weekdayLanguage[0]->isChecked());
-    saveFontSpec(m_settings, Keys::WeekDayFontKeys, m_fontSpecs[WeekdayFont]);
+    week.weekStart = m_weekStart->checkedId();
+    week.japaneseNames = m_weekdayLanguage[0]->isChecked();
+    week.font = m_fontSpecs[WeekdayFont];
+    week.write(m_settings);
 }
 
 void OptionsDialog::saveDayTab()
 {
-    saveFontSpec(m_settings, Keys::DayFontKeys, m_fontSpecs[DayFont]);
-    m_settings.saveBoolean(Keys::Holiday1, m_holidayMarks[0]->isChecked());
-    m_settings.saveBoolean(Keys::Holiday2, m_holidayMarks[1]->isChecked());
-    m_settings.saveBoolean(Keys::MaruFit, m_maruFit->isChecked());
-    m_settings.saveBoolean(Keys::Rokuyo, m_koyomiBoxes[0]->isChecked());
-    m_settings.saveBoolean(Keys::Kyureki, m_koyomiBoxes[1]->isChecked());
-    m_settings.saveBoolean(Keys::Sekki, m_koyomiBoxes[2]->isChecked());
-    saveFontSpec(m_settings, Keys::MemoFontKeys, m_fontSpecs[MemoFont]);
-    m_settings.saveBoolean(Keys::Memo1Flag, m_memo1->isChecked());
-    m_settings.saveBoolean(Keys::Memo2Flag, m_memo2->isChecked());
+    DaySettings day;
+    HolidaySettings holiday;
+    day.dayFont = m_fontSpecs[DayFont];
+    holiday.colourMarking = m_holidayMarks[0]->isChecked();
+    holiday.circles = m_holidayMarks[1]->isChecked();
+    holiday.circleFitsNumber = m_maruFit->isChecked();
+    day.koyomi.rokuyo = m_koyomiBoxes[0]->isChecked();
+    day.koyomi.kyureki = m_koyomiBoxes[1]->isChecked();
+    day.koyomi.sekki = m_koyomiBoxes[2]->isChecked();
+    day.memoFont = m_fontSpecs[MemoFont];
+    day.memo1Shown = m_memo1->isChecked();
+    day.memo2Shown = m_memo2->isChecked();
     for (int i = 0; i < 4; ++i)
-        m_settings.saveColour(colourKeyOf(i), m_swatches[static_cast<size_t>(i)]->value());
+        swatchColourIn(i, day, holiday) = m_swatches[static_cast<size_t>(i)]->value();
+    day.write(m_settings);
+    holiday.write(m_settings);
 }
 
 void OptionsDialog::okClicked()
