@@ -57,10 +57,18 @@ while IFS= read -r name; do
   found=1
 done < <(basename -a $sources | sort | uniq -d)
 
-# Each include of a folder is one that the including folder's row names.
+# Each include of a folder is one that the including folder's row names; one
+# in angle brackets too when its folder has a row, as the source root is on
+# every target's include path.
 while IFS=: read -r file line text; do
-  included=${text#*\"}
-  included=${included%%\"*}
+  if [[ $text == *\"* ]]; then
+    included=${text#*\"}
+    included=${included%%\"*}
+  else
+    included=${text#*<}
+    included=${included%%>*}
+    [[ -n ${mayInclude[${included%/*}]+set} ]] || continue
+  fi
   [[ $included == */* ]] || continue
   from=${file%/*}
   to=${included%/*}
@@ -75,7 +83,7 @@ while IFS=: read -r file line text; do
     echo "$file:$line: includes \"$included\", but $from/ may not include $to/ (README.md, Where the code is)" >&2
     found=1
   fi
-done < <(cd "$here" && grep -nE '^\s*#\s*include\s*"' $sources || true)
+done < <(cd "$here" && grep -nE '^\s*#\s*include\s*["<]' $sources || true)
 
 # The libraries below the windows hold no widget.
 widgets=$(qtpaths6 --query QT_INSTALL_HEADERS)/QtWidgets

@@ -30,6 +30,7 @@ cases=(
   "print includes ui|print/printrange.cpp|#include \"ui/common/twips.h\"|print/printrange.cpp:2: includes \"ui/common/twips.h\", but print/ may not include ui/common/"
   "koyomi includes holidays|koyomi/koyomi.h|#include \"holidays/holidayclass.h\"|koyomi/koyomi.h:2: includes \"holidays/holidayclass.h\", but koyomi/ may not include holidays/"
   "holidays includes print|holidays/holidayclass.cpp|  #  include \"print/pagerenderer.h\"|holidays/holidayclass.cpp:2: includes \"print/pagerenderer.h\", but holidays/ may not include print/"
+  "core includes print in angle brackets|core/isodate.h|#include <print/pagerenderer.h>|core/isodate.h:2: includes \"print/pagerenderer.h\", but core/ may not include print/"
   "ui geometry includes ui common|ui/geometry/twipsscale.h|#include \"ui/common/twips.h\"|ui/geometry/twipsscale.h:2: includes \"ui/common/twips.h\", but ui/geometry/ may not include ui/common/"
   "a folder the table does not name|print/printrange.h|#include \"extras/helper.h\"|print/printrange.h:2: includes \"extras/helper.h\", from a folder the table of README.md does not name"
   "a widget header below the windows|print/printrange.cpp|#include <QWidget>|print/printrange.cpp:2: includes the widget header <QWidget>"
