@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
 #include "tests/boxmessenger.h"
+#include "tests/fakescheduler.h"
 #include "tests/notafile.h"
 #include "ui/mainwindow/aboutdialog.h"
 #include "ui/mainwindow/helpwindow.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 QByteArray readFile(const QString &path)
@@ -56,6 +58,7 @@ private slots:
     void closeDuringTheFillWaitsForIt();
     void helpOpensAndClosesWithTheWindow();
     void aboutShowsNameAndVersion();
+    void printCommandOpensThePrintDialog_data();
     void printCommandOpensThePrintDialog();
     void singleInstanceLock();
 
@@ -394,25 +397,63 @@ void TestMainWindow::aboutShowsNameAndVersion()
     QCOMPARE(about.exec(), int(QDialog::Accepted));
 }
 
+void TestMainWindow::printCommandOpensThePrintDialog_data()
+{
+    QTest::addColumn<bool>("silentScheduler");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no scheduler") << false << QString();
+    // It takes the connection and says nothing: asked aside, under the busy
+    // pointer, while the window goes on; the dialog opens on the PDF file.
+    QTest::newRow("silent scheduler") << true << QStringLiteral("プリンタの管理プログラムが応答しません\n");
+}
+
 void TestMainWindow::printCommandOpensThePrintDialog()
 {
+    QFETCH(bool, silentScheduler);
+    QFETCH(QString, said);
+    std::optional<FakeScheduler> scheduler;
+    const QByteArray kept = qgetenv("CUPS_SERVER");
+    if (silentScheduler) {
+        scheduler.emplace(FakeScheduler::Kind::Mute);
+        QVERIFY(scheduler->isListening());
+        qputenv("CUPS_SERVER", QFile::encodeName(scheduler->socketPath()));
+        qputenv("PIKO_CUPS_TIMEOUT", "1");
+    }
     m_settings->saveMonth(Keys::Start, QDate(2026, 11, 1));
     auto window = start();
+    m_messenger.onPump = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    int busyTicks = 0;
     QString title;
     QString months;
-    QTimer::singleShot(0, window.get(), [&] {
+    QTimer watch;
+    watch.setInterval(10);
+    connect(&watch, &QTimer::timeout, window.get(), [&] {
+        if (m_messenger.busyDepth > 0)
+            ++busyTicks;
         QWidget *dialog = QApplication::activeModalWidget();
         if (!dialog || dialog->objectName() != QLatin1String("PIKOPrtDLG"))
             return;
+        watch.stop();
         title = dialog->windowTitle();
         months = dialog->findChild<QLabel *>(QStringLiteral("Label2"))->text();
         dialog->findChild<QPushButton *>(QStringLiteral("Command1(1)"))->click();
     });
+    watch.start();
     window->findChild<QAction *>(QStringLiteral("m_FILE_PRINT"))->trigger();
+    qputenv("CUPS_SERVER", kept);
+    qunsetenv("PIKO_CUPS_TIMEOUT");
     QCOMPARE(title, QStringLiteral("ぴこれだの印刷"));
     QCOMPARE(months, QStringLiteral("2026/11 から 2027/10 まで印刷"));
     QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(m_messenger.errors.isEmpty());
+    if (said.isEmpty()) {
+        QVERIFY(m_messenger.errors.isEmpty());
+    } else {
+        QCOMPARE(m_messenger.errors.size(), 1);
+        QVERIFY2(m_messenger.errors.first().startsWith(said), qPrintable(m_messenger.errors.first()));
+        QVERIFY(busyTicks > 0);
+        QVERIFY(window->printerSetup().printsToFile());
+    }
+    QCOMPARE(m_messenger.busyDepth, 0);
 }
 
 void TestMainWindow::singleInstanceLock()
