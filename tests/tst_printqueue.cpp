@@ -267,6 +267,9 @@ void TestPrintQueue::initTestCase()
     QVERIFY(writeFile(m_home.filePath(QStringLiteral(".cups/lpoptions")),
         QStringLiteral("Default %1\nDest %2 number-up=2\n").arg(queueName, twoUpInstance)));
     qputenv("HOME", QFile::encodeName(m_home.path()));
+    // The scheduler answers, however busy the machine; a silent one is tried
+    // in tst_queuesurface.
+    qputenv("PIKO_CUPS_TIMEOUT", "30");
     const QString why = startScheduler();
     if (!why.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no CUPS scheduler of the test's own: ") + why));

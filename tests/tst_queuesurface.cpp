@@ -144,6 +144,8 @@ void TestQueueSurface::commandsSayWhyAndExitOne()
     PrintCommandHome home;
     QVERIFY(home.create());
     std::optional<FakeScheduler> fake;
+    // A scheduler that answers is given time to, on a machine however busy.
+    qputenv("PIKO_CUPS_TIMEOUT", scheduler == QStringLiteral("silent") ? "1" : "30");
     if (scheduler != QStringLiteral("none")) {
         fake.emplace(
             scheduler == QStringLiteral("silent") ? FakeScheduler::Kind::Mute : FakeScheduler::Kind::WithoutQueues);
