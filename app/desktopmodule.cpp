@@ -3,12 +3,14 @@
 // are wanted: the other command-line modes never load the widget, print and
 // CUPS libraries.
 #include "app/commandline.h"
+#include "app/desktopmoduleloader.h"
 #include "app/terminationsignals.h"
 #include "app/unreadsettings.h"
 #include "core/datafolder.h"
 #include "core/fontmapping.h"
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
+#include "ical/icalendarservice.h"
 #include "printer/printtoprinter.h"
 #include "ui/common/deferrediconstyle.h"
 #include "ui/mainwindow/mainwindow.h"
@@ -27,6 +29,17 @@
 #include <optional>
 
 namespace {
+// The iCalendar module, opened at the first import or export of the run.
+const IcsService *icsServiceFromModule()
+{
+    using Source = const IcsService *(*)();
+    static const IcsService *const service = [] {
+        const auto source = reinterpret_cast<Source>(moduleFunction("libpiko_ics.so", "pikoIcsService"));
+        return source ? source() : nullptr;
+    }();
+    return service;
+}
+
 void installJapaneseTranslations(QApplication &app)
 {
     // The program speaks Japanese whatever the locale, Qt's own buttons included.
@@ -80,6 +93,7 @@ extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
     }
 
     MainWindow window(settings, messenger, programFolder());
+    window.icsCommands().setService(icsServiceFromModule);
     messenger.setParentWidget(&window);
     window.startUp();
     window.show();

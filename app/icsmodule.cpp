@@ -5,6 +5,7 @@
 #include "app/unreadsettings.h"
 #include "core/settingsstore.h"
 #include "ical/icalendarmodes.h"
+#include "ical/icalendarservice.h"
 
 extern "C" Q_DECL_EXPORT int pikoExportIcs(const ModeContext &context)
 {
@@ -20,4 +21,10 @@ extern "C" Q_DECL_EXPORT int pikoImportIcs(const ModeContext &context)
     if (settingsUnread(settings, context.err))
         return 1;
     return runImportIcs(context.arguments, settings, context.programFolder, context.out, context.err);
+}
+
+// The window's import and export.
+extern "C" Q_DECL_EXPORT const IcsService *pikoIcsService()
+{
+    return &directIcsService();
 }

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "ical/icalendarexpansion.h"
 #include "ical/icalendarimport.h"
 
 #include <QMap>
@@ -197,6 +196,11 @@ private:
     Applied m_applied;
 };
 } // namespace
+
+bool touches(const Occurrence &occurrence, const CalendarPeriod &period)
+{
+    return occurrence.lastDay >= period.firstDay && occurrence.firstDay <= period.lastDay;
+}
 
 Applied apply(CalendarModel &model, const QList<Occurrence> &occurrences, const Options &options)
 {

@@ -71,11 +71,6 @@ Occurrence occurrenceAt(const Event &event, const Moment &start, const QTimeZone
     return occurrence;
 }
 
-bool touches(const Occurrence &occurrence, const CalendarPeriod &period)
-{
-    return occurrence.lastDay >= period.firstDay && occurrence.firstDay <= period.lastDay;
-}
-
 Expansion::Outcome Expansion::startsOf(const Event &event, const QList<Moment> &replaced, QList<Moment> &starts)
 {
     starts << event.start;

@@ -24,7 +24,6 @@ bool cannotMatch(const icalrecurrencetype &rule);
 
 // The occurrence of an event that starts at `start`.
 Occurrence occurrenceAt(const Event &event, const Moment &start, const QTimeZone &local);
-bool touches(const Occurrence &occurrence, const CalendarPeriod &period);
 
 class Expansion
 {

@@ -39,6 +39,9 @@ struct Occurrence
     bool holiday = false;
 };
 
+// Whether any of its days lies in the period.
+bool touches(const Occurrence &occurrence, const CalendarPeriod &period);
+
 // What a file may hold before it is refused as a whole.
 struct Limits
 {

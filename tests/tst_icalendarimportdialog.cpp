@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/calendarhistory.h"
 #include "core/recoverycopy.h"
+#include "ical/icalendarservice.h"
 #include "tests/calendarsetup.h"
 #include "tests/icalendarfixtures.h"
 #include "tests/mainwindowhome.h"
@@ -48,6 +49,15 @@ class TestIcsImportDialog : public QObject, private MainWindowHome
 {
     Q_OBJECT
 
+    // The window as the window module sets it up, the iCalendar functions
+    // given directly instead of through libpiko_ics.so.
+    std::unique_ptr<MainWindow> startIcsWindow(const QString &recoveryFolder = {})
+    {
+        auto window = startWindow(recoveryFolder);
+        window->icsCommands().setService([] { return &directIcsService(); });
+        return window;
+    }
+
 private slots:
     void init();
     void cleanup() { releaseHome(); }
@@ -63,6 +73,8 @@ private slots:
     void cancelChangesNothing();
     void badFileIsReportedAndChangesNothing();
     void exportWritesTheFileOrReportsWhy();
+    void saysSoWhenTheModuleCannotBeOpened_data();
+    void saysSoWhenTheModuleCannotBeOpened();
 };
 
 void TestIcsImportDialog::init()
@@ -197,7 +209,7 @@ void TestIcsImportDialog::offersAMemoLineThatIsShown()
     QFETCH(int, offered);
     m_settings->saveBoolean(Keys::Memo1Flag, line1Shown);
     m_settings->saveBoolean(Keys::Memo2Flag, line2Shown);
-    auto window = startWindow();
+    auto window = startIcsWindow();
     int ticked = 0;
     QVERIFY(
         window->icsCommands().importFile(icalFixture(QStringLiteral("trip.ics")), [&ticked](IcsImportDialog &dialog) {
@@ -211,7 +223,7 @@ void TestIcsImportDialog::offersAMemoLineThatIsShown()
 
 void TestIcsImportDialog::fileMenuOffersBothCommands()
 {
-    auto window = startWindow();
+    auto window = startIcsWindow();
     QStringList items;
     for (QAction *action : window->findChild<QMenu *>(QStringLiteral("m_FILE"))->actions())
         items << action->objectName() + QLatin1Char(' ') + action->text();
@@ -224,7 +236,7 @@ void TestIcsImportDialog::fileMenuOffersBothCommands()
 void TestIcsImportDialog::importIsOneUndoStepThatTheRecoveryCopyFollows()
 {
     QTemporaryDir recovery;
-    auto window = startWindow(recovery.path());
+    auto window = startIcsWindow(recovery.path());
     setUpCalendar(window->document(), [&](CalendarModel &model) {
         *model.cellAt(QDate(2027, 8, 3)) = DayCell { 0, QString(), QStringLiteral("買い物") };
     });
@@ -257,7 +269,7 @@ void TestIcsImportDialog::importIsOneUndoStepThatTheRecoveryCopyFollows()
 
 void TestIcsImportDialog::cancelChangesNothing()
 {
-    auto window = startWindow();
+    auto window = startIcsWindow();
     const int stepsBefore = window->document().history().undoCount();
     QVERIFY(!window->icsCommands().importFile(
         icalFixture(QStringLiteral("trip.ics")), [](IcsImportDialog &) { return false; }));
@@ -267,7 +279,7 @@ void TestIcsImportDialog::cancelChangesNothing()
 
 void TestIcsImportDialog::badFileIsReportedAndChangesNothing()
 {
-    auto window = startWindow();
+    auto window = startIcsWindow();
     const int stepsBefore = window->document().history().undoCount();
     bool shown = false;
     QVERIFY(
@@ -284,7 +296,7 @@ void TestIcsImportDialog::badFileIsReportedAndChangesNothing()
 
 void TestIcsImportDialog::exportWritesTheFileOrReportsWhy()
 {
-    auto window = startWindow();
+    auto window = startIcsWindow();
     setUpCalendar(window->document(),
         [&](CalendarModel &model) { model.cellAt(QDate(2027, 5, 3))->memo1 = QStringLiteral("運動会"); });
     const QString path = m_dir->filePath(QStringLiteral("out.ics"));
@@ -299,6 +311,29 @@ void TestIcsImportDialog::exportWritesTheFileOrReportsWhy()
     QCOMPARE(m_messenger.errors.size(), 1);
     QVERIFY(m_messenger.errors.first().startsWith(
         QStringLiteral("「") + nowhere + QStringLiteral("」に書き出せません。\n")));
+}
+
+void TestIcsImportDialog::saysSoWhenTheModuleCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("importing");
+    QTest::newRow("import") << true;
+    QTest::newRow("export") << false;
+}
+
+void TestIcsImportDialog::saysSoWhenTheModuleCannotBeOpened()
+{
+    QFETCH(bool, importing);
+    auto window = startWindow();
+    window->icsCommands().setService([] { return static_cast<const IcsService *>(nullptr); });
+    const int stepsBefore = window->document().history().undoCount();
+    const QString path = m_dir->filePath(QStringLiteral("out.ics"));
+    const bool done = importing ? window->icsCommands().importFile(
+                          icalFixture(QStringLiteral("trip.ics")), [](IcsImportDialog &) { return true; })
+                                : window->icsCommands().exportFile(path);
+    QVERIFY(!done);
+    QCOMPARE(m_messenger.errors, QStringList { IcsCommands::unavailableText() });
+    QCOMPARE(window->document().history().undoCount(), stepsBefore);
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestIcsImportDialog)

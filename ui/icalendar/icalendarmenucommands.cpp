@@ -5,8 +5,7 @@
 #include "core/messenger.h"
 #include "core/settingsgroups.h"
 #include "core/settingsstore.h"
-#include "ical/icalendarexport.h"
-#include "ical/icalendarimport.h"
+#include "ical/icalendarservice.h"
 #include "ui/icalendar/icalendarimportdialog.h"
 
 #include <QDateTime>
@@ -21,6 +20,13 @@ int shownMemoLine(const SettingsStore &settings)
 {
     const DaySettings day = DaySettings::read(settings);
     return day.memo1Shown && !day.memo2Shown ? 1 : 2;
+}
+} // namespace
+
+namespace {
+const IcsService *serviceOrNull(const std::function<const IcsService *()> &service)
+{
+    return service ? service() : nullptr;
 }
 } // namespace
 
@@ -43,11 +49,16 @@ bool IcsCommands::importFile(const QString &path, const std::function<bool(IcsIm
         m_messenger.beep();
         return false;
     }
+    const IcsService *service = serviceOrNull(m_service);
+    if (service == nullptr) {
+        m_messenger.showError(unavailableText());
+        return false;
+    }
     m_folder = QFileInfo(path).absolutePath();
     IcsImport::ReadResult read;
     {
         BusyPointer busy(m_messenger);
-        read = IcsImport::readCalendarFile(path, m_document.model().period(), QTimeZone::systemTimeZone());
+        read = service->readFile(path, m_document.model().period(), QTimeZone::systemTimeZone(), IcsImport::Limits());
     }
     if (!read.ok()) {
         m_messenger.showError(IcsImport::faultMessage(read, QFileInfo(path).fileName()));
@@ -76,12 +87,22 @@ void IcsCommands::openExport()
 
 bool IcsCommands::exportFile(const QString &path)
 {
+    const IcsService *service = serviceOrNull(m_service);
+    if (service == nullptr) {
+        m_messenger.showError(unavailableText());
+        return false;
+    }
     const IcsExport::SaveResult saved
-        = IcsExport::save(m_document.model(), path, QDateTime::currentDateTimeUtc(), IcsExport::calendarId(m_settings));
+        = service->save(m_document.model(), path, QDateTime::currentDateTimeUtc(), service->calendarId(m_settings));
     if (!saved.ok) {
         m_messenger.showError(QStringLiteral("「%1」に書き出せません。\n%2").arg(path, saved.errorString));
         return false;
     }
     m_tell(QStringLiteral("「%1」に書き出しました。").arg(QFileInfo(path).fileName()));
     return true;
+}
+
+QString IcsCommands::unavailableText()
+{
+    return QStringLiteral("iCalendar の読み込みと書き出しの部品 (libpiko_ics.so) を開けません。");
 }

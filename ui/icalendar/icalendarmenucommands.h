@@ -5,6 +5,7 @@
 
 #include <functional>
 
+struct IcsService;
 class CalendarDocument;
 class IcsImportDialog;
 class Messenger;
@@ -21,6 +22,11 @@ public:
     IcsCommands(CalendarDocument &document, SettingsStore &settings, Messenger &messenger, QWidget *window,
         std::function<void(const QString &)> tell);
 
+    // Where the reading and writing is done: the iCalendar module, opened
+    // when first asked (null when it cannot be). Without one, both commands
+    // say that they cannot work.
+    void setService(std::function<const IcsService *()> service) { m_service = std::move(service); }
+
     // The file dialog, then the import or the export.
     void openImport();
     void openExport();
@@ -28,6 +34,8 @@ public:
     // for tests; true for OK) and applies the ticked events.
     bool importFile(const QString &path, const std::function<bool(IcsImportDialog &)> &runDialog = {});
     bool exportFile(const QString &path);
+    // What both say when the module cannot be opened.
+    static QString unavailableText();
 
 private:
     CalendarDocument &m_document;
@@ -35,5 +43,6 @@ private:
     Messenger &m_messenger;
     QWidget *m_window;
     std::function<void(const QString &)> m_tell;
+    std::function<const IcsService *()> m_service;
     QString m_folder;
 };
