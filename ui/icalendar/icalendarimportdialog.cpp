@@ -84,7 +84,7 @@ IcsImportDialog::IcsImportDialog(
     layout->addLayout(choices);
     layout->addWidget(m_markHolidays);
     layout->addWidget(buttons);
-    resize(600, 520);
+    resize(600, read.skipped.isEmpty() ? 520 : 640);
     updateCounts();
 }
 
@@ -139,7 +139,9 @@ QWidget *IcsImportDialog::makeSkippedList(const IcsImport::ReadResult &read)
     list->addTopLevelItems(items);
     list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    list->setMaximumHeight(120);
+    // The events to choose keep the room; a few lines show here, the rest scroll.
+    list->setMaximumHeight(list->fontMetrics().height() * 6);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *layout = new QVBoxLayout(box);
     layout->addWidget(list);
     return box;
