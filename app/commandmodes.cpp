@@ -13,14 +13,27 @@
 #include <QTextStream>
 
 namespace {
+// Neither takes an argument: "--version extra" is a typing error, not a request.
+bool refuseArguments(const ModeContext &context, const char *option)
+{
+    if (context.arguments.isEmpty())
+        return false;
+    context.err << QStringLiteral("使い方: piko ") << QLatin1String(option) << Qt::endl;
+    return true;
+}
+
 int runHelp(const ModeContext &context)
 {
+    if (refuseArguments(context, "--help"))
+        return 2;
     printHelp(context.out);
     return 0;
 }
 
 int runVersion(const ModeContext &context)
 {
+    if (refuseArguments(context, "--version"))
+        return 2;
     printVersion(context.out);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 QString stripUnit(const QString &text, const QString &unit)
@@ -40,6 +41,23 @@ bool pictureAreaNumber(const QString &text, double *value)
 bool pictureAreaInRange(double value)
 {
     return value >= 0 && value <= 100;
+}
+
+int largestMargin(double paperSideTwips, int oppositeMargin)
+{
+    constexpr double twipsPerMillimetre = 1440 / 25.4;
+    // The paper's size comes in whole points: A4 is 209.9 mm wide by them.
+    const double side = std::round(paperSideTwips / twipsPerMillimetre);
+    return static_cast<int>(std::clamp(side - 1 - std::max(oppositeMargin, 0), 0.0, side));
+}
+
+QString marginRangeMessage(int largest)
+{
+    // The digits as the picture area's message writes them, full width.
+    QString digits = QString::number(largest);
+    for (QChar &digit : digits)
+        digit = QChar(digit.unicode() - u'0' + u'０');
+    return QStringLiteral("０以上%1以下の数値を入力してください。").arg(digits);
 }
 
 Values load(const SettingsStore &settings)

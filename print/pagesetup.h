@@ -27,6 +27,13 @@ constexpr int layoutCount = 3;
 bool pictureAreaNumber(const QString &text, double *value);
 bool pictureAreaInRange(double value);
 
+// The largest margin a box takes, in whole millimetres, beside the margin
+// opposite it on a paper side of `paperSideTwips`: the two leave at least a
+// millimetre of the paper between them. Never below 0.
+int largestMargin(double paperSideTwips, int oppositeMargin);
+// "０以上ｎ以下の数値を入力してください。" for that largest margin.
+QString marginRangeMessage(int largest);
+
 // The texts of the boxes and the chosen layout, as loaded or as typed.
 struct Values
 {

@@ -104,6 +104,10 @@ void TestApplication::printsAndExitsWithoutWindow_data()
         << "--no-such-option";
     QTest::newRow("stray argument") << QStringList { "file.txt" } << 2 << ""
                                     << "file.txt";
+    QTest::newRow("--version with an argument") << QStringList { "--version", "extra" } << 2 << ""
+                                                << "使い方: piko --version";
+    QTest::newRow("--help with an argument") << QStringList { "-h", "--list-holidays" } << 2 << ""
+                                             << "使い方: piko --help";
 }
 
 void TestApplication::printsAndExitsWithoutWindow()

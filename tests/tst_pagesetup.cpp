@@ -56,6 +56,8 @@ private slots:
     void emptyMarginBecomesZero();
     void pictureAreaRange_data();
     void pictureAreaRange();
+    void marginsStayWithinThePaper_data();
+    void marginsStayWithinThePaper();
     void enterOnOkChecksThePictureArea();
     void everyLeaveAfterARefusalIsChecked_data();
     void everyLeaveAfterARefusalIsChecked();
@@ -446,6 +448,67 @@ void TestPageSetup::pictureAreaRange()
         QTRY_COMPARE(QApplication::focusWidget(), area);
         QCOMPARE(box(QStringLiteral("Yohaku(0)"))->text(), QStringLiteral("20mm"));
     }
+}
+
+void TestPageSetup::marginsStayWithinThePaper_data()
+{
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QString>("typed");
+    // The message for a refusal, empty when the text is taken.
+    QTest::addColumn<QString>("message");
+    // A4 is 210 × 297 mm; the other margins are 20 mm, and a millimetre stays between.
+    QTest::newRow("top up to the bottom margin") << "Yohaku(0)" << false << "276"
+                                                 << "";
+    QTest::newRow("top into the bottom margin") << "Yohaku(0)" << false << "277"
+                                                << "０以上２７６以下の数値を入力してください。";
+    QTest::newRow("bottom eleven digits") << "Yohaku(1)" << false << "99999999999"
+                                          << "０以上２７６以下の数値を入力してください。";
+    QTest::newRow("left up to the right margin") << "Yohaku(2)" << false << "189"
+                                                 << "";
+    QTest::newRow("right into the left margin") << "Yohaku(3)" << false << "190"
+                                                << "０以上１８９以下の数値を入力してください。";
+    QTest::newRow("landscape left up to the right margin") << "Yohaku(2)" << true << "276"
+                                                           << "";
+    QTest::newRow("landscape top into the bottom margin") << "Yohaku(0)" << true << "190"
+                                                          << "０以上１８９以下の数値を入力してください。";
+    QTest::newRow("negative") << "Yohaku(0)" << false << "-1"
+                              << "０以上２７６以下の数値を入力してください。";
+    QTest::newRow("0") << "Yohaku(3)" << false << "0"
+                       << "";
+}
+
+void TestPageSetup::marginsStayWithinThePaper()
+{
+    QFETCH(QString, margin);
+    QFETCH(bool, landscape);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    if (landscape)
+        m_printer->choose(QString(), QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF()));
+    openDialog();
+    activate();
+    QLineEdit *edited = box(margin);
+    edited->setFocus(Qt::TabFocusReason);
+    edited->setText(typed);
+    const int beeps = m_messenger.beeps;
+    box(QStringLiteral("PicArea"))->setFocus(Qt::TabFocusReason);
+    if (message.isEmpty()) {
+        QCOMPARE(edited->text(), typed + QStringLiteral("mm"));
+        QVERIFY(m_messenger.informations.isEmpty());
+        return;
+    }
+    QCOMPARE(m_messenger.informations, QStringList { message });
+    QCOMPARE(m_messenger.captions.last(), QStringLiteral("確認"));
+    QCOMPARE(m_messenger.beeps, beeps + 1);
+    QTRY_COMPARE(QApplication::focusWidget(), edited);
+    QCOMPARE(edited->text(), QStringLiteral("20"));
+    // Enter on OK checks the box too: nothing out of range is stored, and every later print would fail.
+    edited->setText(typed);
+    QTest::keyClick(edited, Qt::Key_Return);
+    QCOMPARE(m_messenger.informations.size(), 2);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(storedPrintKeys().mid(0, 4), QStringList({ "20", "20", "20", "20" }));
 }
 
 void TestPageSetup::enterOnOkChecksThePictureArea()

@@ -144,6 +144,9 @@ void TestPrintToPng::writesOnePicturePerPage_data()
                                        << QSize(2550, 3300) << 300;
     QTest::newRow("B5 is JIS B5, 72 dpi")
         << 2 << QStringList { "--paper", "B5", "--dpi", "72" } << 1 << QSize(516, 729) << 72;
+    // The highest resolution taken; 601 is refused.
+    QTest::newRow("page 1, A5 at 600 dpi")
+        << 0 << QStringList { "--pages", "1-1", "--paper", "A5", "--dpi", "600" } << 1 << QSize(3500, 4958) << 600;
 }
 
 void TestPrintToPng::writesOnePicturePerPage()

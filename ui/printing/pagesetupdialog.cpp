@@ -422,7 +422,7 @@ bool PageSetupDialog::boxLeft(QObject *box)
         return pictureAreaLostFocus();
     for (int i = 0; i < PageSetup::marginCount; ++i)
         if (box == m_margins[static_cast<size_t>(i)])
-            marginLostFocus(i);
+            return marginLostFocus(i);
     return true;
 }
 
@@ -433,15 +433,26 @@ void PageSetupDialog::marginGotFocus(int index)
     m_marginAtFocus[static_cast<size_t>(index)] = SettingText::typedWholeNumber(box->text());
 }
 
-void PageSetupDialog::marginLostFocus(int index)
+bool PageSetupDialog::marginLostFocus(int index)
 {
     QLineEdit *box = m_margins[static_cast<size_t>(index)];
     if (box->text().isEmpty())
         box->setText(QStringLiteral("0"));
+    // Margins that meet or pass each other leave no page: every print after would fail.
+    const QSizeF paper = m_printer.paperSizeTwips();
+    const bool vertical = index < 2;
+    QLineEdit *opposite = m_margins[static_cast<size_t>(index ^ 1)];
+    const int largest = PageSetup::largestMargin(vertical ? paper.height() : paper.width(),
+        SettingText::typedWholeNumber(stripUnit(opposite->text(), PageSetup::millimetres)));
+    const qint16 typed = SettingText::typedWholeNumber(box->text());
+    if (typed < 0 || typed > largest) {
+        refuseBox(box, PageSetup::marginRangeMessage(largest), m_marginAtFocus[static_cast<size_t>(index)]);
+        return false;
+    }
     box->setText(appendUnit(box->text(), PageSetup::millimetres));
-    if (SettingText::typedWholeNumber(stripUnit(box->text(), PageSetup::millimetres))
-        != m_marginAtFocus[static_cast<size_t>(index)])
+    if (typed != m_marginAtFocus[static_cast<size_t>(index)])
         relayout();
+    return true;
 }
 
 void PageSetupDialog::pictureAreaGotFocus()
@@ -457,22 +468,27 @@ bool PageSetupDialog::pictureAreaLostFocus()
         m_pictureArea->setText(QStringLiteral("0"));
     double value = 0;
     if (!PageSetup::pictureAreaNumber(m_pictureArea->text(), &value) || !PageSetup::pictureAreaInRange(value)) {
-        m_messenger.showInformation(pictureAreaMessage, confirmCaption);
-        m_pictureArea->setText(QString::number(m_pictureAreaAtFocus));
-        m_pictureArea->setFocus(Qt::OtherFocusReason);
-        // A click that left the box reaches its button after the message was
-        // answered, with its release gone to the message: the button would stay down.
-        QTimer::singleShot(0, this, [this] {
-            for (QAbstractButton *button : findChildren<QAbstractButton *>())
-                if (button->isDown())
-                    button->setDown(false);
-        });
+        refuseBox(m_pictureArea, pictureAreaMessage, m_pictureAreaAtFocus);
         return false;
     }
     m_pictureArea->setText(appendUnit(m_pictureArea->text(), PageSetup::percent));
     if (SettingText::typedWholeNumber(stripUnit(m_pictureArea->text(), PageSetup::percent)) != m_pictureAreaAtFocus)
         relayout();
     return true;
+}
+
+void PageSetupDialog::refuseBox(QLineEdit *box, const QString &message, int atFocus)
+{
+    m_messenger.showInformation(message, confirmCaption);
+    box->setText(QString::number(atFocus));
+    box->setFocus(Qt::OtherFocusReason);
+    // A click that left the box reaches its button after the message was
+    // answered, with its release gone to the message: the button would stay down.
+    QTimer::singleShot(0, this, [this] {
+        for (QAbstractButton *button : findChildren<QAbstractButton *>())
+            if (button->isDown())
+                button->setDown(false);
+    });
 }
 
 void PageSetupDialog::printerSetupClicked()
@@ -484,10 +500,15 @@ void PageSetupDialog::printerSetupClicked()
 
 void PageSetupDialog::okClicked()
 {
-    // Enter takes OK without leaving the box: the picture area is checked as
-    // if it had been left, so no out-of-range value is stored.
+    // Enter takes OK without leaving the box: the box is checked as if it
+    // had been left, so no out-of-range value is stored.
     if (QApplication::focusWidget() == m_pictureArea && !m_pictureArea->text().endsWith(PageSetup::percent)) {
         if (!pictureAreaLostFocus())
+            return;
+    }
+    for (int i = 0; i < PageSetup::marginCount; ++i) {
+        QLineEdit *box = m_margins[static_cast<size_t>(i)];
+        if (QApplication::focusWidget() == box && !box->text().endsWith(PageSetup::millimetres) && !marginLostFocus(i))
             return;
     }
     PageSetup::Values values;

@@ -80,13 +80,15 @@ private:
     void fillPageParameters();
 
     void marginGotFocus(int index);
-    void marginLostFocus(int index);
+    bool marginLostFocus(int index);
     void boxEntered(QObject *box);
     // False when the picture area refused its value and took the focus back.
     bool boxLeft(QObject *box);
     void pictureAreaGotFocus();
     // False when the number was refused and the box keeps the focus.
     bool pictureAreaLostFocus();
+    // Shows the message, puts back the number the box had at focus and gives it the focus again.
+    void refuseBox(QLineEdit *box, const QString &message, int atFocus);
     void printerSetupClicked();
     void okClicked();
     // Closes unless a preview is being drawn.
