@@ -4,6 +4,7 @@
 // CUPS libraries.
 #include "app/commandline.h"
 #include "app/desktopmoduleloader.h"
+#include "app/displaystart.h"
 #include "app/terminationsignals.h"
 #include "app/unreadsettings.h"
 #include "core/datafolder.h"
@@ -52,7 +53,10 @@ void installJapaneseTranslations(QApplication &app)
 
 extern "C" Q_DECL_EXPORT int pikoWindowMain(int argc, char *argv[])
 {
+    // The window system is reached, or the program ends with a message.
+    std::optional<DisplayStart> start(std::in_place, argc, argv);
     QApplication app(argc, argv);
+    start.reset();
     QApplication::setStyle(new DeferredIconStyle(QApplication::style()->name()));
     QApplication::setApplicationName(SettingsStore::appName);
     QApplication::setApplicationVersion(QStringLiteral(PIKO_VERSION_STRING));

@@ -10,7 +10,11 @@
 #include "tests/notafile.h"
 #include "tests/smallfilesystem.h"
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 QString program()
@@ -29,6 +33,32 @@ QByteArray fingerprint(const QStringList &files)
     }
     return hash.result();
 }
+// Display n of 127.0.0.1 is TCP port 6000 + n: a listener there that never
+// answers. The kernel takes the connection from its backlog.
+struct SilentServer
+{
+    int socket = -1;
+    int display = 0;
+
+    bool listen()
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        for (display = 100; socket >= 0 && display < 200; ++display) {
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(quint16(6000 + display));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+                return ::listen(socket, 4) == 0;
+        }
+        return false;
+    }
+    ~SilentServer()
+    {
+        if (socket >= 0)
+            ::close(socket);
+    }
+};
 } // namespace
 
 class TestApplication : public QObject
@@ -39,6 +69,8 @@ private slots:
     void init();
     void printsAndExitsWithoutWindow_data();
     void printsAndExitsWithoutWindow();
+    void noDisplayIsAMessage_data();
+    void noDisplayIsAMessage();
     void signalsCloseAndSave_data();
     void signalsCloseAndSave();
     void secondInstanceIsRefused_data();
@@ -130,6 +162,56 @@ void TestApplication::printsAndExitsWithoutWindow()
     QCOMPARE(process.exitCode(), exitCode);
     QVERIFY(QString::fromUtf8(process.readAllStandardOutput()).contains(stdoutContains));
     QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(stderrContains));
+    QCOMPARE(fingerprint({ m_settingsFile }), before);
+    QVERIFY(!QFile::exists(m_dataFolder + QStringLiteral("/PIKO.CSV")));
+}
+
+void TestApplication::noDisplayIsAMessage_data()
+{
+    // NAME=value sets a variable; "QT_QPA_PLATFORM=" leaves it empty, which Qt reads as unset.
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("arguments");
+    // A server on the display's port that takes the connection and never answers.
+    QTest::addColumn<bool>("silentServer");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no DISPLAY") << QStringList { "QT_QPA_PLATFORM=" } << QStringList {} << false
+                                << "(DISPLAY は設定されていません)";
+    QTest::newRow("nobody at the display") << QStringList { "QT_QPA_PLATFORM=xcb", "DISPLAY=127.0.0.1:1" }
+                                           << QStringList {} << false << "(DISPLAY=127.0.0.1:1)";
+    QTest::newRow("-display nobody is at")
+        << QStringList { "QT_QPA_PLATFORM=" } << QStringList { "-display", "127.0.0.1:1" } << false
+        << "(-display 127.0.0.1:1)";
+    QTest::newRow("Wayland, then X11") << QStringList { "QT_QPA_PLATFORM=wayland;xcb" } << QStringList {} << false
+                                       << "(WAYLAND_DISPLAY は設定されていません, DISPLAY は設定されていません)";
+    QTest::newRow("a display that does not answer")
+        << QStringList { "QT_QPA_PLATFORM=xcb" } << QStringList {} << true << "(DISPLAY=127.0.0.1:";
+}
+
+void TestApplication::noDisplayIsAMessage()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, silentServer);
+    QFETCH(QString, named);
+    QProcessEnvironment changed = m_environment;
+    for (const char *variable : { "DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE" })
+        changed.remove(QString::fromLatin1(variable));
+    for (const QString &setting : environment)
+        changed.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    SilentServer server;
+    if (silentServer) {
+        QVERIFY(server.listen());
+        changed.insert(QStringLiteral("DISPLAY"), QStringLiteral("127.0.0.1:%1").arg(server.display));
+    }
+    const QByteArray before = fingerprint({ m_settingsFile });
+    QProcess process;
+    process.setProcessEnvironment(changed);
+    process.start(program(), arguments);
+    QVERIFY(process.waitForFinished(40000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("piko: ディスプレイに接続できません。") + named), qPrintable(errors));
     QCOMPARE(fingerprint({ m_settingsFile }), before);
     QVERIFY(!QFile::exists(m_dataFolder + QStringLiteral("/PIKO.CSV")));
 }
