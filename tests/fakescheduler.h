@@ -177,3 +177,41 @@ private:
     std::atomic<int> m_answered = 0;
     std::thread m_thread;
 };
+
+// Names a scheduler in CUPS_SERVER, and the seconds PIKO_CUPS_TIMEOUT gives
+// each question, for its lifetime; what was there before comes back after.
+// libcups reads the name once per thread: it holds for the questions asked
+// aside, each on a thread of its own.
+class CupsServerNamed
+{
+public:
+    CupsServerNamed(const QString &socket, const QByteArray &timeoutSeconds)
+        : m_server(qgetenv("CUPS_SERVER")), m_timeout(qgetenv("PIKO_CUPS_TIMEOUT")),
+          m_hadServer(qEnvironmentVariableIsSet("CUPS_SERVER")),
+          m_hadTimeout(qEnvironmentVariableIsSet("PIKO_CUPS_TIMEOUT"))
+    {
+        qputenv("CUPS_SERVER", QFile::encodeName(socket));
+        qputenv("PIKO_CUPS_TIMEOUT", timeoutSeconds);
+    }
+    ~CupsServerNamed()
+    {
+        restore("CUPS_SERVER", m_hadServer, m_server);
+        restore("PIKO_CUPS_TIMEOUT", m_hadTimeout, m_timeout);
+    }
+    CupsServerNamed(const CupsServerNamed &) = delete;
+    CupsServerNamed &operator=(const CupsServerNamed &) = delete;
+
+private:
+    static void restore(const char *name, bool had, const QByteArray &value)
+    {
+        if (had)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+
+    QByteArray m_server;
+    QByteArray m_timeout;
+    bool m_hadServer;
+    bool m_hadTimeout;
+};

@@ -4,6 +4,7 @@
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
 #include "tests/boxmessenger.h"
+#include "tests/busyclock.h"
 #include "tests/fakescheduler.h"
 #include "tests/notafile.h"
 #include "ui/mainwindow/aboutdialog.h"
@@ -412,24 +413,21 @@ void TestMainWindow::printCommandOpensThePrintDialog()
     QFETCH(bool, silentScheduler);
     QFETCH(QString, said);
     std::optional<FakeScheduler> scheduler;
-    const QByteArray kept = qgetenv("CUPS_SERVER");
+    std::optional<CupsServerNamed> named;
     if (silentScheduler) {
         scheduler.emplace(FakeScheduler::Kind::Mute);
         QVERIFY(scheduler->isListening());
-        qputenv("CUPS_SERVER", QFile::encodeName(scheduler->socketPath()));
-        qputenv("PIKO_CUPS_TIMEOUT", "1");
+        named.emplace(scheduler->socketPath(), "1");
     }
     m_settings->saveMonth(Keys::Start, QDate(2026, 11, 1));
     auto window = start();
-    m_messenger.onPump = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    int busyTicks = 0;
+    const BusyClock clock(m_messenger);
     QString title;
     QString months;
+    // The dialog opens only once the scheduler's question is answered.
     QTimer watch;
     watch.setInterval(10);
     connect(&watch, &QTimer::timeout, window.get(), [&] {
-        if (m_messenger.busyDepth > 0)
-            ++busyTicks;
         QWidget *dialog = QApplication::activeModalWidget();
         if (!dialog || dialog->objectName() != QLatin1String("PIKOPrtDLG"))
             return;
@@ -440,8 +438,7 @@ void TestMainWindow::printCommandOpensThePrintDialog()
     });
     watch.start();
     window->findChild<QAction *>(QStringLiteral("m_FILE_PRINT"))->trigger();
-    qputenv("CUPS_SERVER", kept);
-    qunsetenv("PIKO_CUPS_TIMEOUT");
+    named.reset();
     QCOMPARE(title, QStringLiteral("ぴこれだの印刷"));
     QCOMPARE(months, QStringLiteral("2026/11 から 2027/10 まで印刷"));
     QVERIFY(!QApplication::activeModalWidget());
@@ -450,7 +447,7 @@ void TestMainWindow::printCommandOpensThePrintDialog()
     } else {
         QCOMPARE(m_messenger.errors.size(), 1);
         QVERIFY2(m_messenger.errors.first().startsWith(said), qPrintable(m_messenger.errors.first()));
-        QVERIFY(busyTicks > 0);
+        QVERIFY(clock.busyTicks() > 0);
         QVERIFY(window->printerSetup().printsToFile());
     }
     QCOMPARE(m_messenger.busyDepth, 0);

@@ -6,6 +6,7 @@
 #include "print/printrange.h"
 #include "printer/printersetup.h"
 #include "tests/boxmessenger.h"
+#include "tests/busyclock.h"
 #include "tests/fakescheduler.h"
 #include "tests/noisepictures.h"
 #include "tests/pdftools.h"
@@ -609,27 +610,15 @@ void TestPrintDialog::silentSchedulerKeepsTheWindowDrawing()
 {
     FakeScheduler scheduler(FakeScheduler::Kind::Mute);
     QVERIFY(scheduler.isListening());
-    const QByteArray kept = qgetenv("CUPS_SERVER");
-    qputenv("CUPS_SERVER", QFile::encodeName(scheduler.socketPath()));
-    qputenv("PIKO_CUPS_TIMEOUT", "1");
-    m_messenger.onPump = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    int busyTicks = 0;
-    QTimer clock;
-    clock.setInterval(10);
-    connect(&clock, &QTimer::timeout, this, [this, &busyTicks] {
-        if (m_messenger.busyDepth > 0)
-            ++busyTicks;
-    });
-    clock.start();
+    const CupsServerNamed named(scheduler.socketPath(), "1");
+    const BusyClock clock(m_messenger);
     m_printerSetup = PrinterSetup(QStringLiteral("Office"), PrinterSetup::a4Portrait());
     openDialog();
     click(QStringLiteral("Command1(0)"));
-    qputenv("CUPS_SERVER", kept);
-    qunsetenv("PIKO_CUPS_TIMEOUT");
 
     expectOneErrorAndNoJob(QStringLiteral("プリンターエラー\nプリンタの管理プログラムが応答しません\n"));
     QVERIFY(scheduler.connections() >= 1);
-    QVERIFY(busyTicks > 0);
+    QVERIFY(clock.busyTicks() > 0);
     QVERIFY(m_dialog->isHidden());
     QCOMPARE(m_messenger.busyDepth, 0);
     QVERIFY(m_suggested.isEmpty());

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "printer/askaside.h"
 #include "printer/printersetup.h"
+#include "tests/busyclock.h"
 #include "tests/fakemessenger.h"
 #include "tests/fakescheduler.h"
 #include "ui/printing/printersetupdialog.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class TestPrinterSetup : public QObject
 {
@@ -275,18 +277,9 @@ void TestPrinterSetup::silentSchedulerIsAskedAside()
     QFETCH(bool, setupDialog);
     FakeScheduler scheduler(FakeScheduler::Kind::Mute);
     QVERIFY(scheduler.isListening());
-    const QByteArray kept = qgetenv("CUPS_SERVER");
-    qputenv("CUPS_SERVER", QFile::encodeName(scheduler.socketPath()));
+    std::optional<CupsServerNamed> named(std::in_place, scheduler.socketPath(), "1");
     m_messenger = FakeMessenger();
-    m_messenger.onPump = [](int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    int busyTicks = 0;
-    QTimer clock;
-    clock.setInterval(10);
-    connect(&clock, &QTimer::timeout, this, [this, &busyTicks] {
-        if (m_messenger.busyDepth > 0)
-            ++busyTicks;
-    });
-    clock.start();
+    const BusyClock clock(m_messenger);
 
     PrinterSetup setup(QStringLiteral("Office"), PrinterSetup::a4Portrait());
     QStringList printers;
@@ -308,12 +301,12 @@ void TestPrinterSetup::silentSchedulerIsAskedAside()
         QCOMPARE(system.pageLayout().pageSize().id(), QPageSize::A4);
         m_messenger.errors << problem;
     }
-    qputenv("CUPS_SERVER", kept);
+    named.reset();
     const QString said = m_messenger.errors.value(0);
     QVERIFY2(said.startsWith(QStringLiteral("プリンタの管理プログラムが応答しません\n")), qPrintable(said));
     QVERIFY(scheduler.connections() >= 1);
     QVERIFY(m_messenger.eventPumps > 0);
-    QVERIFY(busyTicks > 0);
+    QVERIFY(clock.busyTicks() > 0);
     QCOMPARE(m_messenger.busyDepth, 0);
 }
 

@@ -131,6 +131,7 @@ private:
     QString startScheduler();
     QString print(PrinterSetup &setup, const QString &pdfFile = {});
     QStringList outputFiles() const;
+    QString newOutputFile(const QStringList &before) const;
     int runCommand(const QStringList &arguments, PrintCommandHome &home);
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -325,6 +326,19 @@ QStringList TestPrintQueue::outputFiles() const
     return QDir(m_root->filePath(QStringLiteral("out"))).entryList({ QStringLiteral("*.pdf") }, QDir::Files);
 }
 
+// The one file the queue added to those before, once it is idle; empty when
+// it made none or more than one within a minute.
+QString TestPrintQueue::newOutputFile(const QStringList &before) const
+{
+    const QDeadlineTimer deadline(60000);
+    while (!(queueIsIdle() && outputFiles().size() == before.size() + 1) && !deadline.hasExpired())
+        QTest::qWait(100);
+    QStringList added = outputFiles();
+    for (const QString &old : before)
+        added.removeOne(old);
+    return added.size() == 1 ? QDir(m_root->filePath(QStringLiteral("out"))).filePath(added.first()) : QString();
+}
+
 void TestPrintQueue::defaultPrinterAndItsPaper()
 {
     const PrinterSetup setup = PrinterSetup::fromSystem();
@@ -462,12 +476,8 @@ void TestPrintQueue::commandPrintsOnTheNamedQueue()
 
     // The one new file of the queue holds the twelve months, on the A4 the
     // command line prints on whatever the queue's own paper.
-    QTRY_VERIFY_WITH_TIMEOUT(queueIsIdle() && outputFiles().size() == filesBefore.size() + 1, 60000);
-    QStringList added = outputFiles();
-    for (const QString &old : filesBefore)
-        added.removeOne(old);
-    QCOMPARE(added.size(), 1);
-    const QString output = QDir(m_root->filePath(QStringLiteral("out"))).filePath(added.first());
+    const QString output = newOutputFile(filesBefore);
+    QVERIFY2(!output.isEmpty(), "the queue made no one new file");
     QCOMPARE(PdfTools::pageCount(output), 12);
     QCOMPARE(PdfTools::pageSize(output), QStringLiteral("595 x 842"));
 
@@ -499,12 +509,8 @@ void TestPrintQueue::commandPrintsOnAnInstanceWithItsOptions()
     QCOMPARE(runCommand({ twoUpInstance }, home), 0);
     QVERIFY2(m_errText.isEmpty(), qPrintable(m_errText));
     QCOMPARE(jobCount(), jobs + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(queueIsIdle() && outputFiles().size() == filesBefore.size() + 1, 60000);
-    QStringList added = outputFiles();
-    for (const QString &old : filesBefore)
-        added.removeOne(old);
-    QCOMPARE(added.size(), 1);
-    const QString output = QDir(m_root->filePath(QStringLiteral("out"))).filePath(added.first());
+    const QString output = newOutputFile(filesBefore);
+    QVERIFY2(!output.isEmpty(), "the queue made no one new file");
     // Twelve months, two on a sheet, still on A4.
     QCOMPARE(PdfTools::pageCount(output), 6);
     QCOMPARE(PdfTools::pageSize(output), QStringLiteral("595 x 842"));
@@ -530,12 +536,8 @@ void TestPrintQueue::customPaperReachesTheQueueUnturned()
         surface.line(1440, 1440, 2880, 2880, Qt::black);
         QVERIFY2(surface.endDoc(), qPrintable(surface.errorString()));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(queueIsIdle() && outputFiles().size() == filesBefore.size() + 1, 60000);
-    QStringList added = outputFiles();
-    for (const QString &old : filesBefore)
-        added.removeOne(old);
-    QCOMPARE(added.size(), 1);
-    const QString output = QDir(m_root->filePath(QStringLiteral("out"))).filePath(added.first());
+    const QString output = newOutputFile(filesBefore);
+    QVERIFY2(!output.isEmpty(), "the queue made no one new file");
     // The queue's filters round the paper to whole points, and a point more.
     const QStringList size = PdfTools::pageSize(output).split(QStringLiteral(" x "));
     QCOMPARE(size.size(), 2);
