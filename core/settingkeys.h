@@ -59,6 +59,8 @@ inline constexpr SettingKey DayColor { "Day", "DayColor", "-2147483640", nullptr
 inline constexpr SettingKey Rokuyo { "Day", "Rokuyo", nullptr, "False" };
 inline constexpr SettingKey Kyureki { "Day", "Kyureki", nullptr, "False" };
 inline constexpr SettingKey Sekki { "Day", "Sekki", nullptr, "False" };
+inline constexpr SettingKey Zassetsu { "Day", "Zassetsu", nullptr, "False" };
+inline constexpr SettingKey Moon { "Day", "Moon", nullptr, "False" };
 // Holiday
 inline constexpr SettingKey Holiday1 { "Holiday", "Holiday1", "True", nullptr };
 inline constexpr SettingKey Holiday2 { "Holiday", "Holiday2", "True", nullptr };
@@ -136,7 +138,7 @@ inline constexpr const SettingKey *firstRunOrder[] = {
 
 // The keys the first run does not write; with firstRunOrder, every key.
 inline constexpr const SettingKey *notWrittenByFirstRun[]
-    = { &Path, &Start, &NoCurrent, &LineH, &LineV, &Rokuyo, &Kyureki, &Sekki };
+    = { &Path, &Start, &NoCurrent, &LineH, &LineV, &Rokuyo, &Kyureki, &Sekki, &Zassetsu, &Moon };
 
 inline constexpr FontKeys DayFontKeys { DayFont, DayFontSize, DayFontBold, DayFontItlc };
 inline constexpr FontKeys MemoFontKeys { MemoFont, MemoFontSz, MemoFontBd, MemoFontIc };

@@ -26,7 +26,8 @@ DaySettings DaySettings::read(const SettingsStore &settings)
         .sundayColour = settings.colour(Keys::SunColor),
         .saturdayColour = settings.colour(Keys::SatColor),
         .weekdayColour = settings.colour(Keys::DayColor),
-        .koyomi = { settings.boolean(Keys::Rokuyo), settings.boolean(Keys::Kyureki), settings.boolean(Keys::Sekki) } };
+        .koyomi = { settings.boolean(Keys::Rokuyo), settings.boolean(Keys::Kyureki), settings.boolean(Keys::Sekki),
+            settings.boolean(Keys::Zassetsu), settings.boolean(Keys::Moon) } };
 }
 
 void DaySettings::write(SettingsStore &settings) const
@@ -38,6 +39,8 @@ void DaySettings::write(SettingsStore &settings) const
     settings.saveBoolean(Keys::Rokuyo, koyomi.rokuyo);
     settings.saveBoolean(Keys::Kyureki, koyomi.kyureki);
     settings.saveBoolean(Keys::Sekki, koyomi.sekki);
+    settings.saveBoolean(Keys::Zassetsu, koyomi.zassetsu);
+    settings.saveBoolean(Keys::Moon, koyomi.moon);
     settings.saveColour(Keys::SatColor, saturdayColour);
     settings.saveColour(Keys::SunColor, sundayColour);
     settings.saveColour(Keys::DayColor, weekdayColour);

@@ -83,8 +83,10 @@ struct KoyomiShown
     bool rokuyo = MissingKey::boolean(Keys::Rokuyo);
     bool kyureki = MissingKey::boolean(Keys::Kyureki);
     bool sekki = MissingKey::boolean(Keys::Sekki);
+    bool zassetsu = MissingKey::boolean(Keys::Zassetsu);
+    bool moon = MissingKey::boolean(Keys::Moon);
 
-    bool any() const { return rokuyo || kyureki || sekki; }
+    bool any() const { return rokuyo || kyureki || sekki || zassetsu || moon; }
     bool operator==(const KoyomiShown &other) const = default;
 };
 

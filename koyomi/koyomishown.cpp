@@ -5,36 +5,20 @@
 
 #include <QStringList>
 
-namespace {
-// The 六曜 and the old date as shown, the date short or in full.
-QStringList shownParts(const KoyomiDay &day, const KoyomiShown &shown, bool fullDate)
+QString koyomiSpokenText(const KoyomiDay &day, const KoyomiShown &shown)
 {
     QStringList parts;
     if (!day.known)
-        return parts;
+        return {};
     if (shown.rokuyo)
         parts << rokuyoName(day.rokuyo);
     if (shown.kyureki)
-        parts << (fullDate ? QStringLiteral("旧暦") + kyurekiText(day) : shortKyurekiText(day));
-    return parts;
-}
-} // namespace
-
-QString koyomiCellLine(const KoyomiDay &day, const KoyomiShown &shown)
-{
-    return shownParts(day, shown, false).join(u' ');
-}
-
-QString koyomiCellTerm(const KoyomiDay &day, const KoyomiShown &shown)
-{
-    return day.known && shown.sekki ? solarTermName(day.solarTerm) : QString();
-}
-
-QString koyomiSpokenText(const KoyomiDay &day, const KoyomiShown &shown)
-{
-    QStringList parts = shownParts(day, shown, true);
-    const QString term = koyomiCellTerm(day, shown);
-    if (!term.isEmpty())
-        parts << term;
+        parts << QStringLiteral("旧暦") + kyurekiText(day);
+    if (shown.sekki && day.solarTerm >= 0)
+        parts << solarTermName(day.solarTerm);
+    if (shown.zassetsu && day.zassetsu)
+        parts << zassetsuText(day.zassetsu);
+    if (shown.moon && day.moonPhase >= 0)
+        parts << moonPhaseName(day.moonPhase);
     return parts.join(u' ');
 }

@@ -54,6 +54,11 @@ public:
     virtual void circle(
         double centreX, double centreY, double radius, const QColor &colour, double startAngle, double endAngle)
         = 0;
+    // A sector of a disc filled, from startAngle over spanAngle (radians, as
+    // circle()); the old calendar's moon is made of these.
+    virtual void fillSector(
+        double centreX, double centreY, double radius, const QColor &colour, double startAngle, double spanAngle)
+        = 0;
     // PaintPicture: the whole picture stretched into the rectangle.
     virtual void paintPicture(const QImage &picture, double left, double top, double width, double height) = 0;
     // The pixel size worth decoding a picture at for a rectangle of that size

@@ -20,7 +20,6 @@ namespace {
 const QColor black(0, 0, 0);
 const QColor lightGrey(192, 192, 192);
 const QColor red(255, 0, 0);
-const QColor koyomiGrey(96, 96, 96);
 const QString titleMeasureFont = QStringLiteral("ＭＳ 明朝");
 
 void setFont(DrawingSurface &surface, const FontSpec &font, double scale)
@@ -272,141 +271,289 @@ MonthGridFit fitMonthGrid(DrawingSurface &surface, const MonthGridContext &conte
     return { factor, false, lines.rowHeight(height) };
 }
 
-bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, double left, double top, double right,
-    double bottom, const QDate &month, int yearLayout, double scale)
+namespace {
+// Where a grid's parts go, worked out by its steps in turn.
+struct GridFrame
 {
-    const MonthGridSettings &settings = context.settings;
-    const double colW = (right - left) / 7;
-    const MonthGridFit fit = fitMonthGrid(surface, context, top, bottom, month, yearLayout, scale);
-    // Every font of this grid, the page's scale and the fit together.
-    const double fontScale = scale * fit.fontFactor;
+    double left = 0;
+    double right = 0;
+    double colW = 0;
+    double gridTop = 0;
+    double rowH = 0;
+    double memoY = 0;
+    QDate firstDate;
+    // Every font of the grid: the page's scale and the fit together.
+    double fontScale = 1;
+};
 
-    // Title, centred by the measures of the Mincho face whatever the title font.
+// The title, centred by the measures of the Mincho face whatever the title
+// font; returns the top of the weekday header's blank line.
+double drawTitle(DrawingSurface &surface, const MonthGridSettings &settings, const GridFrame &frame, double top,
+    const QDate &month, int yearLayout)
+{
     const QString title = monthTitle(month, settings.month.japaneseNames, yearLayout);
-    setFont(surface, titlePlacingFont(settings), fontScale);
-    const double titleX = centredLeft(left, right, surface.textWidth(title));
+    setFont(surface, titlePlacingFont(settings), frame.fontScale);
+    const double titleX = centredLeft(frame.left, frame.right, surface.textWidth(title));
     const double titleY = top + surface.textHeight(title);
     writeAt(surface, titleX, titleY, QStringLiteral(" "));
     surface.setForeColor(black);
-    setFont(surface, settings.month.titleFont, fontScale);
+    setFont(surface, settings.month.titleFont, frame.fontScale);
     writeAt(surface, titleX, titleY, title);
-    const double headerTop = titleY + surface.textHeight(title);
+    return titleY + surface.textHeight(title);
+}
 
-    // Weekday header, one weekday line below the title.
-    setFont(surface, settings.weekDay.font, fontScale);
+// The weekday names, one weekday line below the title; returns the grid's top,
+// two weekday lines below them.
+double drawWeekdayHeader(
+    DrawingSurface &surface, const MonthGridSettings &settings, const GridFrame &frame, double headerTop)
+{
+    setFont(surface, settings.weekDay.font, frame.fontScale);
     const QStringList names = weekdayNames(settings.weekDay.japaneseNames);
     const double weekdayLine = surface.textHeight(names[settings.weekDay.weekStart]);
     const double weekdayY = headerTop + weekdayLine;
     for (int c = 0; c < 7; ++c) {
         const int weekday = (settings.weekDay.weekStart + c) % 7;
         const QString &name = names[weekday];
-        const double columnLeft = left + c * colW;
+        const double columnLeft = frame.left + c * frame.colW;
         surface.setForeColor(headerColour(settings, weekday));
-        writeAt(surface, centredLeft(columnLeft, columnLeft + colW, surface.textWidth(name)), weekdayY, name);
+        writeAt(surface, centredLeft(columnLeft, columnLeft + frame.colW, surface.textWidth(name)), weekdayY, name);
     }
-    if (surface.isPrinter() && surface.failed())
-        return false;
+    return weekdayY + 2 * weekdayLine;
+}
 
-    // Grid geometry.
-    const QDate firstDate = weekStartOnOrBefore(month, settings.weekDay.weekStart);
-    const double gridTop = weekdayY + 2 * weekdayLine;
-    const double rowH = 0.9 * (bottom - gridTop) / 6;
-    const double memoY = gridTop + 0.9 * (bottom - gridTop);
-    if (!fit.fits) {
-        context.messenger.showError(QStringLiteral("この設定では日付欄が作成できません。(日付欄の大きさ：")
-            + QString::number(rowH) + QStringLiteral(")"));
-        return false;
-    }
-    setFont(surface, settings.day.dayFont, fontScale);
+// The circle's base size, from the widest day number: half its width, or
+// half its height where that is more.
+double circleBaseRadius(DrawingSurface &surface)
+{
     const double widest = surface.textWidth(QStringLiteral("30"));
     const double lineHeight = surface.textHeight(QStringLiteral("30"));
     double baseRadius = std::round(widest / 2);
     if (baseRadius < lineHeight / 2)
         baseRadius = std::round(lineHeight / 2);
-    // The old calendar keeps clear of the widest number and of the day's memo lines.
-    double memoLine = 0;
-    if (context.koyomi) {
-        setFont(surface, settings.day.memoFont, fontScale);
-        memoLine = surface.textHeight(QStringLiteral("あ"));
+    return baseRadius;
+}
+
+struct DayPlace
+{
+    QDate date;
+    double cellLeft = 0;
+    double cellTop = 0;
+    double cellBottom = 0;
+    bool otherMonth = false;
+    const DayCell *cell = nullptr;
+};
+
+DayPlace dayPlace(const MonthGridContext &context, const GridFrame &frame, const QDate &month, int i)
+{
+    DayPlace place;
+    place.date = frame.firstDate.addDays(i);
+    place.cellLeft = frame.left + (i % 7) * frame.colW;
+    place.cellTop = frame.gridTop + (i / 7) * frame.rowH;
+    place.cellBottom = frame.gridTop + (i / 7 + 1) * frame.rowH;
+    place.otherMonth = place.date.month() != month.month();
+    place.cell = context.model.cellAt(place.date);
+    return place;
+}
+
+void drawDayNumber(
+    DrawingSurface &surface, const MonthGridContext &context, const GridFrame &frame, const DayPlace &day)
+{
+    const MonthGridSettings &settings = context.settings;
+    setFont(surface, settings.day.dayFont, frame.fontScale);
+    QString number = QString::number(day.date.day());
+    if (day.otherMonth) {
+        surface.setForeColor(lightGrey);
+        if (settings.month.noCurrent != 1)
+            number.clear();
+    } else {
+        surface.setForeColor(
+            ColourValue::toColor(dayColor(day.date, context.model, settings.dayColours, context.holidays)));
+    }
+    if (!number.isEmpty())
+        writeAt(surface, centredLeft(day.cellLeft, day.cellLeft + frame.colW, surface.textWidth(number)), day.cellTop,
+            number);
+}
+
+// Memo line 1 two memo lines above the cell's bottom, line 2 one; centred,
+// and not shortened, so a long one runs over the cell's edges.
+void drawMemoLines(
+    DrawingSurface &surface, const MonthGridSettings &settings, const GridFrame &frame, const DayPlace &day)
+{
+    setFont(surface, settings.day.memoFont, frame.fontScale);
+    surface.setForeColor(day.otherMonth ? lightGrey : black);
+    const double cellRight = day.cellLeft + frame.colW;
+    if (day.cell && settings.day.memo1Shown && !day.cell->memo1.isEmpty())
+        writeDayMemo(surface, day.cellLeft, cellRight, day.cellBottom, 2, day.cell->memo1);
+    if (day.cell && settings.day.memo2Shown && !day.cell->memo2.isEmpty())
+        writeDayMemo(surface, day.cellLeft, cellRight, day.cellBottom, 1, day.cell->memo2);
+}
+
+// The holiday circle's centre (from the cell's top-left corner) and radius:
+// fitted to the day number, or to the cell.
+KoyomiCircle holidayCircle(const MonthGridSettings &settings, double colW, double rowH, double baseRadius)
+{
+    if (settings.holiday.circleFitsNumber)
+        return { QPointF(colW / 2, baseRadius / 2 * 1.5), baseRadius * 1.1 };
+    return { QPointF(colW / 2, rowH / 2 - 0.1 * rowH), 0.8 * std::min(colW / 2, rowH / 2) };
+}
+
+bool hasHolidayCircle(const MonthGridSettings &settings, const DayPlace &day)
+{
+    return !day.otherMonth && day.cell && day.cell->isHoliday() && settings.holiday.circles;
+}
+
+void drawHolidayCircle(DrawingSurface &surface, const MonthGridSettings &settings, const GridFrame &frame,
+    const DayPlace &day, double baseRadius)
+{
+    if (!hasHolidayCircle(settings, day))
+        return;
+    // As holidayCircle places it, in the same steps of arithmetic.
+    const double centreX = day.cellLeft + frame.colW / 2;
+    double centreY = 0;
+    double radius = 0;
+    if (settings.holiday.circleFitsNumber) {
+        centreY = day.cellTop + baseRadius / 2 * 1.5;
+        radius = baseRadius * 1.1;
+    } else {
+        centreY = day.cellTop + frame.rowH / 2 - 0.1 * frame.rowH;
+        radius = 0.8 * std::min(frame.colW / 2, frame.rowH / 2);
+    }
+    surface.circle(centreX, centreY, radius, red, 0.2, 6.283185308);
+    surface.circle(centreX, centreY, radius, red, 0, 3.141592654);
+}
+
+// Whether the old calendar writes into this day's cell: this month's days,
+// and the neighbouring months' where their numbers show.
+bool showsKoyomi(const MonthGridSettings &settings, const DayPlace &day)
+{
+    return !day.otherMonth || settings.month.noCurrent == 1;
+}
+
+// The old calendar's places for the whole grid, decided in the paper's
+// measures so that the preview shows what the paper will.
+KoyomiGridLayout layoutOldCalendar(DrawingSurface &surface, const MonthGridContext &context, const GridFrame &frame,
+    const QDate &month, double scale, double fontFactor)
+{
+    const MonthGridSettings &settings = context.settings;
+    const double toPaper = scale > 0 ? 1 / scale : 1;
+    KoyomiCellShape shape;
+    shape.width = frame.colW * toPaper;
+    shape.height = frame.rowH * toPaper;
+    shape.inset = 0.03 * shape.width;
+    setFont(surface, settings.day.dayFont, fontFactor);
+    const double widest = surface.textWidth(QStringLiteral("30"));
+    shape.number = QRectF(centredLeft(0, shape.width, widest), 0, widest, surface.textHeight(QStringLiteral("30")));
+    const double baseRadius = circleBaseRadius(surface);
+    shape.memoTop = shape.height;
+    const int memoLines = memoLinesInUse(context, frame.firstDate);
+    if (memoLines > 0) {
+        setFont(surface, settings.day.memoFont, fontFactor);
+        shape.memoTop -= memoLines * surface.textHeight(QStringLiteral("30"));
     }
 
-    // Day cells: number, memo lines, circle.
+    std::vector<KoyomiDay> days;
+    bool circled = false;
+    bool outOfRange = false;
     for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
-        const QDate date = firstDate.addDays(i);
-        const int r = i / 7;
-        const int c = i % 7;
-        const double cellLeft = left + c * colW;
-        const double cellTop = gridTop + r * rowH;
-        const double cellBottom = gridTop + (r + 1) * rowH;
-        const bool otherMonth = date.month() != month.month();
+        const DayPlace day = dayPlace(context, frame, month, i);
+        if (!showsKoyomi(settings, day))
+            continue;
+        days.push_back(context.koyomi->dayOf(day.date));
+        outOfRange = outOfRange || !days.back().known;
+        circled = circled || (!day.otherMonth && day.cell && day.cell->isHoliday());
+    }
+    if (circled && settings.holiday.circles) {
+        // Its own circle, and those of the cells around that may reach in.
+        const KoyomiCircle own = holidayCircle(settings, shape.width, shape.height, baseRadius);
+        shape.circle = own;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (dx != 0 || dy != 0)
+                    shape.circles << KoyomiCircle { own.centre + QPointF(dx * shape.width, dy * shape.height),
+                        own.radius };
+    }
+    const double preferred = settings.day.memoFont.size * KoyomiMemoShare * fontFactor;
+    const KoyomiGridLayout layout
+        = layoutKoyomiGrid(surface, shape, days, settings.day.koyomi, preferred, KoyomiLeastPoints);
+    if (context.notes) {
+        if (outOfRange)
+            context.notes->add(koyomiOutOfRangeNote());
+        if (!layout.dropped.isEmpty())
+            context.notes->add(koyomiDroppedNote(layout.droppedText(), context.pageLayout));
+    }
+    return layout;
+}
 
-        setFont(surface, settings.day.dayFont, fontScale);
-        QString number = QString::number(date.day());
-        if (otherMonth) {
-            surface.setForeColor(lightGrey);
-            if (settings.month.noCurrent != 1)
-                number.clear();
-        } else {
-            surface.setForeColor(
-                ColourValue::toColor(dayColor(date, context.model, settings.dayColours, context.holidays)));
-        }
-        if (!number.isEmpty())
-            writeAt(surface, centredLeft(cellLeft, cellLeft + colW, surface.textWidth(number)), cellTop, number);
+void drawGridLines(DrawingSurface &surface, const MonthGridSettings &settings, const GridFrame &frame)
+{
+    surface.setForeColor(black);
+    if (settings.month.horizontalLines)
+        for (int j = 0; j <= 6; ++j)
+            surface.line(
+                frame.left, frame.gridTop + j * frame.rowH, frame.right, frame.gridTop + j * frame.rowH, black);
+    if (settings.month.verticalLines)
+        for (int j = 0; j <= 7; ++j)
+            surface.line(frame.left + j * frame.colW, frame.gridTop, frame.left + j * frame.colW,
+                frame.gridTop + 6 * frame.rowH, black);
+}
 
-        const DayCell *cell = context.model.cellAt(date);
-        setFont(surface, settings.day.memoFont, fontScale);
-        surface.setForeColor(otherMonth ? lightGrey : black);
-        if (cell && settings.day.memo1Shown && !cell->memo1.isEmpty())
-            writeDayMemo(surface, cellLeft, cellLeft + colW, cellBottom, 2, cell->memo1);
-        if (cell && settings.day.memo2Shown && !cell->memo2.isEmpty())
-            writeDayMemo(surface, cellLeft, cellLeft + colW, cellBottom, 1, cell->memo2);
+// The month memo under the grid.
+void drawMonthMemo(DrawingSurface &surface, const MonthGridContext &context, const GridFrame &frame, const QDate &month)
+{
+    const MonthGridSettings &settings = context.settings;
+    setFont(surface, settings.day.memoFont, frame.fontScale);
+    surface.setForeColor(black);
+    const int monthIndex = context.model.monthIndex(month);
+    if (settings.month.monthMemoShown && monthIndex >= 0 && monthIndex < CalendarModel::MonthCount)
+        writeMonthMemo(surface, frame.left, frame.right, frame.memoY, context.model.month(monthIndex).monthMemo);
+}
+} // namespace
 
-        if (context.koyomi && (!otherMonth || settings.month.noCurrent == 1)) {
-            const double cellRight = cellLeft + colW;
-            double memoReserve = 0;
-            if (cell && settings.day.memo1Shown && !cell->memo1.isEmpty())
-                memoReserve = 2 * memoLine;
-            else if (cell && settings.day.memo2Shown && !cell->memo2.isEmpty())
-                memoReserve = memoLine;
-            const KoyomiCellArea area { cellLeft + 0.03 * colW, cellRight - 0.03 * colW, cellTop,
-                centredLeft(cellLeft, cellRight, widest) + widest + 0.03 * colW, cellTop + lineHeight,
-                cellBottom - memoReserve };
-            drawKoyomiLines(surface, context.koyomi->dayOf(date), settings.day.koyomi, settings.day.memoFont, fontScale,
-                otherMonth ? lightGrey : koyomiGrey, area);
-        }
+bool drawMonthGrid(DrawingSurface &surface, const MonthGridContext &context, double left, double top, double right,
+    double bottom, const QDate &month, int yearLayout, double scale)
+{
+    const MonthGridSettings &settings = context.settings;
+    const MonthGridFit fit = fitMonthGrid(surface, context, top, bottom, month, yearLayout, scale);
+    GridFrame frame;
+    frame.left = left;
+    frame.right = right;
+    frame.colW = (right - left) / 7;
+    frame.fontScale = scale * fit.fontFactor;
 
-        if (!otherMonth && cell && cell->isHoliday() && settings.holiday.circles) {
-            const double centreX = cellLeft + colW / 2;
-            double centreY = 0;
-            double radius = 0;
-            if (settings.holiday.circleFitsNumber) {
-                centreY = cellTop + baseRadius / 2 * 1.5;
-                radius = baseRadius * 1.1;
-            } else {
-                centreY = cellTop + rowH / 2 - 0.1 * rowH;
-                radius = 0.8 * std::min(colW / 2, rowH / 2);
-            }
-            surface.circle(centreX, centreY, radius, red, 0.2, 6.283185308);
-            surface.circle(centreX, centreY, radius, red, 0, 3.141592654);
-        }
+    const double headerTop = drawTitle(surface, settings, frame, top, month, yearLayout);
+    frame.gridTop = drawWeekdayHeader(surface, settings, frame, headerTop);
+    if (surface.isPrinter() && surface.failed())
+        return false;
+
+    // The six rows take 0.9 of the height below the header, the month memo the rest.
+    frame.firstDate = weekStartOnOrBefore(month, settings.weekDay.weekStart);
+    frame.rowH = 0.9 * (bottom - frame.gridTop) / 6;
+    frame.memoY = frame.gridTop + 0.9 * (bottom - frame.gridTop);
+    if (!fit.fits) {
+        context.messenger.showError(QStringLiteral("この設定では日付欄が作成できません。(日付欄の大きさ：")
+            + QString::number(frame.rowH) + QStringLiteral(")"));
+        return false;
+    }
+    setFont(surface, settings.day.dayFont, frame.fontScale);
+    const double baseRadius = circleBaseRadius(surface);
+    const KoyomiGridLayout oldCalendar = context.koyomi && settings.day.koyomi.any()
+        ? layoutOldCalendar(surface, context, frame, month, scale, fit.fontFactor)
+        : KoyomiGridLayout();
+
+    // Each day cell: number, memo lines, the old calendar, circle.
+    for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
+        const DayPlace day = dayPlace(context, frame, month, i);
+        drawDayNumber(surface, context, frame, day);
+        drawMemoLines(surface, settings, frame, day);
+        if (oldCalendar.any() && showsKoyomi(settings, day))
+            drawKoyomiCell(surface, oldCalendar, day.cellLeft, day.cellTop, scale, context.koyomi->dayOf(day.date),
+                hasHolidayCircle(settings, day), day.otherMonth ? lightGrey : koyomiColour());
+        drawHolidayCircle(surface, settings, frame, day, baseRadius);
         if (surface.isPrinter() && surface.failed())
             return false;
     }
 
-    // Grid lines over the cells.
-    surface.setForeColor(black);
-    if (settings.month.horizontalLines)
-        for (int j = 0; j <= 6; ++j)
-            surface.line(left, gridTop + j * rowH, right, gridTop + j * rowH, black);
-    if (settings.month.verticalLines)
-        for (int j = 0; j <= 7; ++j)
-            surface.line(left + j * colW, gridTop, left + j * colW, gridTop + 6 * rowH, black);
-
-    // Month memo under the grid; each of its lines is cut to the grid's width.
-    setFont(surface, settings.day.memoFont, fontScale);
-    surface.setForeColor(black);
-    const int monthIndex = context.model.monthIndex(month);
-    if (settings.month.monthMemoShown && monthIndex >= 0 && monthIndex < CalendarModel::MonthCount)
-        writeMonthMemo(surface, left, right, memoY, context.model.month(monthIndex).monthMemo);
+    drawGridLines(surface, settings, frame);
+    drawMonthMemo(surface, context, frame, month);
     return !(surface.isPrinter() && surface.failed());
 }

@@ -7,6 +7,7 @@ class CalendarModel;
 class DrawingSurface;
 class HolidayClass;
 class KoyomiCalendar;
+class KoyomiNotes;
 class Messenger;
 struct MonthGridSettings;
 
@@ -22,6 +23,10 @@ struct MonthGridContext
     Messenger &messenger;
     // Asked only while an old-calendar item is turned on.
     const KoyomiCalendar *koyomi = nullptr;
+    // Where a print command hears what the old calendar left out, and the
+    // page layout (0 to 2) its note names.
+    KoyomiNotes *notes = nullptr;
+    int pageLayout = 0;
 };
 
 // The heights of the text lines a month grid stacks from its top down, in

@@ -261,7 +261,7 @@ bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &param
     if (gridSettings.day.koyomi.any() && !m_koyomi)
         m_koyomi = std::make_unique<KoyomiCalendar>();
     const MonthGridContext context { m_model, m_holidays, gridSettings, m_messenger,
-        gridSettings.day.koyomi.any() ? m_koyomi.get() : nullptr };
+        gridSettings.day.koyomi.any() ? m_koyomi.get() : nullptr, m_notes, params.layout };
     if (!drawGrids(surface, params, context, area, m, yearPlace, scale))
         return printerFailed(surface) ? printerError() : false;
 

@@ -10,6 +10,7 @@ class CalendarModel;
 class DrawingSurface;
 class HolidayClass;
 class KoyomiCalendar;
+class KoyomiNotes;
 class Messenger;
 class PictureCache;
 class SettingsStore;
@@ -67,6 +68,8 @@ public:
     // Pictures from the cache instead of afresh from their files (the
     // preview, which draws the same page again and again; never the printer).
     void setPictureCache(PictureCache *cache) { m_pictures = cache; }
+    // Where a print command collects what the old calendar leaves out.
+    void setKoyomiNotes(KoyomiNotes *notes) { m_notes = notes; }
 
 private:
     // The month's picture fitted into the picture area (none when the month
@@ -78,6 +81,7 @@ private:
     HolidayClass &m_holidays;
     Messenger &m_messenger;
     PictureCache *m_pictures = nullptr;
+    KoyomiNotes *m_notes = nullptr;
     // Made at the first page that shows the old calendar.
     std::unique_ptr<KoyomiCalendar> m_koyomi;
 };

@@ -413,6 +413,23 @@ void QPainterSurface::circle(
         static_cast<int>(std::lround(span * sixteenthsPerRadian)));
 }
 
+void QPainterSurface::fillSector(
+    double centreX, double centreY, double radius, const QColor &colour, double startAngle, double spanAngle)
+{
+    if (!m_painter.isActive() || radius <= 0)
+        return;
+    openPendingPage();
+    const QPointF centre = toDevice(centreX, centreY);
+    const double r = toDeviceLength(radius);
+    const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+    constexpr double sixteenthsPerRadian = 16 * 180 / std::numbers::pi;
+    m_painter.setPen(Qt::NoPen);
+    m_painter.setBrush(colour);
+    m_painter.drawPie(box, static_cast<int>(std::lround(startAngle * sixteenthsPerRadian)),
+        static_cast<int>(std::lround(spanAngle * sixteenthsPerRadian)));
+    m_painter.setBrush(Qt::NoBrush);
+}
+
 void QPainterSurface::paintPicture(const QImage &picture, double left, double top, double width, double height)
 {
     if (!m_painter.isActive() || picture.isNull())

@@ -355,6 +355,15 @@ void PngPagesSurface::circle(
     record([=, this] { m_painter.circle(centreX, centreY, radius, colour, startAngle, endAngle); });
 }
 
+void PngPagesSurface::fillSector(
+    double centreX, double centreY, double radius, const QColor &colour, double startAngle, double spanAngle)
+{
+    m_painter.fillSector(centreX, centreY, radius, colour, startAngle, spanAngle);
+    if (radius > 0)
+        keepWhole(centreY - radius, centreY + radius);
+    record([=, this] { m_painter.fillSector(centreX, centreY, radius, colour, startAngle, spanAngle); });
+}
+
 void PngPagesSurface::paintPicture(const QImage &picture, double left, double top, double width, double height)
 {
     m_painter.paintPicture(picture, left, top, width, height);

@@ -71,6 +71,8 @@ public:
     void drawRectangle(double left, double top, double width, double height, const QColor &colour) override;
     void circle(double centreX, double centreY, double radius, const QColor &colour, double startAngle,
         double endAngle) override;
+    void fillSector(double centreX, double centreY, double radius, const QColor &colour, double startAngle,
+        double spanAngle) override;
     void paintPicture(const QImage &picture, double left, double top, double width, double height) override;
     void cls() override;
 

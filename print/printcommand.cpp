@@ -9,6 +9,7 @@
 #include "core/streammessenger.h"
 #include "holidays/holidayclass.h"
 #include "print/drawingsurface.h"
+#include "print/koyomicell.h"
 #include "print/monthgridsettings.h"
 #include "print/pagerenderer.h"
 #include "print/printjob.h"
@@ -171,8 +172,12 @@ int run(const QStringList &arguments, const Syntax &syntax, const SurfaceMaker &
         return 1;
     }
     PageRenderer renderer(settings, model, holidays, messenger);
+    KoyomiNotes notes;
+    renderer.setKoyomiNotes(&notes);
     const PageParameters params = pageParametersFor(settings, *surface);
     const PrintJobResult result = printPages(*surface, renderer, params, range, perPage, messenger);
+    for (const QString &line : notes.lines())
+        err << line << Qt::endl;
     return result.printed ? 0 : 1;
 }
 

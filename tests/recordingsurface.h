@@ -15,7 +15,7 @@
 class RecordingSurface : public DrawingSurface
 {
 public:
-    enum class Kind { Text, Line, Circle, Picture, Fill, Frame, NewPage, EndDoc, KillDoc, Cls };
+    enum class Kind { Text, Line, Circle, Sector, Picture, Fill, Frame, NewPage, EndDoc, KillDoc, Cls };
     struct Operation
     {
         Kind kind;
@@ -101,6 +101,18 @@ public:
         op.colour = colour;
         op.startAngle = startAngle;
         op.endAngle = endAngle;
+        record(op);
+    }
+    void fillSector(double centreX, double centreY, double radius, const QColor &colour, double startAngle,
+        double spanAngle) override
+    {
+        Operation op = current(Kind::Sector);
+        op.x = centreX;
+        op.y = centreY;
+        op.radius = radius;
+        op.colour = colour;
+        op.startAngle = startAngle;
+        op.endAngle = startAngle + spanAngle;
         record(op);
     }
     void paintPicture(const QImage &picture, double left, double top, double width, double height) override

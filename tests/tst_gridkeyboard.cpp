@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/calendarhistory.h"
 #include "core/calendarmodel.h"
+#include "core/settingkeys.h"
 #include "core/settingsstore.h"
 #include "tests/calendarsetup.h"
 #include "tests/fakemessenger.h"
+#include "tests/ruletestfile.h"
 #include "ui/mainwindow/mainwindow.h"
 #include "ui/monthview/daycellaccessible.h"
 #include "ui/monthview/daycellpanel.h"
@@ -46,8 +48,13 @@ private slots:
     void accessibleTexts_data();
     void accessibleTexts();
     void accessibleTextsFollowChanges();
+    void accessibleRedDays_data();
+    void accessibleRedDays();
 
 private:
+    // The window anew on the shipped rule file, from January 2027, with the
+    // old calendar's items that are on.
+    void startWithRules(bool koyomi);
     DayCellPanel *cell(int i) const { return m_window->monthView()->cell(i); }
     DayCellPanel *focusedCell() const { return qobject_cast<DayCellPanel *>(QApplication::focusWidget()); }
 
@@ -279,8 +286,12 @@ void TestGridKeyboard::accessibleTexts_data()
     QTest::newRow("second line only") << QDate(2027, 5, 30) << true << QString() << "当番"
                                       << "2027年5月30日（日）"
                                       << "休日\n当番";
-    QTest::newRow("a day of the month before")
+    // A Sunday is red, marked or not.
+    QTest::newRow("a Sunday of the month before")
         << QDate(2027, 4, 25) << false << QString() << QString() << "2027年4月25日（日）"
+        << "休日";
+    QTest::newRow("a day of the month before")
+        << QDate(2027, 4, 28) << false << QString() << QString() << "2027年4月28日（水）"
         << "平日";
 }
 
@@ -293,7 +304,7 @@ void TestGridKeyboard::accessibleTexts()
     QFETCH(QString, name);
     QFETCH(QString, description);
     QCOMPARE(dayCellAccessibleName(date), name);
-    QCOMPARE(dayCellAccessibleDescription(holiday, memo1, memo2), description);
+    QCOMPARE(dayCellAccessibleDescription(description.section(u'\n', 0, 0), memo1, memo2), description);
 
     setUpCalendar(m_window->document(), [&](CalendarModel &model) {
         *model.cellAt(date) = DayCell { qint16(holiday ? -1 : 0), memo1, memo2 };
@@ -307,6 +318,56 @@ void TestGridKeyboard::accessibleTexts()
     QCOMPARE(accessible->role(), QAccessible::Button);
     QVERIFY(accessible->state().checkable);
     QCOMPARE(bool(accessible->state().checked), holiday);
+}
+
+void TestGridKeyboard::startWithRules(bool koyomi)
+{
+    m_window->close();
+    m_window.reset();
+    QVERIFY(
+        QFile::copy(sourceDir() + QStringLiteral("/data/Holiday.ini"), m_dir->filePath(QStringLiteral("Holiday.ini"))));
+    m_settings->save(Keys::Start, QStringLiteral("2027年1月"));
+    for (const SettingKey *key : { &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki, &Keys::Zassetsu, &Keys::Moon })
+        m_settings->saveBoolean(*key, koyomi);
+    m_window = std::make_unique<MainWindow>(*m_settings, m_messenger, m_dir->path());
+    m_model = &m_window->document().model();
+    m_window->startUp();
+    m_window->show();
+}
+
+void TestGridKeyboard::accessibleRedDays_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("koyomi");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("元日, by the rule") << QDate(2027, 1, 1) << false << false << "休日 元日";
+    QTest::newRow("a Sunday") << QDate(2027, 1, 3) << false << false << "休日";
+    QTest::newRow("a marked Wednesday") << QDate(2027, 1, 6) << true << false << "休日";
+    QTest::newRow("成人の日, by the rule") << QDate(2027, 1, 11) << false << false << "休日 成人の日";
+    QTest::newRow("a working day") << QDate(2027, 1, 5) << false << false << "平日";
+    // What the cell shows of the old calendar follows, item by item; the
+    // first-run cells have no room for 旧暦 and 雑節, so they are not said either.
+    QTest::newRow("元日 with the old calendar") << QDate(2027, 1, 1) << false << true << "休日 元日\n仏滅";
+    QTest::newRow("a term") << QDate(2027, 1, 20) << false << true << "平日\n赤口 大寒";
+    QTest::newRow("the full moon on a day of 雑節") << QDate(2027, 1, 22) << false << true << "平日\n友引 満月";
+}
+
+// What a cell shows in red comes first: 休日 and the rule's name, or 平日.
+void TestGridKeyboard::accessibleRedDays()
+{
+    QFETCH(QDate, date);
+    QFETCH(bool, marked);
+    QFETCH(bool, koyomi);
+    QFETCH(QString, description);
+    startWithRules(koyomi);
+    if (marked)
+        setUpCalendar(m_window->document(), [&](CalendarModel &model) { model.cellAt(date)->flag = -1; });
+    m_window->monthView()->refreshMonthView(1);
+    DayCellPanel *panel = cell(m_window->monthView()->cellOf(date));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(panel);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
 }
 
 void TestGridKeyboard::accessibleTextsFollowChanges()

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "koyomi/koyomi.h"
+#include "print/koyomicell.h"
 #include "print/monthgrid.h"
 #include "print/monthgridsettings.h"
+#include "tests/koyomichecks.h"
 #include "tests/printfixture.h"
 #include "tests/recordingsurface.h"
 
@@ -37,9 +39,8 @@ bool draw(PrintFixture &f, RecordingSurface &surface, const QDate &month, int ye
     return drawMonthGrid(surface, context, Left, Top, Right, bottom, month, yearLayout, scale);
 }
 
-// A grid with the old calendar; columns 1400 wide so that "仏滅 11/30" fits beside "30".
+// A grid with the old calendar, columns 1400 wide.
 constexpr double KoyomiRight = Left + 7 * 1400;
-constexpr double KoyomiSize = 7 * 0.75;
 
 bool drawWithKoyomi(PrintFixture &f, RecordingSurface &surface, const QDate &month, const KoyomiCalendar *koyomi,
     double bottom = Bottom)
@@ -89,15 +90,6 @@ QStringList described(const RecordingSurface &surface)
                      .arg(op.fontSize)
                      .arg(op.colour.name());
     return lines;
-}
-
-QList<RecordingSurface::Operation> koyomiTexts(const RecordingSurface &surface)
-{
-    QList<RecordingSurface::Operation> texts;
-    for (const auto &op : surface.of(Kind::Text))
-        if (op.fontSize == KoyomiSize)
-            texts << op;
-    return texts;
 }
 
 // The day numbers in drawing order, with the font of the day numbers.
@@ -675,110 +667,209 @@ private slots:
         // Damaged keys count as off.
         f.settings.save(Keys::Rokuyo, QStringLiteral("ja"));
         f.settings.save(Keys::Sekki, QString());
+        f.settings.save(Keys::Zassetsu, QStringLiteral("?"));
+        f.settings.save(Keys::Moon, QStringLiteral("no"));
         RecordingSurface damaged;
         QVERIFY(drawWithKoyomi(f, damaged, QDate(2033, 12, 1), &koyomi));
         QCOMPARE(described(damaged), described(plain));
     }
 
-    void koyomiLinesAtTheTopRight()
+    // Every row of the table draws July 2025 (土用入り and 土用の丑 on one day,
+    // a term, 半夏生, the four phases) with every item on, and checks the rule
+    // in all 42 cells: no box meets a number, a memo line (a neighbour's long
+    // one too), a circle or another item; none is under 5 pt; an item is on
+    // every day that has it or on none, and they go in their order.
+    void koyomiLayoutRule_data()
     {
-        PrintFixture f(QDate(2033, 12, 1));
-        f.settings.saveBoolean(Keys::Rokuyo, true);
-        f.settings.saveBoolean(Keys::Kyureki, true);
-        f.settings.saveBoolean(Keys::Sekki, true);
+        QTest::addColumn<double>("colW");
+        QTest::addColumn<double>("rowH");
+        QTest::addColumn<int>("memos"); // 0 none, 1 line 2 only, 2 both lines on every third day, some long
+        QTest::addColumn<int>("circles"); // 0 none, 1 fitted to the number, 2 to the cell
+        QTest::addColumn<QStringList>("kept"); // the items that must show; empty: any the rule allows
+        const QStringList all { "二十四節気", "月の満ち欠け", "六曜", "雑節", "旧暦" };
+        QTest::newRow("wide cells") << 2000.0 << 1400.0 << 0 << 0 << all;
+        QTest::newRow("wide cells, memos and big circles") << 2000.0 << 1400.0 << 2 << 2 << all;
+        QTest::newRow("wide cells, fitted circles") << 2000.0 << 1400.0 << 2 << 1 << all;
+        QTest::newRow("one-month page's cells") << 1500.0 << 1100.0 << 2 << 2 << QStringList();
+        QTest::newRow("narrow cells") << 700.0 << 900.0 << 2 << 2 << QStringList();
+        QTest::newRow("narrow cells, second memo line only") << 700.0 << 900.0 << 1 << 1 << QStringList();
+        QTest::newRow("short rows") << 1000.0 << 560.0 << 2 << 0 << QStringList();
+        QTest::newRow("no room at all") << 400.0 << 420.0 << 2 << 2 << QStringList();
+        // A fitted circle reaches above its cell, into the bottom of the one above.
+        QTest::newRow("fitted circles from the row below") << 1200.0 << 480.0 << 0 << 1 << QStringList();
+        QTest::newRow("fitted circles, narrow") << 800.0 << 520.0 << 0 << 1 << QStringList();
+    }
+    void koyomiLayoutRule()
+    {
+        QFETCH(double, colW);
+        QFETCH(double, rowH);
+        QFETCH(int, memos);
+        QFETCH(int, circles);
+        QFETCH(QStringList, kept);
+        PrintFixture f(QDate(2025, 7, 1));
+        for (const SettingKey *key : { &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki, &Keys::Zassetsu, &Keys::Moon })
+            f.settings.saveBoolean(*key, true);
+        f.settings.saveBoolean(Keys::Holiday2, circles > 0);
+        f.settings.saveBoolean(Keys::MaruFit, circles == 1);
+        const QDate first(2025, 6, 29);
+        for (int i = 0; i < 42; ++i) {
+            DayCell &cell = f.cell(first.addDays(i));
+            cell.flag = i % 7 == 0 || i == 20 ? -1 : 0;
+            if (memos > 0 && i % 3 == 0) {
+                cell.memo2 = i % 2 ? QStringLiteral("とても長いメモが隣の日まで続きます") : QStringLiteral("会議");
+                if (memos == 2)
+                    cell.memo1 = QStringLiteral("一行目");
+            }
+        }
         const KoyomiCalendar koyomi;
+        KoyomiNotes notes;
+        const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+        const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, &koyomi, &notes, 1 };
         RecordingSurface surface;
-        QVERIFY(drawWithKoyomi(f, surface, QDate(2033, 12, 1), &koyomi));
+        QVERIFY(drawMonthGrid(
+            surface, context, Left, Top, Left + 7 * colW, GridTop + rowH * 6 / 0.9, QDate(2025, 7, 1), 1, 1));
 
-        // 2033-12-21 is cell 23 (the grid starts on Sunday 2033-11-27): row 3, column 3.
-        const double cellLeft = Left + 3 * 1400;
-        const double cellRight = cellLeft + 1400;
-        const double cellTop = GridTop + 3 * RowH;
-        const double numberRight = centredLeft(cellLeft, cellRight, 360) + 360;
-        const auto line = surface.texts(QStringLiteral("仏滅 11/30"));
-        QCOMPARE(line.size(), 1);
-        QCOMPARE(line[0].x, cellRight - 0.03 * 1400 - RecordingSurface::widthOf(line[0].text, KoyomiSize));
-        QVERIFY(line[0].x >= numberRight);
-        QCOMPARE(line[0].y, cellTop);
-        QCOMPARE(line[0].fontName, QStringLiteral("ＭＳ Ｐ明朝"));
-        QVERIFY(!line[0].bold);
-        QCOMPARE(line[0].colour, QColor(96, 96, 96));
-        const auto term = surface.texts(QStringLiteral("冬至"));
-        QCOMPARE(term.size(), 1);
-        QCOMPARE(term[0].y, cellTop + RecordingSurface::heightOf(KoyomiSize));
-        QCOMPARE(term[0].x, cellRight - 0.03 * 1400 - RecordingSurface::widthOf(term[0].text, KoyomiSize));
-
-        // Too wide for one line beside the number: the two parts one under the other.
-        QCOMPARE(surface.texts(QStringLiteral("大安 閏11/1")).size(), 1);
-        const auto leapDay = surface.texts(QStringLiteral("閏11/10"));
-        QCOMPARE(leapDay.size(), 1);
-        const auto rokuyo = surface.texts(QStringLiteral("友引"));
-        QVERIFY(!rokuyo.isEmpty());
-        QVERIFY(std::any_of(rokuyo.begin(), rokuyo.end(),
-            [&](const auto &op) { return op.y + RecordingSurface::heightOf(KoyomiSize) == leapDay[0].y; }));
-        // The neighbouring months' days (11 of them) get theirs in light grey.
-        int greyLines = 0;
-        for (const auto &op : koyomiTexts(surface))
-            if (op.colour == lightGrey)
-                ++greyLines;
-        QVERIFY(greyLines >= 11);
-
-        // Without the neighbours' numbers, their lines go too.
-        f.settings.saveWholeNumber(Keys::NoCurrent, 0);
-        RecordingSurface noNeighbours;
-        QVERIFY(drawWithKoyomi(f, noNeighbours, QDate(2033, 12, 1), &koyomi));
-        for (const auto &op : koyomiTexts(noNeighbours))
-            QVERIFY(op.colour != lightGrey);
+        const QStringList faults = KoyomiChecks::faults(surface, KoyomiLeastPoints);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(u'\n')));
+        QList<QDate> days;
+        for (int i = 0; i < 42; ++i)
+            days << first.addDays(i);
+        const QMap<KoyomiItem, QString> presence = KoyomiChecks::presence(surface, koyomi, days);
+        QStringList shown;
+        QStringList dropped;
+        for (int i = 0; i < KoyomiItemCount; ++i) {
+            const auto item = static_cast<KoyomiItem>(i);
+            QVERIFY2(presence[item] == u"all" || presence[item] == u"none",
+                qPrintable(koyomiItemName(item) + u' ' + presence[item]));
+            // Kept in order: nothing shows that goes before one left out.
+            if (presence[item] == u"all") {
+                QVERIFY2(dropped.isEmpty(),
+                    qPrintable(koyomiItemName(item) + QStringLiteral(" after ") + dropped.join(u',')));
+                shown << koyomiItemName(item);
+            } else {
+                dropped << koyomiItemName(item);
+            }
+        }
+        for (const QString &item : kept)
+            QVERIFY2(shown.contains(item), qPrintable(item));
+        // What is left out is told once, with the layout.
+        if (dropped.isEmpty()) {
+            QVERIFY(notes.lines().isEmpty());
+        } else {
+            QCOMPARE(notes.lines().size(), 1);
+            QVERIFY2(notes.lines().first().contains(QStringLiteral("画像&Double")), qPrintable(notes.lines().first()));
+            for (const QString &item : dropped)
+                QVERIFY2(notes.lines().first().contains(item), qPrintable(notes.lines().first()));
+        }
     }
 
-    // Columns 400 wide leave no room beside an 18 pt number: the lines go
-    // under it, split where they are too wide, and stop above the day's memo
-    // lines. Rows 700 high hold the number (360) and two memo lines (2 × 140).
-    void koyomiKeepsAboveTheMemoLines()
+    // The moon is a drawn disc: new dark, full light, the first quarter lit
+    // on the right (its left half dark), the last on the left; its name is
+    // written in no ink over the disc.
+    void koyomiMoonIsDrawn_data()
     {
-        PrintFixture f(QDate(2033, 12, 1));
-        f.settings.saveBoolean(Keys::Rokuyo, true);
-        f.settings.saveBoolean(Keys::Kyureki, true);
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("darkDisc");
+        QTest::addColumn<double>("darkHalfFrom"); // -1: no dark half
+        QTest::newRow("新月") << QDate(2025, 7, 25) << "新月" << true << -1.0;
+        QTest::newRow("上弦") << QDate(2025, 7, 3) << "上弦" << false << M_PI / 2;
+        QTest::newRow("満月") << QDate(2025, 7, 11) << "満月" << false << -1.0;
+        QTest::newRow("下弦") << QDate(2025, 7, 18) << "下弦" << false << -M_PI / 2;
+    }
+    void koyomiMoonIsDrawn()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, name);
+        QFETCH(bool, darkDisc);
+        QFETCH(double, darkHalfFrom);
+        PrintFixture f(QDate(2025, 7, 1));
+        f.settings.saveBoolean(Keys::Moon, true);
+        const KoyomiCalendar koyomi;
+        const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+        const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, &koyomi };
+        RecordingSurface surface;
+        QVERIFY(drawMonthGrid(surface, context, Left, Top, Right, Bottom, QDate(2025, 7, 1), 1, 1));
+        // The grid starts on 2025-06-29; the neighbouring months' phases have names too.
+        const int cell = static_cast<int>(QDate(2025, 6, 29).daysTo(day));
+        const QRectF cellBox(Left + (cell % 7) * ColW, GridTop + (cell / 7) * RowH, ColW, RowH);
+        QList<RecordingSurface::Operation> names;
+        for (const auto &op : surface.texts(name))
+            if (cellBox.contains(KoyomiChecks::textBox(op)))
+                names << op;
+        QCOMPARE(names.size(), 1);
+        QCOMPARE(names[0].colour.alpha(), 0);
+        const QRectF box = KoyomiChecks::textBox(names[0]);
+        QList<RecordingSurface::Operation> sectors;
+        for (const auto &op : surface.of(Kind::Sector))
+            if (box.contains(QPointF(op.x, op.y)))
+                sectors << op;
+        QCOMPARE(sectors.size(), darkHalfFrom < -0.5 && darkHalfFrom > -1.5 ? 1 : 2);
+        QCOMPARE_NEAR(sectors[0].endAngle - sectors[0].startAngle, 2 * M_PI);
+        QCOMPARE(sectors[0].colour == koyomiColour(), darkDisc);
+        QVERIFY(sectors[0].radius > 0 && sectors[0].radius * 2 <= box.height());
+        if (sectors.size() == 2) {
+            QCOMPARE(sectors[1].colour, koyomiColour());
+            QCOMPARE_NEAR(sectors[1].startAngle, darkHalfFrom);
+            QCOMPARE_NEAR(sectors[1].endAngle - sectors[1].startAngle, M_PI);
+        }
+        // A ring around it, in the old calendar's colour.
+        const auto rings = surface.of(Kind::Circle);
+        QVERIFY(std::any_of(rings.begin(), rings.end(), [&](const auto &op) {
+            return op.x == sectors[0].x && op.y == sectors[0].y && op.colour == koyomiColour();
+        }));
+    }
+
+    // The preview decides in the paper's measures and draws the paper's
+    // places at its own scale.
+    void koyomiPreviewShowsThePaper()
+    {
+        PrintFixture f(QDate(2025, 7, 1));
+        for (const SettingKey *key : { &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki, &Keys::Zassetsu, &Keys::Moon })
+            f.settings.saveBoolean(*key, true);
+        const KoyomiCalendar koyomi;
+        const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+        const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, &koyomi };
+        RecordingSurface paper;
+        QVERIFY(drawMonthGrid(paper, context, Left, Top, Right, Bottom, QDate(2025, 7, 1), 1, 1));
+        RecordingSurface preview(false);
+        QVERIFY(drawMonthGrid(preview, context, Left / 2, Top / 2, Right / 2, Bottom / 2, QDate(2025, 7, 1), 1, 0.5));
+        QStringList onPaper;
+        QStringList onPreview;
+        for (const auto &op : paper.operations)
+            if (KoyomiChecks::isKoyomi(op))
+                onPaper << QStringLiteral("%1 %2 %3 %4").arg(op.text).arg(op.x / 2).arg(op.y / 2).arg(op.fontSize / 2);
+        for (const auto &op : preview.operations)
+            if (KoyomiChecks::isKoyomi(op))
+                onPreview << QStringLiteral("%1 %2 %3 %4").arg(op.text).arg(op.x).arg(op.y).arg(op.fontSize);
+        QVERIFY(onPaper.size() > 42);
+        QCOMPARE(onPreview, onPaper);
+    }
+
+    // Grids that reach days the old calendar does not know say so once.
+    void koyomiOutOfRangeNote_data()
+    {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("January 1900 reaches back into 1899") << QDate(1900, 1, 1) << true;
+        QTest::newRow("December 2199 reaches into 2200") << QDate(2199, 12, 1) << true;
+        QTest::newRow("February 1900") << QDate(1900, 2, 1) << false;
+    }
+    void koyomiOutOfRangeNote()
+    {
+        QFETCH(QDate, month);
+        QFETCH(bool, noted);
+        PrintFixture f(month);
         f.settings.saveBoolean(Keys::Sekki, true);
         const KoyomiCalendar koyomi;
-        const double right = Left + 7 * 400;
-        const double bottom = GridTop + 700 * 6 / 0.9;
-        const auto drawNarrow = [&](RecordingSurface &surface) {
-            const MonthGridSettings settings = MonthGridSettings::read(f.settings);
-            const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, &koyomi };
-            return drawMonthGrid(surface, context, Left, Top, right, bottom, QDate(2033, 12, 1), 1, 1);
-        };
-        // 2033-12-21, cell 23: 仏滅 11/30, 冬至.
-        const double cellTop = GridTop + 3 * 700;
-        const auto linesOfTheDay = [&](const RecordingSurface &surface) {
-            QStringList texts;
-            for (const auto &op : koyomiTexts(surface))
-                if (op.y >= cellTop && op.y < cellTop + 700 && op.x >= Left + 3 * 400 && op.x < Left + 4 * 400)
-                    texts << QStringLiteral("%1@%2").arg(op.text).arg(op.y - cellTop);
-            return texts;
-        };
-
-        RecordingSurface noMemo;
-        QVERIFY(drawNarrow(noMemo));
-        QCOMPARE(linesOfTheDay(noMemo), (QStringList { "仏滅@360", "11/30@465", "冬至@570" }));
-
-        f.cell(QDate(2033, 12, 21)) = DayCell { 0, QString(), QStringLiteral("二行目") };
-        RecordingSurface secondLine;
-        QVERIFY(drawNarrow(secondLine));
-        // One line of room under the number: the old date needs two, the term takes it.
-        QCOMPARE(linesOfTheDay(secondLine), QStringList { "冬至@360" });
-
-        f.cell(QDate(2033, 12, 21)).memo1 = QStringLiteral("会議");
-        RecordingSurface bothLines;
-        QVERIFY(drawNarrow(bothLines));
-        QCOMPARE(linesOfTheDay(bothLines), QStringList());
-
-        // Memo lines turned off do not count.
-        f.settings.saveBoolean(Keys::Memo1Flag, false);
-        f.settings.saveBoolean(Keys::Memo2Flag, false);
-        RecordingSurface memoOff;
-        QVERIFY(drawNarrow(memoOff));
-        QCOMPARE(linesOfTheDay(memoOff), linesOfTheDay(noMemo));
+        KoyomiNotes notes;
+        const MonthGridSettings settings = MonthGridSettings::read(f.settings);
+        const MonthGridContext context { f.model, *f.holidays, settings, f.messenger, &koyomi, &notes };
+        for (int twice = 0; twice < 2; ++twice) {
+            RecordingSurface surface;
+            QVERIFY(drawMonthGrid(surface, context, Left, Top, Right, Bottom, month, 1, 1));
+        }
+        QCOMPARE(notes.lines(), noted ? QStringList(::koyomiOutOfRangeNote()) : QStringList());
     }
 
     void printerFailureStopsTheGrid()

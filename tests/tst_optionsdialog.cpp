@@ -64,8 +64,8 @@ const SettingKey *keyNamed(const QString &sectionAndKey)
     for (const SettingKey *key : Keys::firstRunOrder)
         if (QString::fromUtf8(key->section) + QLatin1Char('/') + QString::fromUtf8(key->key) == sectionAndKey)
             return key;
-    static const SettingKey *others[]
-        = { &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV, &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki };
+    static const SettingKey *others[] = { &Keys::Start, &Keys::NoCurrent, &Keys::LineH, &Keys::LineV, &Keys::Rokuyo,
+        &Keys::Kyureki, &Keys::Sekki, &Keys::Zassetsu, &Keys::Moon };
     for (const SettingKey *key : others)
         if (QString::fromUtf8(key->section) + QLatin1Char('/') + QString::fromUtf8(key->key) == sectionAndKey)
             return key;
@@ -83,6 +83,8 @@ private slots:
     void cleanup();
     void controlsAndCaptions_data();
     void controlsAndCaptions();
+    void koyomiBoxes_data();
+    void koyomiBoxes();
     void onlyTheSelectedTabsPanelShows();
     void loadAndSave_data();
     void loadAndSave();
@@ -220,6 +222,8 @@ void TestOptionsDialog::controlsAndCaptions_data()
         { "Rokuyo", "六曜を表示(&R)" },
         { "Kyureki", "旧暦を表示(&K)" },
         { "Sekki", "二十四節気を表示(&T)" },
+        { "Zassetsu", "雑節を表示(&Z)" },
+        { "Moon", "月の満ち欠けを表示(&O)" },
         { "OPTCL(0)", "土曜日色" },
         { "OPTCL(1)", "日曜日色" },
         { "OPTCL(2)", "休日色" },
@@ -249,6 +253,36 @@ void TestOptionsDialog::controlsAndCaptions()
     else if (auto *frame = qobject_cast<QGroupBox *>(control))
         text = frame->title();
     QCOMPARE(text, caption);
+}
+
+void TestOptionsDialog::koyomiBoxes_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : { "Rokuyo", "Kyureki", "Sekki", "Zassetsu", "Moon" })
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Each old-calendar box says in its tooltip which days the old calendar
+// knows, and stands wholly on the 日 tab's panel beside the others.
+void TestOptionsDialog::koyomiBoxes()
+{
+    QFETCH(QString, name);
+    writeDefaultsExcept(nullptr);
+    HookLog log;
+    auto dialog = open(log);
+    auto *box = dialog->findChild<QCheckBox *>(name);
+    QVERIFY(box);
+    QVERIFY2(box->toolTip().contains(QStringLiteral("1900年")) && box->toolTip().contains(QStringLiteral("2199年")),
+        qPrintable(box->toolTip()));
+    auto *panel = dialog->findChild<QWidget *>(QStringLiteral("SSPanel1(4)"));
+    QCOMPARE(box->parentWidget(), panel);
+    QVERIFY(QRect(QPoint(0, 0), panel->size()).contains(box->geometry()));
+    QVERIFY(
+        QRect(QPoint(0, 0), dialog->size()).contains(QRect(panel->mapTo(dialog.get(), QPoint(0, 0)), panel->size())));
+    for (const char *other : { "Rokuyo", "Kyureki", "Sekki", "Zassetsu", "Moon" }) {
+        if (name != QLatin1String(other))
+            QVERIFY(!box->geometry().intersects(dialog->findChild<QCheckBox *>(QLatin1String(other))->geometry()));
+    }
 }
 
 void TestOptionsDialog::onlyTheSelectedTabsPanelShows()
@@ -326,6 +360,11 @@ void TestOptionsDialog::loadAndSave_data()
     row("Kyureki True", "Day/Kyureki", "True", "Kyureki", "1", "True");
     row("Sekki missing", "Day/Sekki", nullptr, "Sekki", "0", "False");
     row("Sekki number", "Day/Sekki", "1", "Sekki", "1", "True");
+    row("Zassetsu missing", "Day/Zassetsu", nullptr, "Zassetsu", "0", "False");
+    row("Zassetsu True", "Day/Zassetsu", "True", "Zassetsu", "1", "True");
+    row("Moon missing", "Day/Moon", nullptr, "Moon", "0", "False");
+    row("Moon damaged", "Day/Moon", "ja", "Moon", "0", "False");
+    row("Moon True", "Day/Moon", "True", "Moon", "1", "True");
     row("Memo1Flag first run 1", "Day/Memo1Flag", "1", "Check1", "1", "True");
     row("Memo2Flag first run 2", "Day/Memo2Flag", "2", "Check2", "1", "True");
     row("Memo2Flag 0", "Day/Memo2Flag", "0", "Check2", "0", "False");

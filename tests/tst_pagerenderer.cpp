@@ -4,6 +4,7 @@
 #include "print/pdfsurface.h"
 #include "print/picturecache.h"
 #include "tests/hostilepictures.h"
+#include "tests/koyomichecks.h"
 #include "tests/printfixture.h"
 #include "tests/recordingsurface.h"
 
@@ -464,57 +465,62 @@ private slots:
         QCOMPARE(surface.count(Kind::NewPage), 0);
     }
 
-    // At the first-run fonts, with both memo lines in every day, the old
-    // calendar's lines stand in every day cell of the one- and two-month
-    // pages and touch neither a day number nor a memo line.
+    // At the first-run fonts, with both memo lines in every day and the
+    // holidays circled, the old calendar keeps clear of every other text and
+    // circle on the one- and two-month pages, at 5 pt or more; each item shows
+    // on every day that has it or on none, and what is left out is noted.
     void koyomiClearOfNumbersAndMemos_data()
     {
         QTest::addColumn<int>("layout");
-        QTest::newRow("one month") << 0;
-        QTest::newRow("two months") << 1;
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("one month") << 0 << false;
+        QTest::newRow("two months") << 1 << false;
+        QTest::newRow("one month, landscape") << 0 << true;
+        QTest::newRow("two months, landscape") << 1 << true;
     }
     void koyomiClearOfNumbersAndMemos()
     {
         QFETCH(int, layout);
+        QFETCH(bool, landscape);
         PrintFixture f;
-        f.settings.saveBoolean(Keys::Rokuyo, true);
-        f.settings.saveBoolean(Keys::Kyureki, true);
-        f.settings.saveBoolean(Keys::Sekki, true);
+        for (const SettingKey *key : { &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki, &Keys::Zassetsu, &Keys::Moon })
+            f.settings.saveBoolean(*key, true);
         for (QDate day(2026, 12, 1); day < QDate(2027, 4, 1); day = day.addDays(1))
             if (DayCell *cell = f.model.cellAt(day))
-                *cell = DayCell { 0, QStringLiteral("建国記念の日"), QStringLiteral("二行目") };
-        RecordingSurface surface;
+                *cell = DayCell { qint16(day.dayOfWeek() == 7 ? -1 : 0), QStringLiteral("建国記念の日"),
+                    QStringLiteral("二行目") };
+        RecordingSurface surface(true, landscape ? 16838 : 11906, landscape ? 11906 : 16838);
         PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
-        QVERIFY(renderer.drawPage(surface, a4(QDate(2027, 1, 1), qint16(layout))));
+        KoyomiNotes notes;
+        renderer.setKoyomiNotes(&notes);
+        PageParameters params = a4(QDate(2027, 1, 1), qint16(layout));
+        params.surfaceWidth = params.paperWidth = float(surface.width());
+        params.surfaceHeight = params.paperHeight = float(surface.height());
+        QVERIFY(renderer.drawPage(surface, params));
 
-        const auto box = [](const Operation &op) {
-            return QRectF(
-                op.x, op.y, RecordingSurface::widthOf(op.text, op.fontSize), RecordingSurface::heightOf(op.fontSize));
-        };
-        QList<QRectF> others;
-        QList<QRectF> koyomi;
-        QStringList koyomiTexts;
-        for (const Operation &op : surface.of(Kind::Text)) {
-            if (op.fontName == u"ＭＳ ゴシック" || (op.fontName == u"ＭＳ Ｐ明朝" && op.bold))
-                others << box(op);
-            else if (op.fontName == u"ＭＳ Ｐ明朝" && op.fontSize == 7 * 0.75) {
-                koyomi << box(op);
-                koyomiTexts << op.text;
-            }
+        const QStringList faults = KoyomiChecks::faults(surface, KoyomiLeastPoints);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(u'\n')));
+        QList<QDate> days;
+        for (int month = 0; month <= layout; ++month) {
+            const QDate first = weekStartOnOrBefore(QDate(2027, 1 + month, 1), 0);
+            for (int i = 0; i < 42; ++i)
+                days << first.addDays(i);
         }
-        // 42 cells a month, each with at least its 六曜.
-        QVERIFY2(koyomiTexts.count(QStringLiteral("大安")) + koyomiTexts.filter(QStringLiteral("大安 ")).size()
-                >= 6 * (layout + 1),
-            qPrintable(koyomiTexts.join(u',')));
-        QVERIFY(koyomiTexts.contains(QStringLiteral("大寒")));
-        for (const QRectF &line : koyomi)
-            for (const QRectF &other : others)
-                QVERIFY2(!line.intersects(other),
-                    qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                   .arg(line.x())
-                                   .arg(line.y())
-                                   .arg(line.width())
-                                   .arg(line.height())));
+        const KoyomiCalendar koyomi;
+        const QMap<KoyomiItem, QString> presence = KoyomiChecks::presence(surface, koyomi, days);
+        QStringList dropped;
+        for (int i = 0; i < KoyomiItemCount; ++i) {
+            const auto item = static_cast<KoyomiItem>(i);
+            if (presence[item] == u"none")
+                dropped << koyomiItemName(item);
+            else if (layout == 0)
+                QCOMPARE(presence[item], QStringLiteral("all"));
+        }
+        // The solar terms show on the one-month page whatever else goes.
+        if (layout == 0)
+            QCOMPARE(presence[KoyomiItem::SolarTerm], QStringLiteral("all"));
+        for (const QString &item : dropped)
+            QVERIFY2(notes.lines().join(u'\n').contains(item), qPrintable(item));
     }
 };
 

@@ -17,9 +17,17 @@ QString dayCellAccessibleName(const QDate &date)
         .arg(weekdayNames(true).at(weekdayNumber(date) - 1));
 }
 
-QString dayCellAccessibleDescription(bool holiday, const QString &memo1, const QString &memo2, const QString &koyomi)
+QString dayCellRedDayText(bool red, const QString &holidayName)
 {
-    QStringList lines { holiday ? QStringLiteral("休日") : QStringLiteral("平日") };
+    if (!red)
+        return QStringLiteral("平日");
+    return holidayName.isEmpty() ? QStringLiteral("休日") : QStringLiteral("休日 ") + holidayName;
+}
+
+QString dayCellAccessibleDescription(
+    const QString &redDay, const QString &memo1, const QString &memo2, const QString &koyomi)
+{
+    QStringList lines { redDay };
     for (const QString &line : { memo1, memo2, koyomi })
         if (!line.isEmpty())
             lines << line;

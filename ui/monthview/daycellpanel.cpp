@@ -250,19 +250,73 @@ void DayCellPanel::focusOutEvent(QFocusEvent *event)
     QFrame::focusOutEvent(event);
 }
 
-void DayCellPanel::setKoyomi(const KoyomiDay &day, const KoyomiShown &shown)
+void DayCellPanel::setKoyomi(const KoyomiDay &day, std::shared_ptr<const KoyomiGridLayout> layout)
 {
-    const bool same = day == m_koyomiDay && shown == m_koyomiShown;
+    const bool same = day == m_koyomiDay && layout == m_koyomiLayout;
     m_koyomiDay = day;
-    m_koyomiShown = shown;
+    m_koyomiLayout = std::move(layout);
     if (!same)
         update();
 }
 
+namespace {
+// Where the cell paints its number and circle, in pixels: the circle label's
+// glyph centre, and the number's baseline there (higher where it would reach
+// into the first memo line, whose text may start at the line's top).
+struct NumberPlace
+{
+    int centreX = 0;
+    int circleCentreY = 0;
+    int baseline = 0;
+};
+
+NumberPlace numberPlace(const QWidget *cell, const QFont &numberFont, const QString &caption)
+{
+    const CellLabels &labels = cellLabels(cell);
+    // The circle label's font as the label has it, resolved against the cell's.
+    const QFont circleFace = circleFont().resolve(cell->font());
+    const QFontMetrics circle(circleFace);
+    const QRect glyph = tightBox(circleFace, circleText);
+    NumberPlace place;
+    place.centreX = labels.circle.width() - circle.horizontalAdvance(circleText) + glyph.center().x();
+    place.circleCentreY = circle.ascent() + glyph.center().y();
+    const QRect digits = tightBox(numberFont, caption);
+    const int clearOfMemo = labels.line1.top() - 1 - (digits.bottom() - digits.center().y());
+    const int centreY = std::max(digits.height() / 2, std::min(place.circleCentreY, clearOfMemo));
+    place.baseline = centreY - digits.center().y();
+    return place;
+}
+} // namespace
+
+KoyomiCellShape DayCellPanel::koyomiShape(bool memo1InUse, bool memo2InUse, bool circles) const
+{
+    const double pixel = 1440.0 / logicalDpiX();
+    const QString widest = QStringLiteral("30");
+    const NumberPlace place = numberPlace(this, m_numberFont, widest);
+    const QFontMetrics number(m_numberFont);
+    const QRect digits = tightBox(m_numberFont, widest);
+    const int numberLeft = place.centreX - number.horizontalAdvance(widest) / 2;
+    KoyomiCellShape shape;
+    shape.width = width() * pixel;
+    shape.height = height() * pixel;
+    shape.inset = (lineWidth() + 1) * pixel;
+    shape.number = QRectF(numberLeft * pixel, (place.baseline + digits.top()) * pixel,
+        number.horizontalAdvance(widest) * pixel, (digits.height() + 1) * pixel);
+    const CellLabels &labels = cellLabels(this);
+    shape.memoTop = memo1InUse ? labels.line1.top() * pixel
+        : memo2InUse           ? labels.line2.top() * pixel
+                               : (height() - lineWidth()) * pixel;
+    if (circles) {
+        const QFont circleFace = circleFont().resolve(font());
+        const QRect glyph = tightBox(circleFace, circleText);
+        shape.circle
+            = KoyomiCircle { QPointF(place.centreX * pixel, place.circleCentreY * pixel), glyph.width() / 2.0 * pixel };
+    }
+    return shape;
+}
+
 void DayCellPanel::paintEvent(QPaintEvent *event)
 {
-    int numberRight = 0;
-    int numberBottom = 0;
     {
         QPainter painter(this);
         painter.fillRect(rect(), m_background);
@@ -276,38 +330,15 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
         }
         painter.setFont(m_numberFont);
         painter.setPen(m_numberColour);
-        // The number stands in the middle of the holiday circle, or higher in it
-        // where it would reach into the first memo line (whose text may start at
-        // the line's top).
-        const CellLabels &labels = cellLabels(this);
-        // The circle label's font as the label has it, resolved against the cell's.
-        const QFont circleFace = circleFont().resolve(font());
-        const QFontMetrics circle(circleFace);
-        const QRect glyph = tightBox(circleFace, circleText);
-        const int centreX = numberCentreX();
-        const int circleCentreY = circle.ascent() + glyph.center().y();
+        const NumberPlace place = numberPlace(this, m_numberFont, m_caption);
         const QFontMetrics number(m_numberFont);
-        const QRect digits = tightBox(m_numberFont, m_caption);
-        const int clearOfMemo = labels.line1.top() - 1 - (digits.bottom() - digits.center().y());
-        const int centreY = std::max(digits.height() / 2, std::min(circleCentreY, clearOfMemo));
-        const int baseline = centreY - digits.center().y();
-        const int left = centreX - number.horizontalAdvance(m_caption) / 2;
-        painter.drawText(QPoint(left, baseline), m_caption);
-        numberRight = left + number.horizontalAdvance(m_caption);
-        numberBottom = baseline + digits.bottom() + 1;
+        painter.drawText(QPoint(place.centreX - number.horizontalAdvance(m_caption) / 2, place.baseline), m_caption);
     }
-    if (m_koyomiShown.any() && m_koyomiDay.known) {
-        // Through the drawing surface, as on paper; in the memo lines' face.
-        const QLabel *firstMemo = m_memo1 && !m_memo1->text().isEmpty() ? m_memo1
-            : m_memo2 && !m_memo2->text().isEmpty()                     ? m_memo2
-                                                                        : nullptr;
-        const int bottom = firstMemo ? firstMemo->geometry().top() : height() - lineWidth();
-        const double pixel = 1440.0 / logicalDpiX(); // twips
-        const KoyomiCellArea area { (lineWidth() + 1) * pixel, (width() - lineWidth() - 1) * pixel, lineWidth() * pixel,
-            (numberRight + 2) * pixel, numberBottom * pixel, bottom * pixel };
+    if (m_koyomiLayout && m_koyomiLayout->any() && m_koyomiDay.known) {
+        // Through the drawing surface, as on paper.
         QPainterSurface surface(this);
-        drawKoyomiLines(surface, m_koyomiDay, m_koyomiShown, FontSpec { QStringLiteral("ＭＳ Ｐゴシック"), 7.5 }, 1.0,
-            m_numberColour, area);
+        drawKoyomiCell(
+            surface, *m_koyomiLayout, 0, 0, 1, m_koyomiDay, m_maru && m_maru->isVisibleTo(this), koyomiColour());
     }
     QFrame::paintEvent(event);
 }

@@ -6,7 +6,9 @@
 #include <QFrame>
 
 #include "koyomi/koyomi.h"
-#include "koyomi/koyomishown.h"
+#include "print/koyomicell.h"
+
+#include <memory>
 
 class QLabel;
 
@@ -33,9 +35,14 @@ public:
     QFont fittedNumberFont(const QFont &font) const;
     void setNumberColour(const QColor &colour);
     void setBackground(const QColor &colour);
-    // The old calendar's small lines at the top right; nothing while none is shown.
-    void setKoyomi(const KoyomiDay &day, const KoyomiShown &shown);
+    // The old calendar's items of the day, at the places the grid's layout
+    // gives every cell; nothing without a layout.
+    void setKoyomi(const KoyomiDay &day, std::shared_ptr<const KoyomiGridLayout> layout);
     KoyomiDay koyomiDay() const { return m_koyomiDay; }
+    // The cell as the old calendar's layout sees it, in twips: the widest
+    // number as the cell paints it, the memo labels that some cell of the grid
+    // uses, and the circle where one may show.
+    KoyomiCellShape koyomiShape(bool memo1InUse, bool memo2InUse, bool circles) const;
 
     // The day as a screen reader tells it; holiday is the day's mark.
     void setAccessibleDay(const QString &name, const QString &description, bool holiday);
@@ -44,6 +51,10 @@ public:
     // The holiday circle and the two memo lines. A cell has its labels made
     // when they first show something (or are asked for), so that the view's
     // start makes a few labels, not 126 of which most stay hidden or empty.
+    // A label made late must stay equal to one made at the start: the same
+    // name, place, font and colour, and the same stacking (the circle under
+    // both memo lines, line 1 under line 2). TestMonthView's circlesAndMemos
+    // and circleComesUnderTheMemoLines pin this.
     void setCircleShown(bool shown);
     void setMemoLines(const QString &line1, const QString &line2);
     QLabel *maru() const;
@@ -81,7 +92,7 @@ private:
     bool m_leftPressed = false;
     bool m_holiday = false;
     KoyomiDay m_koyomiDay;
-    KoyomiShown m_koyomiShown;
+    std::shared_ptr<const KoyomiGridLayout> m_koyomiLayout;
     mutable QLabel *m_maru = nullptr;
     mutable QLabel *m_memo1 = nullptr;
     mutable QLabel *m_memo2 = nullptr;

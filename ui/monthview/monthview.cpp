@@ -13,6 +13,8 @@
 #include "holidays/holidaylookup.h"
 #include "koyomi/koyomi.h"
 #include "koyomi/koyomishown.h"
+#include "print/koyomicell.h"
+#include "print/paintersurface.h"
 #include "ui/common/twips.h"
 #include "ui/monthview/daycellaccessible.h"
 #include "ui/monthview/daycellpanel.h"
@@ -238,11 +240,6 @@ QStringList MonthView::monthNames(bool japanese)
         QStringLiteral("Sep."), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec.") };
 }
 
-QStringList MonthView::weekdayNames(bool japanese)
-{
-    return ::weekdayNames(japanese);
-}
-
 void MonthView::setUpMonthTabs()
 {
     const MonthSettings month = MonthSettings::read(m_settings);
@@ -312,8 +309,10 @@ void MonthView::refreshMonthView(int tabIndex)
         panel->setNumberFont(numberFont);
         panel->setBackground(outside ? outsideMonth : insideMonth);
         panel->setCaption(QString::number(d.day()));
-        showCell(i, day, holiday);
     }
+    layOutKoyomi(day, holiday);
+    for (int i = 0; i < CalendarModel::GridCellCount; ++i)
+        showCell(i, day, holiday);
     if (m_memoAction)
         m_memoAction->setEnabled(day.memo1Shown || day.memo2Shown);
 }
@@ -340,11 +339,50 @@ void MonthView::showDays(const QList<QDate> &dates)
 {
     const DaySettings day = DaySettings::read(m_settings);
     const HolidaySettings holiday = HolidaySettings::read(m_settings);
+    // A memo or a mark may give the old calendar other places in every cell.
+    if (layOutKoyomi(day, holiday)) {
+        for (int i = 0; i < CalendarModel::GridCellCount; ++i)
+            showCell(i, day, holiday);
+        return;
+    }
     for (const QDate &date : dates) {
         const int i = cellOf(date);
         if (i >= 0)
             showCell(i, day, holiday);
     }
+}
+
+bool MonthView::layOutKoyomi(const DaySettings &day, const HolidaySettings &holiday)
+{
+    std::shared_ptr<const KoyomiGridLayout> layout;
+    if (m_koyomiShown.any() && m_gridStartDate.isValid()) {
+        std::vector<KoyomiDay> days;
+        bool memo1 = false;
+        bool memo2 = false;
+        bool circled = false;
+        for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
+            const QDate d = m_gridStartDate.addDays(i);
+            days.push_back(m_koyomi->dayOf(d));
+            const DayCell *cell = m_model.cellAt(d);
+            memo1 = memo1 || (cell && day.memo1Shown && !cell->memo1.isEmpty());
+            memo2 = memo2 || (cell && day.memo2Shown && !cell->memo2.isEmpty());
+            circled = circled || (cell && cell->isHoliday());
+        }
+        const DayCellPanel *first = m_cells.front();
+        // Measured at the cells' resolution.
+        QImage measure(1, 1, QImage::Format_ARGB32_Premultiplied);
+        measure.setDotsPerMeterX(qRound(first->logicalDpiX() / 0.0254));
+        measure.setDotsPerMeterY(qRound(first->logicalDpiY() / 0.0254));
+        QPainterSurface surface(&measure);
+        const double leastPoints = KoyomiLeastPixels * 72.0 / first->logicalDpiY();
+        layout = std::make_shared<const KoyomiGridLayout>(
+            layoutKoyomiGrid(surface, first->koyomiShape(memo1, memo2, circled && holiday.circles), days, m_koyomiShown,
+                KoyomiScreenPoints, leastPoints));
+    }
+    const bool same = (!layout && !m_koyomiLayout) || (layout && m_koyomiLayout && *layout == *m_koyomiLayout);
+    if (!same)
+        m_koyomiLayout = layout;
+    return !same;
 }
 
 // The number colour, the circle and the memo lines of a cell, from the model
@@ -360,10 +398,11 @@ void MonthView::showCell(int cellIndex, const DaySettings &day, const HolidaySet
     const QString line1 = day.memo1Shown && cell ? cell->memo1 : QString();
     const QString line2 = day.memo2Shown && cell ? cell->memo2 : QString();
     panel->setMemoLines(line1, line2);
-    const KoyomiDay koyomi = m_koyomiShown.any() ? m_koyomi->dayOf(d) : KoyomiDay();
-    panel->setKoyomi(koyomi, m_koyomiShown);
+    const KoyomiDay koyomi = m_koyomiLayout ? m_koyomi->dayOf(d) : KoyomiDay();
+    panel->setKoyomi(koyomi, m_koyomiLayout);
+    const KoyomiShown spoken = m_koyomiLayout ? m_koyomiLayout->shown() : KoyomiShown();
     panel->setAccessibleDay(dayCellAccessibleName(d),
-        dayCellAccessibleDescription(flagged, line1, line2, koyomiSpokenText(koyomi, m_koyomiShown)), flagged);
+        dayCellAccessibleDescription(redDayText(d, flagged), line1, line2, koyomiSpokenText(koyomi, spoken)), flagged);
 }
 
 void MonthView::setFocusCell(int cellIndex, bool takeFocus)
@@ -439,6 +478,14 @@ void MonthView::showDayMenu(int cellIndex, const QPoint &globalPosition)
         return;
     m_toggleAction->setText(cell->isHoliday() ? QStringLiteral("平日にする(&F)") : QStringLiteral("休日にする(&F)"));
     m_dayMenu->popup(globalPosition);
+}
+
+QString MonthView::redDayText(const QDate &date, bool flagged) const
+{
+    // Red: a marked day, a Sunday or a day a rule makes a holiday.
+    QString name;
+    const bool rule = m_holidays && holidayOf(*m_holidays, date, &name);
+    return dayCellRedDayText(flagged || weekdayNumber(date) == 1 || rule, rule ? name : QString());
 }
 
 QColor MonthView::colourOf(const QDate &date) const

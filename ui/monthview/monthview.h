@@ -10,6 +10,7 @@
 #include <memory>
 
 class KoyomiCalendar;
+struct KoyomiGridLayout;
 class CalendarHistory;
 struct CalendarChange;
 class CalendarModel;
@@ -82,11 +83,18 @@ public:
     const DayColours &dayColours() const { return m_dayColours; }
 
     static QStringList monthNames(bool japanese);
-    static QStringList weekdayNames(bool japanese);
+    // The old calendar's places in the grid shown, the same for all its cells;
+    // null while no item is on.
+    std::shared_ptr<const KoyomiGridLayout> koyomiLayout() const { return m_koyomiLayout; }
 
 private:
     QColor colourOf(const QDate &date) const;
+    // The first line of a cell's accessible description.
+    QString redDayText(const QDate &date, bool flagged) const;
     void showCell(int cellIndex, const DaySettings &day, const HolidaySettings &holiday);
+    // Lays the old calendar out anew for the grid's days, memo lines and
+    // circles; true when the places changed.
+    bool layOutKoyomi(const DaySettings &day, const HolidaySettings &holiday);
     bool cellKeyPressed(int cellIndex, QKeyEvent *event);
     void showDayMenuAtCell(int cellIndex);
     void selectNeighbourTab(int step);
@@ -119,4 +127,5 @@ private:
     // when one of them is first turned on.
     KoyomiShown m_koyomiShown;
     std::unique_ptr<KoyomiCalendar> m_koyomi;
+    std::shared_ptr<const KoyomiGridLayout> m_koyomiLayout;
 };

@@ -96,6 +96,12 @@ QString startMonthQuestion()
         + QStringLiteral("（終了しない場合は作成開始年月以外の変更された設定も無効です。）");
 }
 
+QString koyomiRangeToolTip()
+{
+    return QStringLiteral(
+        "旧暦・六曜・二十四節気・雑節・月の満ち欠けは、1900年1月1日から2199年12月31日までの日に表示します。");
+}
+
 QString monthListRowText(const QDate &month)
 {
     return month.toString(QStringLiteral("yy/M"));
@@ -123,7 +129,7 @@ OptionsDialog::OptionsDialog(const CalendarModel &model, SettingsStore &settings
 
     m_tabStrip = new QTabWidget(this);
     m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
-    m_tabStrip->setGeometry(Twips::toPixels(60, 60, 6015, 3975, this));
+    m_tabStrip->setGeometry(Twips::toPixels(60, 60, 6015, 4275, this));
     for (const char *caption : { "年", "月", "週", "日", "画像" })
         m_tabStrip->addTab(new QWidget, QString::fromUtf8(caption));
 
@@ -280,7 +286,7 @@ void OptionsDialog::createWeekTab()
 
 void OptionsDialog::createDayTab()
 {
-    QWidget *panel = createPanel(4, 240, 540, 5595, 3315);
+    QWidget *panel = createPanel(4, 240, 540, 5595, 3615);
 
     createFontBox(DayFont, "DFont", panel, 0, 60);
     auto *change = new QPushButton(QStringLiteral("変更(&F)"), panel);
@@ -324,15 +330,20 @@ void OptionsDialog::createDayTab()
         const char *name;
         int left;
         int width;
+        int top;
     } koyomiBoxes[] = {
-        { "六曜を表示(&R)", "Rokuyo", 0, 1740 },
-        { "旧暦を表示(&K)", "Kyureki", 1800, 1740 },
-        { "二十四節気を表示(&T)", "Sekki", 3600, 1995 },
+        { "六曜を表示(&R)", "Rokuyo", 0, 1740, 3030 },
+        { "旧暦を表示(&K)", "Kyureki", 1800, 1740, 3030 },
+        { "二十四節気を表示(&T)", "Sekki", 3600, 1995, 3030 },
+        { "雑節を表示(&Z)", "Zassetsu", 0, 1740, 3330 },
+        { "月の満ち欠けを表示(&O)", "Moon", 1800, 2400, 3330 },
     };
     for (std::size_t i = 0; i < m_koyomiBoxes.size(); ++i) {
         auto *box = new QCheckBox(QString::fromUtf8(koyomiBoxes[i].caption), panel);
         box->setObjectName(QString::fromUtf8(koyomiBoxes[i].name));
-        box->setGeometry(Twips::toPixels(koyomiBoxes[i].left, 3030, koyomiBoxes[i].width, OptionHeight, this));
+        box->setGeometry(
+            Twips::toPixels(koyomiBoxes[i].left, koyomiBoxes[i].top, koyomiBoxes[i].width, OptionHeight, this));
+        box->setToolTip(koyomiRangeToolTip());
         m_koyomiBoxes[i] = box;
     }
 
@@ -376,14 +387,14 @@ void OptionsDialog::createButtons()
 {
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("BtnOK"));
-    ok->setGeometry(Twips::toPixels(3780, 4140, 1095, 315, this));
+    ok->setGeometry(Twips::toPixels(3780, 4440, 1095, 315, this));
     ok->setDefault(true);
     ok->setAutoDefault(true);
     connect(ok, &QPushButton::clicked, this, &OptionsDialog::okClicked);
 
     auto *cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     cancel->setObjectName(QStringLiteral("BtnCancel"));
-    cancel->setGeometry(Twips::toPixels(4980, 4140, 1095, 315, this));
+    cancel->setGeometry(Twips::toPixels(4980, 4440, 1095, 315, this));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -449,6 +460,8 @@ void OptionsDialog::loadDayTab()
     m_koyomiBoxes[0]->setChecked(day.koyomi.rokuyo);
     m_koyomiBoxes[1]->setChecked(day.koyomi.kyureki);
     m_koyomiBoxes[2]->setChecked(day.koyomi.sekki);
+    m_koyomiBoxes[3]->setChecked(day.koyomi.zassetsu);
+    m_koyomiBoxes[4]->setChecked(day.koyomi.moon);
     updateHolidayMarkEnabling();
     m_fontSpecs[MemoFont] = day.memoFont;
     m_fontBoxes[MemoFont]->setText(fontSpecText(m_fontSpecs[MemoFont], FontSizeForm::Rounded));
@@ -565,6 +578,8 @@ void OptionsDialog::saveDayTab()
     day.koyomi.rokuyo = m_koyomiBoxes[0]->isChecked();
     day.koyomi.kyureki = m_koyomiBoxes[1]->isChecked();
     day.koyomi.sekki = m_koyomiBoxes[2]->isChecked();
+    day.koyomi.zassetsu = m_koyomiBoxes[3]->isChecked();
+    day.koyomi.moon = m_koyomiBoxes[4]->isChecked();
     day.memoFont = m_fontSpecs[MemoFont];
     day.memo1Shown = m_memo1->isChecked();
     day.memo2Shown = m_memo2->isChecked();

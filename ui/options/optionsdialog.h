@@ -67,6 +67,8 @@ QString weekStartQuestion();
 QString startMonthQuestion();
 // The month list's row text, "yy/m".
 QString monthListRowText(const QDate &month);
+// The old-calendar boxes' tooltip: the span of days the old calendar knows.
+QString koyomiRangeToolTip();
 
 // PIKOOPT: the options window. It loads its five tabs from the settings and
 // the calendar model, stores them on OK and brings the main window up to date.
@@ -91,8 +93,8 @@ public:
     void monthListReleased(const QPoint &at);
     void okClicked();
 
-    // One row taller than the original window, for the old calendar's boxes.
-    static QSize sizeTwips() { return QSize(6180, 4530); }
+    // Two rows taller than the original window, for the old calendar's boxes.
+    static QSize sizeTwips() { return QSize(6180, 4830); }
 
     enum FontBox { DayFont, MemoFont, MonthFont, WeekdayFont };
 
@@ -153,7 +155,8 @@ private:
     QCheckBox *m_memo1 = nullptr;
     QCheckBox *m_memo2 = nullptr;
     // 六曜, 旧暦 and 二十四節気 in the day cells.
-    std::array<QCheckBox *, 3> m_koyomiBoxes {};
+    // 六曜, 旧暦, 二十四節気, 雑節, the moon.
+    std::array<QCheckBox *, 5> m_koyomiBoxes {};
     std::array<QGroupBox *, 4> m_colourFrames {};
     std::array<ColourSwatch *, 4> m_swatches {};
     QTreeWidget *m_monthList = nullptr;
