@@ -107,7 +107,8 @@ struct Placer
             if (!preferLeft)
                 std::reverse(intervals.begin(), intervals.end());
             for (const Interval &interval : intervals) {
-                if (interval.length() < width)
+                // A text that fits exactly fits: a millionth of a unit is rounding.
+                if (interval.length() + 1e-6 < width)
                     continue;
                 // Set against the cell's nearer side: right of the middle to
                 // the right, left of it to the left.

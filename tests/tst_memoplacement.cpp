@@ -60,6 +60,9 @@ void TestMemoPlacement::placement_data()
     QTest::newRow("second screen to the right")
         << QRect(1920, 0, 1280, 1024) << QRect(1920, 0, 1280, 984) << QPoint(3150, 900) << 15.0
         << QPoint(3200 * 15 - 4800, 984 * 15 - 1400);
+    // The limit, 1861 px, is 13957.5 twips: the window's left edge keeps to the twip inside.
+    QTest::newRow("192 dpi: right clamp between two twips")
+        << full << QRect(0, 0, 1861, 1080) << QPoint(1800, 200) << 7.5 << QPoint(9157, 200 * 15 / 2 + 735);
     QTest::newRow("192 dpi: 7.5 twips per pixel")
         << full << QRect(0, 0, 1920, 1041) << QPoint(101, 1000) << 7.5 << QPoint(758, 1041 * 15 / 2 - 1400);
 }

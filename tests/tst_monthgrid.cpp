@@ -686,18 +686,24 @@ private slots:
         QTest::addColumn<int>("memos"); // 0 none, 1 line 2 only, 2 both lines on every third day, some long
         QTest::addColumn<int>("circles"); // 0 none, 1 fitted to the number, 2 to the cell
         QTest::addColumn<QStringList>("kept"); // the items that must show; empty: any the rule allows
+        QTest::addColumn<bool>("rokuyoBeside"); // every 六曜 at the top right, beside the number
         const QStringList all { "二十四節気", "月の満ち欠け", "六曜", "雑節", "旧暦" };
-        QTest::newRow("wide cells") << 2000.0 << 1400.0 << 0 << 0 << all;
-        QTest::newRow("wide cells, memos and big circles") << 2000.0 << 1400.0 << 2 << 2 << all;
-        QTest::newRow("wide cells, fitted circles") << 2000.0 << 1400.0 << 2 << 1 << all;
-        QTest::newRow("one-month page's cells") << 1500.0 << 1100.0 << 2 << 2 << QStringList();
-        QTest::newRow("narrow cells") << 700.0 << 900.0 << 2 << 2 << QStringList();
-        QTest::newRow("narrow cells, second memo line only") << 700.0 << 900.0 << 1 << 1 << QStringList();
-        QTest::newRow("short rows") << 1000.0 << 560.0 << 2 << 0 << QStringList();
-        QTest::newRow("no room at all") << 400.0 << 420.0 << 2 << 2 << QStringList();
+        QTest::newRow("wide cells") << 2000.0 << 1400.0 << 0 << 0 << all << false;
+        QTest::newRow("wide cells, memos and big circles") << 2000.0 << 1400.0 << 2 << 2 << all << false;
+        QTest::newRow("wide cells, fitted circles") << 2000.0 << 1400.0 << 2 << 1 << all << false;
+        QTest::newRow("one-month page's cells") << 1500.0 << 1100.0 << 2 << 2 << QStringList() << false;
+        QTest::newRow("narrow cells") << 700.0 << 900.0 << 2 << 2 << QStringList() << false;
+        QTest::newRow("narrow cells, second memo line only") << 700.0 << 900.0 << 1 << 1 << QStringList() << false;
+        QTest::newRow("short rows") << 1000.0 << 560.0 << 2 << 0 << QStringList() << false;
+        QTest::newRow("no room at all") << 400.0 << 420.0 << 2 << 2 << QStringList() << false;
         // A fitted circle reaches above its cell, into the bottom of the one above.
-        QTest::newRow("fitted circles from the row below") << 1200.0 << 480.0 << 0 << 1 << QStringList();
-        QTest::newRow("fitted circles, narrow") << 800.0 << 520.0 << 0 << 1 << QStringList();
+        QTest::newRow("fitted circles from the row below") << 1200.0 << 480.0 << 0 << 1 << QStringList() << false;
+        QTest::newRow("fitted circles, narrow") << 800.0 << 520.0 << 0 << 1 << QStringList() << false;
+        // Beside the 18 pt number (360 wide) a gap of 0.15 of a 5.25 pt line
+        // (15.75) and the inset (0.03 of the column) leave 0.47 × colW − 195.75:
+        // exactly the width of "大安" (105) at this column.
+        QTest::newRow("六曜 exactly fits beside the number")
+            << (105 + 195.75) / 0.47 << 1400.0 << 0 << 0 << all << true;
     }
     void koyomiLayoutRule()
     {
@@ -706,6 +712,7 @@ private slots:
         QFETCH(int, memos);
         QFETCH(int, circles);
         QFETCH(QStringList, kept);
+        QFETCH(bool, rokuyoBeside);
         PrintFixture f(QDate(2025, 7, 1));
         for (const SettingKey *key : { &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki, &Keys::Zassetsu, &Keys::Moon })
             f.settings.saveBoolean(*key, true);
@@ -752,6 +759,21 @@ private slots:
         }
         for (const QString &item : kept)
             QVERIFY2(shown.contains(item), qPrintable(item));
+        if (rokuyoBeside) {
+            int besides = 0;
+            for (const auto &op : surface.of(Kind::Text)) {
+                if (!KoyomiChecks::isKoyomi(op)
+                    || !QStringList { "大安", "赤口", "先勝", "友引", "先負", "仏滅" }.contains(op.text))
+                    continue;
+                const double cellTop = GridTop + std::floor((op.y - GridTop) / rowH) * rowH;
+                const double cellRight = Left + (std::floor((op.x - Left) / colW) + 1) * colW;
+                QCOMPARE_NEAR(op.y, cellTop + 0.015 * colW);
+                QCOMPARE_NEAR(op.x + RecordingSurface::widthOf(op.text, op.fontSize), cellRight - 0.03 * colW);
+                QCOMPARE(op.fontSize, 7 * KoyomiMemoShare);
+                ++besides;
+            }
+            QCOMPARE(besides, 42);
+        }
         // What is left out is told once, with the layout.
         if (dropped.isEmpty()) {
             QVERIFY(notes.lines().isEmpty());

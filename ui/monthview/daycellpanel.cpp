@@ -270,7 +270,7 @@ struct NumberPlace
     int baseline = 0;
 };
 
-NumberPlace numberPlace(const QWidget *cell, const QFont &numberFont, const QString &caption)
+NumberPlace numberPlace(const QWidget *cell, int centreX, const QFont &numberFont, const QString &caption)
 {
     const CellLabels &labels = cellLabels(cell);
     // The circle label's font as the label has it, resolved against the cell's.
@@ -278,7 +278,7 @@ NumberPlace numberPlace(const QWidget *cell, const QFont &numberFont, const QStr
     const QFontMetrics circle(circleFace);
     const QRect glyph = tightBox(circleFace, circleText);
     NumberPlace place;
-    place.centreX = labels.circle.width() - circle.horizontalAdvance(circleText) + glyph.center().x();
+    place.centreX = centreX;
     place.circleCentreY = circle.ascent() + glyph.center().y();
     const QRect digits = tightBox(numberFont, caption);
     const int clearOfMemo = labels.line1.top() - 1 - (digits.bottom() - digits.center().y());
@@ -292,7 +292,7 @@ KoyomiCellShape DayCellPanel::koyomiShape(bool memo1InUse, bool memo2InUse, bool
 {
     const double pixel = 1440.0 / logicalDpiX();
     const QString widest = QStringLiteral("30");
-    const NumberPlace place = numberPlace(this, m_numberFont, widest);
+    const NumberPlace place = numberPlace(this, numberCentreX(), m_numberFont, widest);
     const QFontMetrics number(m_numberFont);
     const QRect digits = tightBox(m_numberFont, widest);
     const int numberLeft = place.centreX - number.horizontalAdvance(widest) / 2;
@@ -330,7 +330,7 @@ void DayCellPanel::paintEvent(QPaintEvent *event)
         }
         painter.setFont(m_numberFont);
         painter.setPen(m_numberColour);
-        const NumberPlace place = numberPlace(this, m_numberFont, m_caption);
+        const NumberPlace place = numberPlace(this, numberCentreX(), m_numberFont, m_caption);
         const QFontMetrics number(m_numberFont);
         painter.drawText(QPoint(place.centreX - number.horizontalAdvance(m_caption) / 2, place.baseline), m_caption);
     }
