@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Every event of the period is counted once: placed, without a summary, or its line taken.
     QSet<int> events;
     for (const Occurrence &occurrence : result.occurrences) {
-        if (occurrence.origin != Occurrence::Origin::ExportedMark)
+        // The export's calendar-wide marks and pictures are no events.
+        if (occurrence.fileOrder >= 0)
             events << occurrence.fileOrder;
     }
     const IcsImport::Applied applied = IcsImport::apply(model, result.occurrences, options);

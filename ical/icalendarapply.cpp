@@ -99,6 +99,12 @@ public:
             ++m_applied.marks;
             return;
         }
+        if (occurrence.origin == Occurrence::Origin::ExportedPicture) {
+            const int month = m_model.monthIndex(occurrence.firstDay);
+            if (month >= 0 && month < CalendarModel::MonthCount && !m_pictures.contains(month))
+                m_pictures.insert(month, occurrence.memo1);
+            return;
+        }
         m_seen << event;
         if (occurrence.origin == Occurrence::Origin::ExportedMonthMemo) {
             const int month = m_model.monthIndex(occurrence.firstDay);
@@ -126,6 +132,14 @@ public:
         }
         for (auto it = m_months.begin(); it != m_months.end(); ++it)
             put(m_model.month(it.key()).monthMemo, it->cell.memo1, it->line1);
+        for (auto it = m_pictures.cbegin(); it != m_pictures.cend(); ++it) {
+            // A picture is one file: kept unless it is replaced or there was none.
+            QString &picture = m_model.month(it.key()).pictureFile;
+            if (picture.isEmpty() || m_options.existing == Existing::Replace) {
+                picture = it.value();
+                ++m_applied.pictures;
+            }
+        }
         for (const int event : std::as_const(m_seen)) {
             if (m_placed.contains(event) || m_marked.contains(event))
                 ++m_applied.placed;
@@ -189,6 +203,7 @@ private:
     const qsizetype m_limit;
     QMap<QDate, Pending> m_days;
     QMap<int, Pending> m_months;
+    QMap<int, QString> m_pictures;
     QSet<int> m_seen;
     QSet<int> m_withText;
     QSet<int> m_placed;

@@ -117,6 +117,13 @@ QByteArray write(const CalendarModel &model, const QDateTime &stamp, const QByte
     }
     if (!markedSundays.isEmpty())
         addX(calendar.get(), "X-PIKO-MARKED", markedSundays.join(','));
+    for (int month = 0; month < CalendarModel::MonthCount; ++month) {
+        const QString &picture = model.month(month).pictureFile;
+        if (!picture.isEmpty())
+            addX(calendar.get(), "X-PIKO-PICTURE",
+                model.tabMonth(month + 1).toString(QStringLiteral("yyyyMM")).toLatin1() + ','
+                    + IcsMemoText::encoded(picture));
+    }
 
     char *text = icalcomponent_as_ical_string_r(calendar.get());
     QByteArray bytes(text);

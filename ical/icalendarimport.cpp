@@ -4,10 +4,12 @@
 #include "core/regularfile.h"
 #include "ical/icalendarevent.h"
 #include "ical/icalendarexpansion.h"
+#include "ical/icalendarmemotext.h"
 #include "ical/icalendarscan.h"
 #include "ical/libicalsupport.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHash>
 #include <QThread>
 
@@ -202,12 +204,37 @@ QHash<QByteArray, QList<Moment>> replacedInstances(const std::vector<Run> &runs)
     return replacedByUid;
 }
 
-// The export's marks of days without an event of their own: "X-PIKO-MARKED:20270404,20270411".
-QList<Occurrence> markedDays(const QList<QByteArray> &lines, const CalendarPeriod &period, const QTimeZone &local)
+// A month's picture of the export: "X-PIKO-PICTURE:202704,/home/a/%E6%A1%9C.jpg".
+std::optional<Occurrence> pictureOf(const QByteArray &value, const CalendarPeriod &period, const QTimeZone &local)
+{
+    const qsizetype comma = value.indexOf(',');
+    const QDate month
+        = QDate::fromString(QString::fromLatin1(value.left(comma)) + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+    if (comma < 0 || !month.isValid() || month < period.firstDay || month > period.lastDay)
+        return std::nullopt;
+    Occurrence picture;
+    picture.firstDay = picture.lastDay = month;
+    picture.start = month.startOfDay(local).toSecsSinceEpoch();
+    picture.fileOrder = -1;
+    picture.memo1 = IcsMemoText::decoded(value.mid(comma + 1));
+    picture.summary = QStringLiteral("月の画像: ") + QFileInfo(picture.memo1).fileName();
+    picture.origin = Occurrence::Origin::ExportedPicture;
+    return picture;
+}
+
+// The export's calendar's own lines: the marks of days without an event of
+// their own ("X-PIKO-MARKED:20270404,20270411") and the months' pictures.
+QList<Occurrence> calendarOccurrences(
+    const QList<QByteArray> &lines, const CalendarPeriod &period, const QTimeZone &local)
 {
     QList<Occurrence> marks;
     for (const QByteArray &line : lines) {
         const qsizetype colon = line.indexOf(':');
+        if (line.toUpper().startsWith("X-PIKO-PICTURE")) {
+            if (const std::optional<Occurrence> picture = pictureOf(line.mid(colon + 1), period, local))
+                marks << *picture;
+            continue;
+        }
         for (const QByteArray &text : line.mid(colon + 1).split(',')) {
             const QDate day = QDate::fromString(QString::fromLatin1(text.trimmed()), QStringLiteral("yyyyMMdd"));
             if (!day.isValid() || day < period.firstDay || day > period.lastDay)
@@ -276,7 +303,7 @@ ReadResult readText(
     onThreads(runCount, threads, [&](qsizetype r) {
         expandRun(runs[static_cast<size_t>(r)], replacedByUid, period, localZone(), limits, shared);
     });
-    return gathered(runs, markedDays(scan.markedLines, period, zone));
+    return gathered(runs, calendarOccurrences(scan.calendarLines, period, zone));
 }
 } // namespace
 

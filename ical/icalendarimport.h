@@ -31,8 +31,9 @@ struct Occurrence
 
     // An event written by this program's export carries the day's own lines
     // and mark, or a month memo, so that a second import gives them back; the
-    // export's calendar carries the marks of days without an event (Sundays).
-    enum class Origin { Foreign, ExportedDay, ExportedMonthMemo, ExportedMark };
+    // export's calendar carries the marks of days without an event (Sundays)
+    // and the months' pictures (memo1: the picture's file).
+    enum class Origin { Foreign, ExportedDay, ExportedMonthMemo, ExportedMark, ExportedPicture };
     Origin origin = Origin::Foreign;
     QString memo1;
     QString memo2;
@@ -162,8 +163,9 @@ struct Applied
     int withoutSummary = 0;
     // Events whose every day had its line taken already (with Existing::Keep).
     int lineTaken = 0;
-    // Marked days of the export's calendar.
+    // Marked days and month pictures of the export's calendar.
     int marks = 0;
+    int pictures = 0;
 };
 
 // Writes the occurrences into the period's day cells (and month memos for

@@ -43,13 +43,18 @@ QString faultMessage(const ReadResult &result, const QString &fileName)
 QString countsText(const ReadResult &result)
 {
     qsizetype marks = 0;
-    for (const Occurrence &occurrence : result.occurrences)
+    qsizetype pictures = 0;
+    for (const Occurrence &occurrence : result.occurrences) {
         marks += occurrence.origin == Occurrence::Origin::ExportedMark ? 1 : 0;
+        pictures += occurrence.origin == Occurrence::Origin::ExportedPicture ? 1 : 0;
+    }
     QString text = QStringLiteral("期間内の予定 %1 件、期間外の予定 %2 件")
-                       .arg(result.occurrences.size() - marks)
+                       .arg(result.occurrences.size() - marks - pictures)
                        .arg(result.outside);
     if (marks > 0)
         text += QStringLiteral("、休日の印 %1 日").arg(marks);
+    if (pictures > 0)
+        text += QStringLiteral("、月の画像 %1 枚").arg(pictures);
     if (result.cancelled > 0)
         text += QStringLiteral("、取り消された予定 %1 件").arg(result.cancelled);
     if (!result.skipped.isEmpty())
@@ -87,6 +92,8 @@ QString appliedText(const Applied &applied)
     QString text = QStringLiteral("入れた予定 %1 件").arg(applied.placed);
     if (applied.marks > 0)
         text += QStringLiteral("、休日の印 %1 日").arg(applied.marks);
+    if (applied.pictures > 0)
+        text += QStringLiteral("、月の画像 %1 枚").arg(applied.pictures);
     if (applied.withoutSummary > 0)
         text += QStringLiteral("、件名のない予定 %1 件 (何も入りません)").arg(applied.withoutSummary);
     if (applied.lineTaken > 0)

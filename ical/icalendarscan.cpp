@@ -223,8 +223,8 @@ Scan scanCalendar(const QByteArray &text, const Limits &limits)
                 zoneBegin = -1;
             }
             depth = std::max(0, depth - 1);
-        } else if (depth == 1 && !open && startsWith(head, "X-PIKO-MARKED")) {
-            scan.markedLines << reader.content(line);
+        } else if (depth == 1 && !open && (startsWith(head, "X-PIKO-MARKED") || startsWith(head, "X-PIKO-PICTURE"))) {
+            scan.calendarLines << reader.content(line);
         }
         lineNumber += line.physicalLines;
     }

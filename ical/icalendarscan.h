@@ -13,7 +13,7 @@
 // and the text libical is given, which holds only what the import reads.
 namespace IcsImport {
 
-// The file as UTF-8: as it is, or converted from CP932.
+// The file as UTF-8: as it is, or converted from CP932; as it is when it is neither.
 struct Utf8Text
 {
     QByteArray bytes;
@@ -46,8 +46,8 @@ struct Scan
     // The calendars' VTIMEZONEs as one VCALENDAR: nothing else of the
     // calendars is parsed, so that thousands of them cost nothing.
     QByteArray zones;
-    // The calendars' own X-PIKO-MARKED lines, unfolded.
-    QList<QByteArray> markedLines;
+    // The calendars' own X-PIKO-MARKED and X-PIKO-PICTURE lines, unfolded.
+    QList<QByteArray> calendarLines;
     // A BEGIN:VCALENDAR at the top.
     bool isCalendar = false;
     // Every component ends, and the last line ends the calendar.

@@ -247,6 +247,8 @@ void TestIcsExport::givesTheDayDataFileBackByteForByte()
     *original.cellAt(QDate(2027, 6, 2)) = DayCell { 0, QString(), QStringLiteral("\t") };
     original.month(0).monthMemo = QStringLiteral(" 四月 \n二行目\t");
     original.month(6).monthMemo = QStringLiteral("十月");
+    original.month(0).pictureFile = QStringLiteral("/home/花子/写真/桜 100%.jpg");
+    original.month(3).pictureFile = QStringLiteral("C:\\Pictures\\夏,海.bmp");
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calendar.ics"));

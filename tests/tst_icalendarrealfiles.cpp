@@ -90,6 +90,8 @@ private slots:
     void countsWhatItPlaces();
     void writesAHolidayNameOnlyOnce_data();
     void writesAHolidayNameOnlyOnce();
+    void carriesTheMonthsPictures_data();
+    void carriesTheMonthsPictures();
     void letsAnEditedSummaryWinOverTheCopy_data();
     void letsAnEditedSummaryWinOverTheCopy();
 };
@@ -338,6 +340,49 @@ void TestIcsRealFiles::writesAHolidayNameOnlyOnce()
     QCOMPARE(*model.cellAt(QDate(2028, 1, 1)), (DayCell { -1, QStringLiteral("元日"), memo2 }));
     QCOMPARE(model.cellAt(QDate(2028, 1, 10))->memo2, QStringLiteral("成人の日"));
     QCOMPARE(applied.placed, 2);
+}
+
+void TestIcsRealFiles::carriesTheMonthsPictures_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<int>("existing");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("counts");
+    const QString exported = QStringLiteral("/home/花子/桜.jpg");
+    QTest::newRow("into a month without a picture")
+        << QString() << int(IcsImport::Existing::Append) << exported << "入れた予定 0 件、月の画像 1 枚";
+    QTest::newRow("a picture there is kept") << "/old.jpg" << int(IcsImport::Existing::Append) << "/old.jpg"
+                                             << "入れた予定 0 件";
+    QTest::newRow("kept by keep") << "/old.jpg" << int(IcsImport::Existing::Keep) << "/old.jpg"
+                                  << "入れた予定 0 件";
+    QTest::newRow("replaced by replace") << "/old.jpg" << int(IcsImport::Existing::Replace) << exported
+                                         << "入れた予定 0 件、月の画像 1 枚";
+}
+
+// A month's picture rides in the export's calendar as X-PIKO-PICTURE.
+void TestIcsRealFiles::carriesTheMonthsPictures()
+{
+    QFETCH(QString, held);
+    QFETCH(int, existing);
+    QFETCH(QString, picture);
+    QFETCH(QString, counts);
+    CalendarModel original = emptyCalendar2027();
+    original.month(2).pictureFile = QStringLiteral("/home/花子/桜.jpg");
+    const QByteArray exported = IcsExport::write(original, QDateTime(QDate(2027, 1, 1), QTime(0, 0)), calendarId);
+    QVERIFY(exported.contains("\r\nX-PIKO-PICTURE:202706,"));
+    const ReadResult result = IcsImport::readCalendar(exported, period2027(), tokyo);
+    QVERIFY(result.ok());
+    QCOMPARE(described(result), QStringList { "2027-06-01..2027-06-01 月の画像: 桜.jpg" });
+    CalendarModel imported = emptyCalendar2027();
+    imported.month(2).pictureFile = held;
+    IcsImport::Options options;
+    options.existing = static_cast<IcsImport::Existing>(existing);
+    QCOMPARE(IcsImport::appliedText(IcsImport::apply(imported, result.occurrences, options)), counts);
+    QCOMPARE(imported.month(2).pictureFile, picture);
+    for (int month = 0; month < CalendarModel::MonthCount; ++month) {
+        if (month != 2)
+            QCOMPARE(imported.month(month).pictureFile, QString());
+    }
 }
 
 void TestIcsRealFiles::letsAnEditedSummaryWinOverTheCopy_data()
