@@ -50,6 +50,19 @@ QString systemPython()
 {
     return QStringLiteral("/usr/bin/python3");
 }
+
+// The file as python3-icalendar reads it (tests/readics.py); `error` says why not.
+QJsonObject readIndependently(const QString &path, QString *error)
+{
+    QProcess reader;
+    reader.start(
+        systemPython(), { qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/tests/readics.py"), path });
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        *error = QStringLiteral("readics.py: ") + QString::fromUtf8(reader.readAllStandardError());
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
 } // namespace
 
 class TestIcsExport : public QObject
@@ -199,12 +212,9 @@ void TestIcsExport::isReadByAnIndependentReader()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calendar.ics"));
     QVERIFY(IcsExport::save(familyCalendar(), path, stamp, id).ok);
-    QProcess reader;
-    reader.start(
-        systemPython(), { qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/tests/readics.py"), path });
-    QVERIFY(reader.waitForFinished(30000));
-    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
-    const QJsonObject calendar = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    QString error;
+    const QJsonObject calendar = readIndependently(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(calendar.value("version").toString(), QStringLiteral("2.0"));
     QCOMPARE(calendar.value("prodid").toString(), QStringLiteral("-//piko//ぴこれだ//JA"));
     QCOMPARE(calendar.value("calscale").toString(), QStringLiteral("GREGORIAN"));
@@ -260,12 +270,9 @@ void TestIcsExport::givesTheDayDataFileBackByteForByte()
     QCOMPARE(writeDayData(imported), writeDayData(original));
 
     // Another reader sees the days with memos and the month memos, no event per Sunday.
-    QProcess reader;
-    reader.start(
-        systemPython(), { qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/tests/readics.py"), path });
-    QVERIFY(reader.waitForFinished(30000));
-    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
-    const QJsonObject calendar = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    QString error;
+    const QJsonObject calendar = readIndependently(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(calendar.value("events").toArray().size(), 6);
     QVERIFY(sundays > 50);
 }

@@ -16,34 +16,9 @@ namespace {
 const QTimeZone tokyo("Asia/Tokyo");
 const QByteArray calendarId = "0123456789abcdef0123456789abcdef";
 
-CalendarPeriod period2027()
-{
-    return CalendarPeriod::fromStartMonth(QDate(2027, 4, 1));
-}
-
 ReadResult readFixture(const QString &name, const QTimeZone &zone = tokyo)
 {
     return IcsImport::readCalendarFile(icalFixture(name), period2027(), zone);
-}
-
-// "2027-05-03..2027-05-03 運動会" per occurrence, in the order read.
-// "12 行目: DTSTART がありません (運動会)" per skipped event.
-QStringList skips(const ReadResult &result)
-{
-    QStringList lines;
-    for (const IcsImport::SkippedEvent &skipped : result.skipped)
-        lines << IcsImport::skippedText(skipped);
-    return lines;
-}
-
-QStringList described(const ReadResult &result)
-{
-    QStringList lines;
-    for (const Occurrence &occurrence : result.occurrences) {
-        lines << occurrence.firstDay.toString(Qt::ISODate) + QStringLiteral("..")
-                + occurrence.lastDay.toString(Qt::ISODate) + QLatin1Char(' ') + occurrence.summary;
-    }
-    return lines;
 }
 
 Occurrence dayEvent(const QDate &first, const QDate &last, const QString &summary, int order = 0)

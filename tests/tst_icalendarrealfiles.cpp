@@ -17,36 +17,6 @@ namespace {
 const QTimeZone tokyo("Asia/Tokyo");
 const QByteArray calendarId = "0123456789abcdef0123456789abcdef";
 
-CalendarPeriod period2027()
-{
-    return CalendarPeriod::fromStartMonth(QDate(2027, 4, 1));
-}
-
-QByteArray fixtureBytes(const QString &name)
-{
-    QFile file(icalFixture(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// "2027-05-03..2027-05-03 運動会" per occurrence, in the order read.
-QStringList described(const ReadResult &result)
-{
-    QStringList lines;
-    for (const Occurrence &occurrence : result.occurrences) {
-        lines << occurrence.firstDay.toString(Qt::ISODate) + QStringLiteral("..")
-                + occurrence.lastDay.toString(Qt::ISODate) + QLatin1Char(' ') + occurrence.summary;
-    }
-    return lines;
-}
-
-QStringList skips(const ReadResult &result)
-{
-    QStringList lines;
-    for (const IcsImport::SkippedEvent &skipped : result.skipped)
-        lines << IcsImport::skippedText(skipped);
-    return lines;
-}
-
 QByteArray calendar(const QByteArray &events)
 {
     return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//JA\r\n" + events + "END:VCALENDAR\r\n";
