@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 const QColor black(0, 0, 0);
@@ -418,8 +419,8 @@ void drawHolidayCircle(DrawingSurface &surface, const MonthGridSettings &setting
         centreY = day.cellTop + frame.rowH / 2 - 0.1 * frame.rowH;
         radius = 0.8 * std::min(frame.colW / 2, frame.rowH / 2);
     }
-    surface.circle(centreX, centreY, radius, red, 0.2, 6.283185308);
-    surface.circle(centreX, centreY, radius, red, 0, 3.141592654);
+    surface.circle(centreX, centreY, radius, red, 0.2, 2 * std::numbers::pi);
+    surface.circle(centreX, centreY, radius, red, 0, std::numbers::pi);
 }
 
 // Whether the old calendar writes into this day's cell: this month's days,

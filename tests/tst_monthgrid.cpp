@@ -11,6 +11,8 @@
 #include <QPalette>
 #include <QtTest>
 
+#include <numbers>
+
 using Kind = RecordingSurface::Kind;
 
 namespace {
@@ -322,9 +324,9 @@ private slots:
             QCOMPARE(arc.colour, QColor(255, 0, 0));
         }
         QCOMPARE(arcs[0].startAngle, 0.2);
-        QCOMPARE(arcs[0].endAngle, 6.283185308);
+        QCOMPARE(arcs[0].endAngle, 2 * std::numbers::pi);
         QCOMPARE(arcs[1].startAngle, 0.0);
-        QCOMPARE(arcs[1].endAngle, 3.141592654);
+        QCOMPARE(arcs[1].endAngle, std::numbers::pi);
         // Drawn over the day's number and memo lines.
         int numberIndex = -1;
         int circleIndex = -1;
