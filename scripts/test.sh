@@ -6,8 +6,9 @@
 # also holds the fuzz harnesses, run over their corpora and for a short
 # fresh run each. Before the builds, the layer check (each folder includes
 # only what the README's folder table lets it, no widget header below the
-# windows) and its own test, the test of the size check, and that the CP932
-# table is still the one its script makes.
+# windows) and its own test, the size check (no function over 100 lines, no
+# source file over 700) and its test, and that the CP932 table is still the
+# one its script makes.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${PIKO_JOBS:-$(nproc)}
@@ -15,6 +16,7 @@ jobs=${PIKO_JOBS:-$(nproc)}
 "$here/scripts/checklayers.sh"
 "$here/scripts/testchecklayers.sh"
 "$here/scripts/testchecksizes.sh"
+"$here/scripts/checksizes.sh"
 python3 "$here/scripts/cp932table.py" --check
 "$here/scripts/build.sh"
 cd "${PIKO_BUILD_DIR:-$here/build}"
