@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/icalendar/icalendarimportdialog.h"
 
+#include "ui/common/filedialogshape.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -192,6 +194,7 @@ QString chooseIcsFileToImport(QWidget *parent, const QString &folder)
     dialog.setObjectName(QStringLiteral("IcsOpenDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    FileDialogShape::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -204,6 +207,7 @@ QString chooseIcsFileToExport(QWidget *parent, const QString &suggested)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("ics"));
     dialog.selectFile(suggested);
+    FileDialogShape::apply(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

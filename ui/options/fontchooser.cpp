@@ -3,6 +3,7 @@
 
 #include "core/fontmapping.h"
 #include "core/settingsstore.h"
+#include "ui/common/twips.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
@@ -154,6 +155,9 @@ FontChooser::FontChooser(const FontSpec &initial, std::function<void()> openHelp
     });
     connect(m_size, &QLineEdit::textChanged, this, &FontChooser::updateSample);
     updateSample();
+    // As large as a font dialog needs, not as the lists would like: centred
+    // over the options window it then stays on the screen with it.
+    resize(Twips::toPixels(QSize(6300, 5400), this).expandedTo(minimumSizeHint()));
 }
 
 FontSpec FontChooser::chosen() const

@@ -5,6 +5,7 @@
 #include "core/messenger.h"
 #include "core/settingsstore.h"
 #include "print/pictureloader.h"
+#include "ui/common/filedialogshape.h"
 #include "ui/common/twips.h"
 
 #include <QDialogButtonBox>
@@ -34,6 +35,7 @@ QString choosePictureFile(const PictureFileRequest &request, QWidget *parent, co
     dialog.setNameFilters(request.nameFilters);
     dialog.setDefaultSuffix(request.defaultSuffix);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    FileDialogShape::apply(dialog);
     auto *buttons = dialog.findChild<QDialogButtonBox *>();
     if (openHelp && buttons) {
         QPushButton *help = buttons->addButton(QDialogButtonBox::Help);
