@@ -140,7 +140,7 @@ Kept keptAs(const QByteArray &name)
 {
     static const QList<QByteArray> first { "DTSTART", "DTEND", "DURATION", "RECURRENCE-ID", "SUMMARY", "UID", "STATUS",
         "X-PIKO-KIND", "X-PIKO-MEMO1", "X-PIKO-MEMO2", "X-PIKO-MONTH-MEMO", "X-PIKO-TEXT1", "X-PIKO-TEXT2",
-        "X-PIKO-MONTH-TEXT", "X-PIKO-SUMMARY" };
+        "X-PIKO-MONTH-TEXT" };
     if (name == "RRULE")
         return Kept::Rule;
     if (name == "RDATE" || name == "EXDATE")
