@@ -22,7 +22,8 @@ struct Occurrence
     QDate lastDay;
     // Seconds since the epoch of its start, local midnight for a whole day; orders the memos.
     qint64 start = 0;
-    // Position of its event in the file, for events that start together.
+    // Position of its event in the file, for events that start together; -1
+    // for the export's calendar-wide marks and pictures, which are no events.
     int fileOrder = 0;
     QString summary;
     // A timed event's local start, shown in the import window.
