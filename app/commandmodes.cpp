@@ -120,7 +120,7 @@ const QList<CommandMode> &commandModes()
             QStringLiteral("FILE [--pages P1-P2] [--paper NAME] [--landscape]"),
             QStringLiteral("保存されている設定と PIKO.CSV のカレンダーを\n"
                            "PDF ファイル FILE に印刷します (用紙は A4 縦、\n"
-                           "NAME は A4, A3, B5, Letter など)"),
+                           "NAME は A4, A3, B5, Letter など。FILE が - なら標準出力)"),
             runPrintToPdfMode },
         { QStringLiteral("--print-to-png"), QString(), CommandMode::Needs::Drawing,
             QStringLiteral("DIR [--pages P1-P2] [--paper NAME] [--landscape] [--dpi N]"),
@@ -136,7 +136,7 @@ const QList<CommandMode> &commandModes()
             QStringLiteral("CUPS のプリンタを一覧にします (* は既定のプリンタ)"), runListPrintersMode },
         { QStringLiteral("--export-ics"), QString(), CommandMode::Needs::CoreApplication, QStringLiteral("FILE"),
             QStringLiteral("PIKO.CSV のメモと休日を iCalendar ファイル FILE に\n"
-                           "書き出します"),
+                           "書き出します (FILE が - なら標準出力)"),
             runExportIcsMode },
         { QStringLiteral("--import-ics"), QString(), CommandMode::Needs::CoreApplication,
             QStringLiteral("FILE [--memo-line 1|2] [--existing keep|replace|append] [--holiday]"),

@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "core/replacingfile.h"
 
+#include "core/systemreason.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // A temporary file is only for its owner; the file it becomes gets what a
 // new file gets, or what the file it replaces had.
 mode_t modeFor(const QString &path)
@@ -42,7 +40,7 @@ bool renameOnto(const QString &from, const QString &to, QString *errorString)
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     if (errorString)
-        *errorString = systemError();
+        *errorString = systemReason(errno);
     return false;
 }
 
@@ -55,24 +53,23 @@ ReplacingFile::~ReplacingFile()
 
 bool ReplacingFile::open(OpenMode mode)
 {
-    if (isOpen() || (mode & ReadOnly)) {
+    if (isOpen() || (mode & ReadOnly) || m_fd >= 0) {
         setErrorString(QStringLiteral("only for writing"));
         return false;
     }
     const QFileInfo target(m_path);
     // Hidden and beside the path, so the rename stays on one file system.
-    m_file = std::make_unique<QTemporaryFile>(
-        target.dir().filePath(QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX")));
-    m_file->setAutoRemove(true);
-    if (!m_file->open()) {
-        setErrorString(m_file->errorString());
-        m_file.reset();
+    QByteArray name = QFile::encodeName(target.dir().filePath(QStringLiteral(".") + target.fileName())) + ".XXXXXX";
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        setErrorString(systemReason(errno));
         return false;
     }
+    m_temporaryPath = QFile::decodeName(name);
     m_failed = false;
-    if (::fchmod(m_file->handle(), modeFor(m_path)) != 0) {
-        setErrorString(systemError());
-        m_file.reset();
+    if (::fchmod(m_fd, modeFor(m_path)) != 0) {
+        setErrorString(systemReason(errno));
+        cancelWriting();
         return false;
     }
     return QIODevice::open(mode | Unbuffered);
@@ -80,7 +77,7 @@ bool ReplacingFile::open(OpenMode mode)
 
 QString ReplacingFile::temporaryPath() const
 {
-    return m_file ? m_file->fileName() : QString();
+    return m_temporaryPath;
 }
 
 void ReplacingFile::fail(const QString &reason)
@@ -90,6 +87,13 @@ void ReplacingFile::fail(const QString &reason)
     m_failed = true;
 }
 
+void ReplacingFile::closeDescriptor()
+{
+    if (m_fd >= 0 && ::close(m_fd) != 0 && errno != EINTR)
+        fail(systemReason(errno));
+    m_fd = -1;
+}
+
 qint64 ReplacingFile::readData(char *, qint64)
 {
     return -1;
@@ -97,13 +101,15 @@ qint64 ReplacingFile::readData(char *, qint64)
 
 qint64 ReplacingFile::writeData(const char *data, qint64 size)
 {
-    if (m_failed || !m_file)
+    if (m_failed || m_fd < 0)
         return -1;
     // A file may take less than it is given; what it refuses fails the whole file.
     for (qint64 done = 0; done < size;) {
-        const qint64 written = m_file->write(data + done, size - done);
+        const ssize_t written = ::write(m_fd, data + done, static_cast<size_t>(std::min<qint64>(size - done, 1 << 20)));
+        if (written < 0 && errno == EINTR)
+            continue;
         if (written <= 0) {
-            fail(m_file->errorString().isEmpty() ? QStringLiteral("write failed") : m_file->errorString());
+            fail(written < 0 ? systemReason(errno) : systemReason(EIO));
             return -1;
         }
         done += written;
@@ -113,30 +119,29 @@ qint64 ReplacingFile::writeData(const char *data, qint64 size)
 
 bool ReplacingFile::finish()
 {
-    if (!m_file) {
+    if (m_temporaryPath.isEmpty()) {
         fail(QStringLiteral("not open"));
         return false;
     }
     if (!isOpen())
         return !m_failed;
     QIODevice::close();
-    if (!m_failed && !m_file->flush())
-        fail(m_file->errorString());
-    // The data must be on the disk before the name points at it.
-    if (!m_failed && ::fsync(m_file->handle()) != 0)
-        fail(systemError());
-    m_file->close();
+    // The data must be on the disk before the name points at it; a full
+    // disk may only show here, or at the close.
+    if (!m_failed && ::fsync(m_fd) != 0)
+        fail(systemReason(errno));
+    closeDescriptor();
     return !m_failed;
 }
 
 bool ReplacingFile::commit()
 {
     QString reason;
-    if (finish() && !renameOnto(m_file->fileName(), m_path, &reason))
+    if (finish() && !renameOnto(m_temporaryPath, m_path, &reason))
         fail(reason);
     if (!m_failed)
-        m_file->setAutoRemove(false);
-    m_file.reset();
+        m_temporaryPath.clear();
+    cancelWriting();
     return !m_failed;
 }
 
@@ -144,12 +149,16 @@ void ReplacingFile::cancelWriting()
 {
     if (isOpen())
         QIODevice::close();
-    m_file.reset();
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporaryPath.isEmpty())
+        ::unlink(QFile::encodeName(m_temporaryPath).constData());
+    m_temporaryPath.clear();
 }
 
 void ReplacingFile::release()
 {
-    if (m_file)
-        m_file->setAutoRemove(false);
+    m_temporaryPath.clear();
     cancelWriting();
 }

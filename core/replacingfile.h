@@ -5,14 +5,11 @@
 #include <QIODevice>
 #include <QString>
 
-#include <memory>
-
-class QTemporaryFile;
-
 // A file written as a new file beside the path it replaces and put there by
 // one rename once it is written to its end. Every write is checked to its
 // end: a device that takes less than it is given, or refuses, fails the file
-// for good, and commit() then leaves the earlier file as it was. A symbolic
+// for good, and commit() then leaves the earlier file as it was; errorString()
+// names the system's reason (ディスクがいっぱいです。). A symbolic
 // link at the path is replaced by the file itself, never written through.
 // Writers that only take a device (QPdfWriter, QImageWriter) write into it.
 class ReplacingFile : public QIODevice
@@ -47,9 +44,11 @@ protected:
 
 private:
     void fail(const QString &reason);
+    void closeDescriptor();
 
     QString m_path;
-    std::unique_ptr<QTemporaryFile> m_file;
+    QString m_temporaryPath;
+    int m_fd = -1;
     bool m_failed = false;
 };
 

@@ -2,12 +2,12 @@
 #include "ical/icalendarexport.h"
 
 #include "core/calendarmodel.h"
+#include "core/outputfile.h"
 #include "core/settingkeys.h"
 #include "core/settingsstore.h"
 #include "ical/icalendarmemotext.h"
 #include "ical/libicalsupport.h"
 
-#include <QSaveFile>
 #include <QStringList>
 #include <QUuid>
 
@@ -135,24 +135,8 @@ SaveResult save(const CalendarModel &model, const QString &path, const QDateTime
 {
     SaveResult result;
     const QByteArray bytes = write(model, stamp, calendarId);
-    QSaveFile file(path);
-    // Unbuffered, so that a full disk fails the write itself and not only the commit.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        result.ok = false;
-        result.errorString = file.errorString();
-        return result;
-    }
-    for (qsizetype written = 0; written < bytes.size();) {
-        const qint64 now = file.write(bytes.constData() + written, bytes.size() - written);
-        if (now <= 0) {
-            result.ok = false;
-            result.errorString = file.errorString();
-            file.cancelWriting();
-            return result;
-        }
-        written += now;
-    }
-    if (!file.flush() || !file.commit()) {
+    OutputFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         result.ok = false;
         result.errorString = file.errorString();
     }

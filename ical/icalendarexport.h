@@ -30,7 +30,9 @@ QByteArray calendarId(SettingsStore &settings);
 
 // `stamp` is the DTSTAMP of every event.
 QByteArray write(const CalendarModel &model, const QDateTime &stamp, const QByteArray &calendarId);
-// Checked to its end; a failure leaves an earlier file as it was.
+// By the rule of OutputFile ("-" is standard output, a device or FIFO is
+// written into, a link replaced, a read-only file refused); checked to its
+// end, and a failure leaves an earlier file as it was.
 SaveResult save(const CalendarModel &model, const QString &path, const QDateTime &stamp, const QByteArray &calendarId);
 
 } // namespace IcsExport

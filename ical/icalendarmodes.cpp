@@ -5,6 +5,7 @@
 #include "core/calendarmodel.h"
 #include "core/datafolder.h"
 #include "core/daydatafile.h"
+#include "core/outputfile.h"
 #include "core/settingsstore.h"
 #include "core/singleinstance.h"
 #include "core/streammessenger.h"
@@ -86,7 +87,9 @@ int runExportIcs(const QStringList &arguments, SettingsStore &settings, const QS
             << Qt::endl;
         return 1;
     }
-    out << QStringLiteral("「") << file << QStringLiteral("」に書き出しました。") << Qt::endl;
+    // On standard output the calendar is all there is.
+    if (file != OutputTarget::standardOutputName)
+        out << QStringLiteral("「") << file << QStringLiteral("」に書き出しました。") << Qt::endl;
     return 0;
 }
 

@@ -228,8 +228,11 @@ PageRenderer::~PageRenderer() = default;
 
 bool PageRenderer::drawPage(DrawingSurface &surface, const PageParameters &params)
 {
-    const auto printerError = [this] {
-        m_messenger.showError(QStringLiteral("プリンターエラー"));
+    // The surface says which file and why (a full disk), where it can.
+    const auto printerError = [this, &surface] {
+        const QString reason = surface.errorString();
+        m_messenger.showError(
+            reason.isEmpty() ? QStringLiteral("プリンターエラー") : QStringLiteral("プリンターエラー\n") + reason);
         return false;
     };
 

@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "print/pdfsurface.h"
 
-#include "core/replacingfile.h"
+#include "core/outputfile.h"
 #include "core/settingsstore.h"
 
-#include <QDir>
 #include <QPdfWriter>
 
 PdfSurface::PdfSurface(const QString &filePath, const QPageSize &pageSize, QPageLayout::Orientation orientation)
-    : m_filePath(filePath), m_file(std::make_unique<ReplacingFile>(filePath))
+    : m_filePath(filePath), m_file(std::make_unique<OutputFile>(filePath))
 {
     setPort(filePath);
     setDeviceName(QStringLiteral("PDF"));
     if (!m_file->open(QIODevice::WriteOnly)) {
-        reportFailure(
-            QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(filePath), m_file->errorString()));
+        reportFailure(m_file->failureMessage());
         return;
     }
     m_writer = std::make_unique<QPdfWriter>(m_file.get());
@@ -45,8 +43,7 @@ bool PdfSurface::endDoc()
     // The writer has put the whole file out, but does not look whether the
     // device took it: the file tells, and is put in place only when it did.
     if (!m_file->commit()) {
-        reportFailure(
-            QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(m_filePath), m_file->errorString()));
+        reportFailure(m_file->failureMessage());
         return false;
     }
     return true;

@@ -9,12 +9,13 @@
 #include <memory>
 
 class QPdfWriter;
-class ReplacingFile;
+class OutputFile;
 
-// A print job into a PDF file, laid out from the paper's corner (no margins).
+// A print job into a PDF file, laid out from the paper's corner (no margins),
+// by the rule of OutputFile ("-", devices, FIFOs, links, read-only files).
 // The file appears only when endDoc() has written it to its end, every byte
 // checked; killDoc() or a failure (a full disk) leaves no file, nor the
-// earlier one touched. A link at the path is replaced, not written through.
+// earlier one touched, and sends nothing into a device or FIFO.
 class PdfSurface : public QPainterSurface
 {
 public:
@@ -31,7 +32,7 @@ public:
 
 private:
     QString m_filePath;
-    std::unique_ptr<ReplacingFile> m_file;
+    std::unique_ptr<OutputFile> m_file;
     std::unique_ptr<QPdfWriter> m_writer;
     bool m_finished = false;
 };

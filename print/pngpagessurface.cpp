@@ -2,7 +2,7 @@
 #include "print/pngpagessurface.h"
 
 #include "core/calendarmodel.h"
-
+#include "core/outputfile.h"
 #include "core/replacingfile.h"
 
 #include <QDir>
@@ -557,11 +557,18 @@ bool PngPagesSurface::putPagesInPlace()
         bool notAFile = false;
         if (!isEntry(folder.filePath(name), &notAFile))
             continue;
+        // A device or FIFO is never a page: pages are files of their own.
         if (notAFile) {
             if (page > pages)
                 continue;
             bringBack();
             return refuse(name, QStringLiteral("ファイルではありません。"));
+        }
+        // A page the user made read-only is neither replaced nor removed.
+        const OutputTarget::Verdict verdict = OutputTarget::of(folder.filePath(name));
+        if (verdict.kind == OutputTarget::Kind::Refused) {
+            bringBack();
+            return refuse(name, verdict.reason);
         }
         QString reason = QStringLiteral("一時ファイルを作れません。");
         const QString hidden = hiddenNameBeside(folder, name);

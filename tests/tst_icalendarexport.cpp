@@ -296,7 +296,7 @@ void TestIcsExport::savesAndKeepsAnEarlierFileOnFailure()
     QVERIFY(disk.fillLeaving(4096));
     const IcsExport::SaveResult failed = IcsExport::save(busy, path, stamp, id);
     QVERIFY(!failed.ok);
-    QVERIFY(!failed.errorString.isEmpty());
+    QCOMPARE(failed.errorString, QStringLiteral("ディスクがいっぱいです。"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
     file.close();

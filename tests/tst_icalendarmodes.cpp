@@ -8,11 +8,13 @@
 #include "core/singleinstance.h"
 #include "ical/icalendarmodes.h"
 #include "tests/notafile.h"
+#include "tests/outputtargets.h"
 #include "tests/printcommandhome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -51,6 +53,9 @@ private slots:
     void cleanup();
     void exportsTheCalendar();
     void exportRefusesBadArgumentsAndReportsAFailedWrite();
+    void exportTargetsThatAreNoNewFile_data();
+    void exportTargetsThatAreNoNewFile();
+    void exportToStandardOutput();
     void importsWithTheOptions_data();
     void importsWithTheOptions();
     void importRefusesBadArguments_data();
@@ -162,6 +167,53 @@ void TestIcsModes::exportRefusesBadArgumentsAndReportsAFailedWrite()
     QCOMPARE(run(runExportIcs, { target }), 1);
     QVERIFY2(m_err.contains(target), qPrintable(m_err));
     QVERIFY(!QFile::exists(target));
+}
+
+void TestIcsModes::exportTargetsThatAreNoNewFile_data()
+{
+    OutputTargets::addRows();
+}
+
+void TestIcsModes::exportTargetsThatAreNoNewFile()
+{
+    QFETCH(QString, made);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    OutputTargets::Target target(m_home->out.path(), made);
+    QVERIFY(target.made());
+    QCOMPARE(run(runExportIcs, { target.path() }), exitCode);
+    const QByteArray received = target.received();
+    QVERIFY(target.stillAsItWas(exitCode == 0));
+    if (exitCode != 0) {
+        QVERIFY2(m_err.contains(target.path()) && m_err.contains(reason), qPrintable(m_err));
+        return;
+    }
+    QCOMPARE(m_err, QString());
+    if (!made.startsWith(QLatin1Char('/'))) {
+        QVERIFY(received.startsWith("BEGIN:VCALENDAR\r\n"));
+        QVERIFY(received.endsWith("END:VCALENDAR\r\n"));
+    }
+}
+
+void TestIcsModes::exportToStandardOutput()
+{
+    m_home->settings->sync();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->home.filePath(QStringLiteral("data")));
+    QDir::setCurrent(m_home->out.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("PIKO_BINARY_DIR") + QStringLiteral("/piko"),
+        { QStringLiteral("--export-ics"), QStringLiteral("-") });
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    // The calendar and nothing else: no word of where it went.
+    const QByteArray received = process.readAllStandardOutput();
+    QVERIFY(received.startsWith("BEGIN:VCALENDAR\r\n"));
+    QVERIFY(received.endsWith("END:VCALENDAR\r\n"));
+    QVERIFY(received.contains("SUMMARY:イブ / ケーキ\r\n"));
+    QVERIFY(!QFile::exists(m_home->out.filePath(QStringLiteral("-"))));
 }
 
 void TestIcsModes::importsWithTheOptions_data()

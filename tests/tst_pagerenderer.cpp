@@ -461,7 +461,8 @@ private slots:
         RecordingSurface surface;
         surface.failAfter = failAfter;
         QVERIFY(!renderer.drawPage(surface, a4(QDate(2027, 1, 1), 1)));
-        QCOMPARE(f.messenger.errors, QStringList { QStringLiteral("プリンターエラー") });
+        // The surface names the file and why; the message passes it on.
+        QCOMPARE(f.messenger.errors, QStringList { QStringLiteral("プリンターエラー\n") + surface.errorString() });
         QCOMPARE(surface.count(Kind::NewPage), 0);
     }
 

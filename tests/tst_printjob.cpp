@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(result.pagesDrawn, pagesDrawn);
         QCOMPARE(printer.count(Kind::KillDoc), 1);
         QCOMPARE(printer.count(Kind::EndDoc), 0);
-        QCOMPARE(f.messenger.errors, QStringList { QStringLiteral("プリンターエラー") });
+        QCOMPARE(f.messenger.errors, QStringList { QStringLiteral("プリンターエラー\n") + printer.errorString() });
     }
 
     void noRoomCancelsTheJob()

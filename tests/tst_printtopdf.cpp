@@ -7,6 +7,7 @@
 #include "print/printtopdf.h"
 #include "tests/noisepictures.h"
 #include "tests/notafile.h"
+#include "tests/outputtargets.h"
 #include "tests/pdftools.h"
 #include "tests/printcommandhome.h"
 #include "tests/smallfilesystem.h"
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray fingerprint(const QString &folder)
@@ -76,6 +79,9 @@ private slots:
     void hugeFontSizeIsRefused();
     void linkAtTheFileIsReplacedNotWrittenThrough_data();
     void linkAtTheFileIsReplacedNotWrittenThrough();
+    void targetsThatAreNoNewFile_data();
+    void targetsThatAreNoNewFile();
+    void dashIsStandardOutput();
     void pictureThatCannotBeLoadedDoesNotCancel();
     void writesNothingButTheFile();
     void runsWithoutADisplay();
@@ -345,7 +351,8 @@ void TestPrintToPdf::fullDiskKeepsTheEarlierFile()
     QVERIFY(givePicturesToEveryMonth(*m_home));
     QCOMPARE(run({ file }), 1);
     QVERIFY2(m_errText.contains(QStringLiteral("プリンターエラー")), qPrintable(m_errText));
-    QVERIFY2(m_errText.contains(file), qPrintable(m_errText));
+    QVERIFY2(m_errText.contains(file + QStringLiteral(" に書き込めません。ディスクがいっぱいです。")),
+        qPrintable(m_errText));
     QCOMPARE(contentsOf(file), earlier);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "cal.pdf" });
 }
@@ -422,6 +429,80 @@ void TestPrintToPdf::linkAtTheFileIsReplacedNotWrittenThrough()
         QVERIFY(!QFileInfo::exists(precious));
     else
         QCOMPARE(contentsOf(precious), QByteArray("the user's own words"));
+}
+
+void TestPrintToPdf::targetsThatAreNoNewFile_data()
+{
+    OutputTargets::addRows();
+}
+
+void TestPrintToPdf::targetsThatAreNoNewFile()
+{
+    QFETCH(QString, made);
+    QFETCH(int, exitCode);
+    QFETCH(QString, reason);
+    OutputTargets::Target target(m_home->out.path(), made);
+    QVERIFY(target.made());
+    QCOMPARE(run({ target.path(), QStringLiteral("--pages"), QStringLiteral("2-3") }), exitCode);
+    const QByteArray received = target.received();
+    QVERIFY(target.stillAsItWas(exitCode == 0));
+    if (exitCode != 0) {
+        QVERIFY2(
+            m_errText.contains(target.path() + QStringLiteral(" に書き込めません。") + reason), qPrintable(m_errText));
+        return;
+    }
+    QVERIFY2(m_errText.isEmpty(), qPrintable(m_errText));
+    if (made.startsWith(QLatin1Char('/')))
+        return;
+    // The whole job, both pages.
+    QVERIFY(received.startsWith("%PDF-"));
+    QVERIFY(received.endsWith("%%EOF\n"));
+    if (PdfTools::available()) {
+        QFile copy(pdf(QStringLiteral("received.pdf")));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(received);
+        copy.close();
+        QCOMPARE(PdfTools::pageCount(copy.fileName()), 2);
+    }
+}
+
+void TestPrintToPdf::dashIsStandardOutput()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), m_home->home.filePath(QStringLiteral("data")));
+    m_home->settings->sync();
+    QDir::setCurrent(m_home->out.path());
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("PIKO_BINARY_DIR") + QStringLiteral("/piko"),
+        { QStringLiteral("--print-to-pdf"), QStringLiteral("-") });
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 0);
+    const QByteArray received = process.readAllStandardOutput();
+    QVERIFY(received.startsWith("%PDF-"));
+    QVERIFY(received.endsWith("%%EOF\n"));
+    // No file of that name.
+    QCOMPARE(QDir(m_home->out.path()).entryList(QDir::Files | QDir::Hidden), QStringList {});
+
+    // Standard output a pipe that nobody reads: a failed write, not the end by SIGPIPE.
+    QProcess unread;
+    unread.setProcessEnvironment(environment);
+    unread.setChildProcessModifier([] {
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+        }
+    });
+    unread.start(qEnvironmentVariable("PIKO_BINARY_DIR") + QStringLiteral("/piko"),
+        { QStringLiteral("--print-to-pdf"), QStringLiteral("-") });
+    QVERIFY(unread.waitForFinished(60000));
+    QCOMPARE(unread.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(unread.exitCode(), 1);
+    const QString errors = QString::fromUtf8(unread.readAllStandardError());
+    QVERIFY2(
+        errors.contains(QStringLiteral("標準出力に書き込めません。読み取る側が閉じられました。")), qPrintable(errors));
 }
 
 void TestPrintToPdf::pictureThatCannotBeLoadedDoesNotCancel()

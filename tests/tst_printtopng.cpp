@@ -18,6 +18,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 // The share of pixels whose grey levels differ by more than a quarter of the
@@ -88,6 +89,8 @@ private slots:
     void replacesEarlierPagesOnly();
     void cancelledJobWritesNothing();
     void linksAmongThePagesAreReplaced();
+    void pagesThatMustNotBeReplaced_data();
+    void pagesThatMustNotBeReplaced();
     void pageThatCannotBeReplacedLeavesEveryEarlierPage();
     void pageThatCannotBeEncodedLeavesEveryEarlierPage();
     void folderThatCannotBeMade();
@@ -264,6 +267,62 @@ void TestPrintToPng::cancelledJobWritesNothing()
     QCOMPARE(files(folder), QStringList { "page-01.png" });
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("last year's page"));
+}
+
+void TestPrintToPng::pagesThatMustNotBeReplaced_data()
+{
+    QTest::addColumn<QString>("page");
+    // "read-only" or "fifo"
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a read-only page of the job") << "page-02.png"
+                                                 << "read-only" << QStringList {} << "書き込みが禁止されています。";
+    // It would be removed as a page of an earlier, longer job.
+    QTest::newRow("a read-only page beyond the job")
+        << "page-12.png"
+        << "read-only" << QStringList { "--pages", "1-3" } << "書き込みが禁止されています。";
+    QTest::newRow("a FIFO at a page's name") << "page-01.png"
+                                             << "fifo" << QStringList {} << "ファイルではありません。";
+}
+
+void TestPrintToPng::pagesThatMustNotBeReplaced()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, made);
+    QFETCH(QStringList, options);
+    QFETCH(QString, reason);
+    const QString folder = out();
+    const QStringList dpi { QStringLiteral("--dpi"), QStringLiteral("10") };
+    QCOMPARE(run(QStringList { folder } + dpi), 0);
+    const QString target = QDir(folder).filePath(page);
+    if (made == QLatin1String("fifo")) {
+        QVERIFY(QFile::remove(target));
+        QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+    } else {
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    // A FIFO is no file to list: the others are all there still, as they were.
+    const QStringList before = files(folder);
+    QHash<QString, QByteArray> earlier;
+    for (const QString &name : before) {
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        earlier.insert(name, file.readAll());
+    }
+
+    QCOMPARE(run(QStringList { folder } + options + dpi), 1);
+    QVERIFY2(m_errText.contains(QDir::toNativeSeparators(target) + QStringLiteral(" に書き込めません。") + reason),
+        qPrintable(m_errText));
+    QCOMPARE(files(folder), before);
+    for (const QString &name : before) {
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll() == earlier.value(name), qPrintable(name));
+    }
+    struct stat info = {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &info), 0);
+    QVERIFY(made == QLatin1String("fifo") ? S_ISFIFO(info.st_mode) : S_ISREG(info.st_mode) && !(info.st_mode & 0222));
 }
 
 void TestPrintToPng::linksAmongThePagesAreReplaced()
