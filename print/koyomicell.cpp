@@ -73,7 +73,7 @@ struct Placer
             subtract(intervals, number.left(), number.right());
         // The stroke is thin: half the gap keeps clear of it.
         for (const KoyomiCircle &circle : shape.circles)
-            ;
+            subtractCircle(intervals, circle, gap / 2, y0, y1);
         if (circled && shape.circle)
             subtractCircle(intervals, *shape.circle, gap / 2, y0, y1);
         for (const QRectF &box : taken) {

@@ -689,23 +689,30 @@ private slots:
         QTest::addColumn<int>("circles"); // 0 none, 1 fitted to the number, 2 to the cell
         QTest::addColumn<QStringList>("kept"); // the items that must show; empty: any the rule allows
         QTest::addColumn<bool>("rokuyoBeside"); // every 六曜 at the top right, beside the number
+        QTest::addColumn<bool>("holidayWeek"); // the second week's days all holidays, no others
         const QStringList all { "二十四節気", "月の満ち欠け", "六曜", "雑節", "旧暦" };
-        QTest::newRow("wide cells") << 2000.0 << 1400.0 << 0 << 0 << all << false;
-        QTest::newRow("wide cells, memos and big circles") << 2000.0 << 1400.0 << 2 << 2 << all << false;
-        QTest::newRow("wide cells, fitted circles") << 2000.0 << 1400.0 << 2 << 1 << all << false;
-        QTest::newRow("one-month page's cells") << 1500.0 << 1100.0 << 2 << 2 << QStringList() << false;
-        QTest::newRow("narrow cells") << 700.0 << 900.0 << 2 << 2 << QStringList() << false;
-        QTest::newRow("narrow cells, second memo line only") << 700.0 << 900.0 << 1 << 1 << QStringList() << false;
-        QTest::newRow("short rows") << 1000.0 << 560.0 << 2 << 0 << QStringList() << false;
-        QTest::newRow("no room at all") << 400.0 << 420.0 << 2 << 2 << QStringList() << false;
+        QTest::newRow("wide cells") << 2000.0 << 1400.0 << 0 << 0 << all << false << false;
+        QTest::newRow("wide cells, memos and big circles") << 2000.0 << 1400.0 << 2 << 2 << all << false << false;
+        QTest::newRow("wide cells, fitted circles") << 2000.0 << 1400.0 << 2 << 1 << all << false << false;
+        QTest::newRow("one-month page's cells") << 1500.0 << 1100.0 << 2 << 2 << QStringList() << false << false;
+        QTest::newRow("narrow cells") << 700.0 << 900.0 << 2 << 2 << QStringList() << false << false;
+        QTest::newRow("narrow cells, second memo line only")
+            << 700.0 << 900.0 << 1 << 1 << QStringList() << false << false;
+        QTest::newRow("short rows") << 1000.0 << 560.0 << 2 << 0 << QStringList() << false << false;
+        QTest::newRow("no room at all") << 400.0 << 420.0 << 2 << 2 << QStringList() << false << false;
         // A fitted circle reaches above its cell, into the bottom of the one above.
-        QTest::newRow("fitted circles from the row below") << 1200.0 << 480.0 << 0 << 1 << QStringList() << false;
-        QTest::newRow("fitted circles, narrow") << 800.0 << 520.0 << 0 << 1 << QStringList() << false;
+        QTest::newRow("fitted circles from the row below")
+            << 1200.0 << 480.0 << 0 << 1 << QStringList() << false << false;
+        // Circles of a week of holidays reach up into the working days above,
+        // whose own layout has no circle.
+        QTest::newRow("fitted circles under working days")
+            << 900.0 << 540.0 << 0 << 1 << QStringList() << false << true;
+        QTest::newRow("fitted circles, narrow") << 800.0 << 520.0 << 0 << 1 << QStringList() << false << false;
         // Beside the 18 pt number (360 wide) a gap of 0.15 of a 5.25 pt line
         // (15.75) and the inset (0.03 of the column) leave 0.47 × colW − 195.75:
         // exactly the width of "大安" (105) at this column.
         QTest::newRow("六曜 exactly fits beside the number")
-            << (105 + 195.75) / 0.47 << 1400.0 << 0 << 0 << all << true;
+            << (105 + 195.75) / 0.47 << 1400.0 << 0 << 0 << all << true << false;
     }
     void koyomiLayoutRule()
     {
@@ -715,6 +722,7 @@ private slots:
         QFETCH(int, circles);
         QFETCH(QStringList, kept);
         QFETCH(bool, rokuyoBeside);
+        QFETCH(bool, holidayWeek);
         PrintFixture f(QDate(2025, 7, 1));
         for (const SettingKey *key : { &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki, &Keys::Zassetsu, &Keys::Moon })
             f.settings.saveBoolean(*key, true);
@@ -723,7 +731,7 @@ private slots:
         const QDate first(2025, 6, 29);
         for (int i = 0; i < 42; ++i) {
             DayCell &cell = f.cell(first.addDays(i));
-            cell.flag = i % 7 == 0 || i == 20 ? -1 : 0;
+            cell.flag = (holidayWeek ? i / 7 == 1 : i % 7 == 0 || i == 20) ? -1 : 0;
             if (memos > 0 && i % 3 == 0) {
                 cell.memo2 = i % 2 ? QStringLiteral("とても長いメモが隣の日まで続きます") : QStringLiteral("会議");
                 if (memos == 2)
