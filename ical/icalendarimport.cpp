@@ -204,6 +204,25 @@ QHash<QByteArray, QList<Moment>> replacedInstances(const std::vector<Run> &runs)
     return replacedByUid;
 }
 
+// A value of the calendar's own lines as RFC 5545 reads TEXT: a program that
+// saves the calendar again escapes their commas, semicolons and backslashes
+// ("20270404\,20270411"). The export writes no backslash there of its own
+// (a path's is "%5C"), so its own lines read as before.
+QByteArray unescapedText(QByteArrayView value)
+{
+    QByteArray text;
+    text.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == '\\' && i + 1 < value.size()) {
+            const char next = value[++i];
+            text += next == 'n' || next == 'N' ? '\n' : next;
+        } else {
+            text += value[i];
+        }
+    }
+    return text;
+}
+
 // A month's picture of the export: "X-PIKO-PICTURE:202704,/home/a/%E6%A1%9C.jpg".
 std::optional<Occurrence> pictureOf(const QByteArray &value, const CalendarPeriod &period, const QTimeZone &local)
 {
@@ -230,12 +249,13 @@ QList<Occurrence> calendarOccurrences(
     QList<Occurrence> marks;
     for (const QByteArray &line : lines) {
         const qsizetype colon = line.indexOf(':');
+        const QByteArray value = unescapedText(QByteArrayView(line).sliced(colon + 1));
         if (line.toUpper().startsWith("X-PIKO-PICTURE")) {
-            if (const std::optional<Occurrence> picture = pictureOf(line.mid(colon + 1), period, local))
+            if (const std::optional<Occurrence> picture = pictureOf(value, period, local))
                 marks << *picture;
             continue;
         }
-        for (const QByteArray &text : line.mid(colon + 1).split(',')) {
+        for (const QByteArray &text : value.split(',')) {
             const QDate day = QDate::fromString(QString::fromLatin1(text.trimmed()), QStringLiteral("yyyyMMdd"));
             if (!day.isValid() || day < period.firstDay || day > period.lastDay)
                 continue;

@@ -63,6 +63,27 @@ QJsonObject readIndependently(const QString &path, QString *error)
     }
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
 }
+// Every Sunday marked, blanks and tabs at memo ends, a backslash, %, two
+// month memos and two pictures: what a round trip must give back whole.
+CalendarModel roundTripCalendar()
+{
+    CalendarModel original = emptyCalendar2027();
+    const CalendarPeriod &period = original.period();
+    for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1)) {
+        if (day.dayOfWeek() == Qt::Sunday)
+            original.cellAt(day)->flag = -1;
+    }
+    *original.cellAt(QDate(2027, 4, 29)) = DayCell { -1, QStringLiteral("昭和の日"), QStringLiteral("  前に空白") };
+    *original.cellAt(QDate(2027, 5, 2)) = DayCell { -1, QStringLiteral("\t日曜\tの予定 "), QString() };
+    *original.cellAt(QDate(2027, 6, 1)) = DayCell { 0, QStringLiteral("後ろに空白  "), QStringLiteral("100% \\n 済") };
+    *original.cellAt(QDate(2027, 6, 2)) = DayCell { 0, QString(), QStringLiteral("\t") };
+    original.month(0).monthMemo = QStringLiteral(" 四月 \n二行目\t");
+    original.month(6).monthMemo = QStringLiteral("十月");
+    original.month(0).pictureFile = QStringLiteral("/home/花子/写真/桜 100%.jpg");
+    original.month(3).pictureFile = QStringLiteral("C:\\Pictures\\夏,海.bmp");
+    return original;
+}
+
 } // namespace
 
 class TestIcsExport : public QObject
@@ -78,6 +99,7 @@ private slots:
     void readsBackTheSameMemosAndMarks();
     void isReadByAnIndependentReader();
     void givesTheDayDataFileBackByteForByte();
+    void givesItBackAfterAnotherProgramSavedIt();
     void savesAndKeepsAnEarlierFileOnFailure();
 };
 
@@ -242,23 +264,11 @@ void TestIcsExport::isReadByAnIndependentReader()
 // memos with blanks and tabs at their ends, two month memos.
 void TestIcsExport::givesTheDayDataFileBackByteForByte()
 {
-    CalendarModel original = emptyCalendar2027();
+    const CalendarModel original = roundTripCalendar();
     const CalendarPeriod &period = original.period();
     int sundays = 0;
-    for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1)) {
-        if (day.dayOfWeek() == Qt::Sunday) {
-            original.cellAt(day)->flag = -1;
-            ++sundays;
-        }
-    }
-    *original.cellAt(QDate(2027, 4, 29)) = DayCell { -1, QStringLiteral("昭和の日"), QStringLiteral("  前に空白") };
-    *original.cellAt(QDate(2027, 5, 2)) = DayCell { -1, QStringLiteral("\t日曜\tの予定 "), QString() };
-    *original.cellAt(QDate(2027, 6, 1)) = DayCell { 0, QStringLiteral("後ろに空白  "), QStringLiteral("100% \\n 済") };
-    *original.cellAt(QDate(2027, 6, 2)) = DayCell { 0, QString(), QStringLiteral("\t") };
-    original.month(0).monthMemo = QStringLiteral(" 四月 \n二行目\t");
-    original.month(6).monthMemo = QStringLiteral("十月");
-    original.month(0).pictureFile = QStringLiteral("/home/花子/写真/桜 100%.jpg");
-    original.month(3).pictureFile = QStringLiteral("C:\\Pictures\\夏,海.bmp");
+    for (QDate day = period.firstDay; day <= period.lastDay; day = day.addDays(1))
+        sundays += day.dayOfWeek() == Qt::Sunday ? 1 : 0;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("calendar.ics"));
@@ -275,6 +285,34 @@ void TestIcsExport::givesTheDayDataFileBackByteForByte()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(calendar.value("events").toArray().size(), 6);
     QVERIFY(sundays > 50);
+}
+
+// python3-icalendar reads the export and saves it again, as another calendar
+// program would: other folds, and the calendar's own lines escaped as TEXT.
+void TestIcsExport::givesItBackAfterAnotherProgramSavedIt()
+{
+    CalendarModel original = roundTripCalendar();
+    // python3-icalendar 4 takes "%5C" for its own stand-in of an escaped
+    // backslash and writes it back as a bare one: a memo's backslash cannot
+    // pass through it. A path's backslashes can (the picture of July).
+    original.cellAt(QDate(2027, 6, 1))->memo2 = QStringLiteral("100% 済");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("calendar.ics"));
+    const QString resaved = dir.filePath(QStringLiteral("resaved.ics"));
+    QVERIFY(IcsExport::save(original, path, stamp, id).ok);
+    QProcess writer;
+    writer.start(systemPython(),
+        { qEnvironmentVariable("PIKO_SOURCE_DIR") + QStringLiteral("/tests/resaveics.py"), path, resaved });
+    QVERIFY(writer.waitForFinished(30000));
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    QFile file(resaved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("X-PIKO-MARKED:20270404\\,"));
+    const IcsImport::ReadResult read = IcsImport::readCalendarFile(resaved, original.period(), QTimeZone("Asia/Tokyo"));
+    QVERIFY(read.ok());
+    CalendarModel imported = emptyCalendar2027();
+    IcsImport::apply(imported, read.occurrences, IcsImport::Options());
+    QCOMPARE(writeDayData(imported), writeDayData(original));
 }
 
 void TestIcsExport::savesAndKeepsAnEarlierFileOnFailure()

@@ -64,6 +64,8 @@ private slots:
     void carriesTheMonthsPictures();
     void letsAnEditedSummaryWinOverTheCopy_data();
     void letsAnEditedSummaryWinOverTheCopy();
+    void readsTheCalendarsOwnLinesAsOtherProgramsSaveThem_data();
+    void readsTheCalendarsOwnLinesAsOtherProgramsSaveThem();
 };
 
 void TestIcsRealFiles::landsAsItsCleanedCopyDoes_data()
@@ -389,6 +391,40 @@ void TestIcsRealFiles::letsAnEditedSummaryWinOverTheCopy()
     CalendarModel imported = emptyCalendar2027();
     IcsImport::apply(imported, result.occurrences, IcsImport::Options());
     QCOMPARE(*imported.cellAt(day), expected);
+}
+
+void TestIcsRealFiles::readsTheCalendarsOwnLinesAsOtherProgramsSaveThem_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("as the export writes them")
+        << QByteArray("X-PIKO-MARKED:20270404,20270411\r\nX-PIKO-PICTURE:202706,/写真/a,b;c.jpg\r\n")
+        << "/写真/a,b;c.jpg";
+    QTest::newRow("commas and semicolons escaped as TEXT")
+        << QByteArray("X-PIKO-MARKED:20270404\\,20270411\r\nX-PIKO-PICTURE:202706\\,/写真/a\\,b\\;c.jpg\r\n")
+        << "/写真/a,b;c.jpg";
+    QTest::newRow("escaped and folded elsewhere") << QByteArray(
+        "X-PIKO-MARKED:20270404\\\r\n ,2027\r\n 0411\r\nX-PIKO-PICTURE:202706\\,/写真/a\\,\r\n b\\;c.jpg\r\n")
+                                                  << "/写真/a,b;c.jpg";
+    QTest::newRow("a path's backslashes escaped")
+        << QByteArray("X-PIKO-MARKED:20270404\\,20270411\r\nX-PIKO-PICTURE:202706\\,C:\\\\写真\\\\a.bmp\r\n")
+        << "C:\\写真\\a.bmp";
+}
+
+// A program that reads the export and saves it again writes the calendar's
+// own lines as TEXT, with their commas, semicolons and backslashes escaped:
+// the marked Sundays and the pictures still come back.
+void TestIcsRealFiles::readsTheCalendarsOwnLinesAsOtherProgramsSaveThem()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, picture);
+    const ReadResult result = IcsImport::readCalendar(calendar(lines), period2027(), tokyo);
+    QVERIFY(result.ok());
+    CalendarModel model = emptyCalendar2027();
+    IcsImport::apply(model, result.occurrences, IcsImport::Options());
+    QCOMPARE(model.cellAt(QDate(2027, 4, 4))->flag, -1);
+    QCOMPARE(model.cellAt(QDate(2027, 4, 11))->flag, -1);
+    QCOMPARE(model.month(2).pictureFile, picture);
 }
 
 QTEST_GUILESS_MAIN(TestIcsRealFiles)
