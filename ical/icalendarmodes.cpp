@@ -41,6 +41,17 @@ void printSkipped(const QList<IcsImport::SkippedEvent> &skipped, QTextStream &er
         err << QStringLiteral("piko: ほかに読み飛ばした予定 %1 件").arg(skipped.size() - shown) << Qt::endl;
 }
 
+// "読み込めなかった記録 2 件と期間外の記録 31 件": what the rewrite drops.
+QString droppedRecordsText(const DayDataReadResult &loaded)
+{
+    QStringList parts;
+    if (loaded.recordsSkipped > 0)
+        parts << QStringLiteral("読み込めなかった記録 %1 件").arg(loaded.recordsSkipped);
+    if (loaded.recordsOutside > 0)
+        parts << QStringLiteral("期間外の記録 %1 件").arg(loaded.recordsOutside);
+    return parts.join(QStringLiteral("と"));
+}
+
 std::optional<IcsImport::Existing> existingNamed(const QString &name)
 {
     if (name == QLatin1String("keep"))
@@ -168,7 +179,7 @@ int runImportIcs(const QStringList &arguments, SettingsStore &settings, const QS
         return 1;
     }
     if (!document.setAsidePath().isEmpty())
-        out << QStringLiteral("読み込めなかった記録や期間外の記録を含む元のファイルを、次の名前で残しました: ")
+        out << droppedRecordsText(document.loaded()) << QStringLiteral("を含む元のファイルを、次の名前で残しました: ")
             << QDir::toNativeSeparators(document.setAsidePath()) << Qt::endl;
     out << IcsImport::appliedText(applied)
         << QStringLiteral("、読み飛ばした予定 %1 件、期間外の予定 %2 件").arg(read.skipped.size()).arg(read.outside);

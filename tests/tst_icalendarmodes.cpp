@@ -69,6 +69,7 @@ private slots:
     void importRefusesWhileARecoveryCopyWaits();
     void failedSaveAfterTheImport_data();
     void failedSaveAfterTheImport();
+    void importKeepsAFileWithUnreadableRecords_data();
     void importKeepsAFileWithUnreadableRecords();
     void namesAtMostTwentySkippedEvents();
     void saysWhenItReadsShiftJis();
@@ -411,11 +412,26 @@ void TestIcsModes::failedSaveAfterTheImport()
     QCOMPARE(QFileInfo(dayDataPath(folder)).isDir(), QFileInfo::exists(folder));
 }
 
+void TestIcsModes::importKeepsAFileWithUnreadableRecords_data()
+{
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("an unreadable flag") << QByteArray("1,#2026-11-03#,\"a\",\"b\",abc\r\n")
+                                        << "読み込めなかった記録 1 件を含む元のファイル";
+    QTest::newRow("two days after the period")
+        << QByteArray("1,#2027-10-01#,\"a\",\"\",0\r\n1,#2027-10-02#,\"\",\"b\",-1\r\n")
+        << "期間外の記録 2 件を含む元のファイル";
+    QTest::newRow("both") << QByteArray("1,#2026-11-03#,\"a\",\"b\",\r\n1,#2027-10-01#,\"a\",\"\",0\r\n")
+                          << "読み込めなかった記録 1 件と期間外の記録 1 件を含む元のファイル";
+}
+
 void TestIcsModes::importKeepsAFileWithUnreadableRecords()
 {
+    QFETCH(QByteArray, records);
+    QFETCH(QString, told);
     QFile file(dayDataFile());
     QVERIFY(file.open(QIODevice::Append));
-    QVERIFY(file.write("1,#2026-11-03#,\"a\",\"b\",abc\r\n") > 0);
+    QVERIFY(file.write(records) > 0);
     file.close();
     const QByteArray before = readAll(dayDataFile());
     QCOMPARE(import({ m_icsFile }), 0);
@@ -424,6 +440,7 @@ void TestIcsModes::importKeepsAFileWithUnreadableRecords()
     const QString asidePath = QDir(m_home->dataFolder).filePath(aside[0]);
     QCOMPARE(readAll(asidePath), before);
     QVERIFY2(m_out.contains(QDir::toNativeSeparators(asidePath)), qPrintable(m_out));
+    QVERIFY2(m_out.contains(told), qPrintable(m_out));
     QCOMPARE(cellOf(QDate(2026, 12, 25)), (DayCell { 0, "", "大掃除" }));
 }
 
