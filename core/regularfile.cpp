@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "core/regularfile.h"
 
+#include "core/systemreason.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +49,10 @@ template<typename Result> Result refusedBy(const QString &path, int error)
     // loads the message catalogue.
     if (error == ENOENT || error == ENOTDIR)
         return refused<Result>(path, RegularFileFault::Missing, QStringLiteral("ファイルがありません。"));
-    return refused<Result>(path, RegularFileFault::Unreadable, QString::fromLocal8Bit(std::strerror(error)));
+    // The write's words would say "書き込む" for a file that is only read.
+    if (error == EACCES || error == EPERM)
+        return refused<Result>(path, RegularFileFault::Unreadable, QStringLiteral("読み取る権限がありません。"));
+    return refused<Result>(path, RegularFileFault::Unreadable, systemReason(error));
 }
 } // namespace
 

@@ -508,7 +508,7 @@ void TestDayDataFile::fileWithoutReadPermissionIsUnreadable()
     CalendarModel model = april2000();
     const DayDataReadResult read = loadDayData(model, path);
     QVERIFY(read.file == DayDataReadResult::File::Unreadable);
-    QVERIFY2(read.errorString.contains(QStringLiteral("Permission denied")), qPrintable(read.errorString));
+    QVERIFY2(read.errorString.contains(QStringLiteral("読み取る権限がありません。")), qPrintable(read.errorString));
 }
 
 void TestDayDataFile::recordsARewriteDrops_data()

@@ -127,8 +127,10 @@ void TestRegularFile::read_data()
     QTest::newRow("socket") << "socket.CSV" << limit << notRegular
                             << QStringLiteral("ソケットで、通常のファイルではありません。") << QByteArray();
     // Reading the process's own memory at offset 0 fails: a read error, also for root.
-    QTest::newRow("read error") << "/proc/self/mem" << limit << RegularFileFault::Unreadable << "" << QByteArray();
-    QTest::newRow("no permission") << "locked.CSV" << limit << RegularFileFault::Unreadable << "" << QByteArray();
+    QTest::newRow("read error") << "/proc/self/mem" << limit << RegularFileFault::Unreadable
+                                << QStringLiteral("入出力エラーが起きました。") << QByteArray();
+    QTest::newRow("no permission") << "locked.CSV" << limit << RegularFileFault::Unreadable
+                                   << QStringLiteral("読み取る権限がありません。") << QByteArray();
 }
 
 void TestRegularFile::read()
