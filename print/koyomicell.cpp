@@ -160,16 +160,14 @@ std::array<double, KoyomiItemCount> widestTexts(
     return widths;
 }
 
-std::optional<KoyomiGridLayout> tryLayout(DrawingSurface &surface, const KoyomiCellShape &shape,
-    std::span<const KoyomiDay> days, const QList<KoyomiItem> &items, double points)
+using Widths = std::array<double, KoyomiItemCount>;
+
+// The first places that hold every item some day has with those widths: in
+// the customary order (the moon at the top left, 六曜 and 旧暦 at the top
+// right), else the widest first, which packs tighter.
+std::optional<KoyomiGridLayout::Places> placeAll(
+    const KoyomiCellShape &shape, bool circled, double lineHeight, const QList<KoyomiItem> &items, const Widths &widths)
 {
-    setKoyomiFont(surface, points);
-    KoyomiGridLayout layout;
-    layout.fontSize = points;
-    layout.lineHeight = surface.textHeight(QStringLiteral("大安"));
-    const std::array<double, KoyomiItemCount> widths = widestTexts(surface, days, items);
-    // Two orders: the customary one (the moon at the top left, 六曜 and 旧暦 at
-    // the top right), then the widest first, which packs tighter.
     QList<KoyomiItem> customary;
     for (const KoyomiItem item : placingOrder)
         if (items.contains(item) && widths[static_cast<std::size_t>(item)] > 0)
@@ -178,31 +176,41 @@ std::optional<KoyomiGridLayout> tryLayout(DrawingSurface &surface, const KoyomiC
     std::stable_sort(widestFirst.begin(), widestFirst.end(), [&](KoyomiItem a, KoyomiItem b) {
         return widths[static_cast<std::size_t>(a)] > widths[static_cast<std::size_t>(b)];
     });
-    const auto placeAll = [&](bool circled) -> std::optional<KoyomiGridLayout::Places> {
-        for (const QList<KoyomiItem> &order : { customary, widestFirst }) {
-            Placer placer { shape, circled, layout.lineHeight, layout.lineHeight * 0.15, {} };
-            KoyomiGridLayout::Places places {};
-            bool all = true;
-            for (const KoyomiItem item : order) {
-                const auto slot = placer.place(widths[static_cast<std::size_t>(item)], item == KoyomiItem::Moon);
-                if (!slot) {
-                    all = false;
-                    break;
-                }
-                places[static_cast<std::size_t>(item)] = *slot;
+    for (const QList<KoyomiItem> &order : { customary, widestFirst }) {
+        Placer placer { shape, circled, lineHeight, lineHeight * 0.15, {} };
+        KoyomiGridLayout::Places places {};
+        bool all = true;
+        for (const KoyomiItem item : order) {
+            const auto slot = placer.place(widths[static_cast<std::size_t>(item)], item == KoyomiItem::Moon);
+            if (!slot) {
+                all = false;
+                break;
             }
-            if (all)
-                return places;
+            places[static_cast<std::size_t>(item)] = *slot;
         }
-        return std::nullopt;
-    };
-    const auto plain = placeAll(false);
+        if (all)
+            return places;
+    }
+    return std::nullopt;
+}
+
+std::optional<KoyomiGridLayout> tryLayout(DrawingSurface &surface, const KoyomiCellShape &shape,
+    std::span<const KoyomiDay> days, std::span<const KoyomiDay> circledDays, const QList<KoyomiItem> &items,
+    double points)
+{
+    setKoyomiFont(surface, points);
+    KoyomiGridLayout layout;
+    layout.fontSize = points;
+    layout.lineHeight = surface.textHeight(QStringLiteral("大安"));
+    const auto plain = placeAll(shape, false, layout.lineHeight, items, widestTexts(surface, days, items));
     if (!plain)
         return std::nullopt;
     layout.places = *plain;
     layout.circledPlaces = *plain;
     if (shape.circle) {
-        const auto circled = placeAll(true);
+        // Inside the circle only what the circled days write needs room: an
+        // item that none of them has leaves it to the others.
+        const auto circled = placeAll(shape, true, layout.lineHeight, items, widestTexts(surface, circledDays, items));
         if (!circled)
             return std::nullopt;
         layout.circledPlaces = *circled;
@@ -294,7 +302,8 @@ QString KoyomiGridLayout::droppedText() const
 }
 
 KoyomiGridLayout layoutKoyomiGrid(DrawingSurface &surface, const KoyomiCellShape &shape,
-    std::span<const KoyomiDay> days, const KoyomiShown &shown, double preferredPoints, double leastPoints)
+    std::span<const KoyomiDay> days, std::span<const KoyomiDay> circledDays, const KoyomiShown &shown,
+    double preferredPoints, double leastPoints)
 {
     QList<KoyomiItem> items;
     for (int i = 0; i < KoyomiItemCount; ++i)
@@ -305,7 +314,7 @@ KoyomiGridLayout layoutKoyomiGrid(DrawingSurface &surface, const KoyomiCellShape
     while (!items.isEmpty()) {
         // From the largest size down by a twelfth at a time; the least size last.
         for (double points = largest;; points = std::max(leastPoints, points * 11 / 12)) {
-            if (auto layout = tryLayout(surface, shape, days, items, points)) {
+            if (auto layout = tryLayout(surface, shape, days, circledDays, items, points)) {
                 layout->dropped = dropped;
                 return *layout;
             }

@@ -110,8 +110,11 @@ struct KoyomiGridLayout
 // number, a circle, the memo lines nor another item; where none does, items
 // are left out in the order 旧暦, 雑節, 六曜, the moon and the size is tried
 // again from the top. The measures are the surface's at those sizes.
+// `circledDays` are the days of `days` that have their holiday circle: the
+// circled cells make room for what those days have.
 KoyomiGridLayout layoutKoyomiGrid(DrawingSurface &surface, const KoyomiCellShape &shape,
-    std::span<const KoyomiDay> days, const KoyomiShown &shown, double preferredPoints, double leastPoints);
+    std::span<const KoyomiDay> days, std::span<const KoyomiDay> circledDays, const KoyomiShown &shown,
+    double preferredPoints, double leastPoints);
 
 // Writes a day's items into its cell at (left, top): the layout's places
 // times `scale` and its font size times `scale` (the preview's reduction; 1

@@ -453,7 +453,7 @@ KoyomiGridLayout layoutOldCalendar(DrawingSurface &surface, const MonthGridConte
     }
 
     std::vector<KoyomiDay> days;
-    bool circled = false;
+    std::vector<KoyomiDay> circledDays;
     bool outOfRange = false;
     for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
         const DayPlace day = dayPlace(context, frame, month, i);
@@ -461,9 +461,10 @@ KoyomiGridLayout layoutOldCalendar(DrawingSurface &surface, const MonthGridConte
             continue;
         days.push_back(context.koyomi->dayOf(day.date));
         outOfRange = outOfRange || !days.back().known;
-        circled = circled || (!day.otherMonth && day.cell && day.cell->isHoliday());
+        if (hasHolidayCircle(settings, day))
+            circledDays.push_back(days.back());
     }
-    if (circled && settings.holiday.circles) {
+    if (!circledDays.empty()) {
         // Its own circle, and those of the cells around that may reach in.
         const KoyomiCircle own = holidayCircle(settings, shape.width, shape.height, baseRadius);
         shape.circle = own;
@@ -475,7 +476,7 @@ KoyomiGridLayout layoutOldCalendar(DrawingSurface &surface, const MonthGridConte
     }
     const double preferred = settings.day.memoFont.size * KoyomiMemoShare * fontFactor;
     const KoyomiGridLayout layout
-        = layoutKoyomiGrid(surface, shape, days, settings.day.koyomi, preferred, KoyomiLeastPoints);
+        = layoutKoyomiGrid(surface, shape, days, circledDays, settings.day.koyomi, preferred, KoyomiLeastPoints);
     if (context.notes) {
         if (outOfRange)
             context.notes->add(koyomiOutOfRangeNote());

@@ -713,6 +713,18 @@ private slots:
         // exactly the width of "大安" (105) at this column.
         QTest::newRow("六曜 exactly fits beside the number")
             << (105 + 195.75) / 0.47 << 1400.0 << 0 << 0 << all << true << false;
+        // Two months on a portrait page: under the number one line is left
+        // above the memo lines. In a plain cell it holds the moon, 六曜 and the
+        // term; inside the circle only one of them fits. The circled days
+        // (Sundays and 07-19) have no term and no phase, so their 六曜 goes
+        // inside the circle.
+        const QStringList termMoonRokuyo { "二十四節気", "月の満ち欠け", "六曜" };
+        QTest::newRow("two-month portrait cells, 六曜 inside the circle")
+            << 460.0 << 800.0 << 2 << 2 << termMoonRokuyo << false << false;
+        // A week of holidays holds 小暑 and 満月: inside the circle they and
+        // 六曜 cannot all fit, so 六曜 and the moon go for the whole grid.
+        QTest::newRow("two-month portrait cells, a term on a circled day")
+            << 460.0 << 800.0 << 2 << 2 << QStringList { "二十四節気" } << false << true;
     }
     void koyomiLayoutRule()
     {
@@ -769,6 +781,33 @@ private slots:
         }
         for (const QString &item : kept)
             QVERIFY2(shown.contains(item), qPrintable(item));
+        // Circled cells read like the plain ones: no two items change their
+        // order from top to bottom.
+        QMap<KoyomiItem, double> plainTops;
+        QList<QMap<KoyomiItem, double>> circledTops;
+        for (int i = 0; i < 42; ++i) {
+            const QDate day = first.addDays(i);
+            const QRectF cellBox(Left + (i % 7) * colW, GridTop + (i / 7) * rowH, colW, rowH);
+            QMap<KoyomiItem, double> tops;
+            for (int k = 0; k < KoyomiItemCount; ++k) {
+                const auto item = static_cast<KoyomiItem>(k);
+                const QString text = koyomiItemText(koyomi.dayOf(day), item);
+                for (const auto &op : surface.texts(text))
+                    if (!text.isEmpty() && KoyomiChecks::isKoyomi(op) && cellBox.contains(QPointF(op.x, op.y)))
+                        tops[item] = op.y - cellBox.top();
+            }
+            if (circles > 0 && f.cell(day).isHoliday() && day.month() == 7)
+                circledTops << tops;
+            else
+                plainTops.insert(tops);
+        }
+        for (const auto &tops : circledTops)
+            for (auto a = tops.begin(); a != tops.end(); ++a)
+                for (auto b = tops.begin(); b != tops.end(); ++b)
+                    if (plainTops.contains(a.key()) && plainTops.contains(b.key())
+                        && plainTops[a.key()] < plainTops[b.key()] - 1e-6)
+                        QVERIFY2(a.value() <= b.value() + 1e-6,
+                            qPrintable(koyomiItemName(a.key()) + QStringLiteral(" under ") + koyomiItemName(b.key())));
         if (rokuyoBeside) {
             int besides = 0;
             for (const auto &op : surface.of(Kind::Text)) {

@@ -67,6 +67,44 @@ QList<QPair<double, double>> gridEdges(const RecordingSurface &surface)
         edges << qMakePair(xs[i], xs[i + 7]);
     return edges;
 }
+// Records like RecordingSurface, but measures texts in the faces that the
+// paper uses, in twips, so that the old calendar's places are the paper's.
+class RecordingWithFaces : public RecordingSurface
+{
+public:
+    RecordingWithFaces(double width, double height) : RecordingSurface(true, width, height)
+    {
+        m_image.setDotsPerMeterX(qRound(1440 / 0.0254));
+        m_image.setDotsPerMeterY(qRound(1440 / 0.0254));
+        m_measure = std::make_unique<QPainterSurface>(&m_image);
+    }
+    void setFontName(const QString &name) override
+    {
+        RecordingSurface::setFontName(name);
+        m_measure->setFontName(name);
+    }
+    void setFontSize(double points) override
+    {
+        RecordingSurface::setFontSize(points);
+        m_measure->setFontSize(points);
+    }
+    void setFontBold(bool bold) override
+    {
+        RecordingSurface::setFontBold(bold);
+        m_measure->setFontBold(bold);
+    }
+    void setFontItalic(bool italic) override
+    {
+        RecordingSurface::setFontItalic(italic);
+        m_measure->setFontItalic(italic);
+    }
+    double textWidth(const QString &text) override { return m_measure->textWidth(text); }
+    double textHeight(const QString &text) override { return m_measure->textHeight(text); }
+
+private:
+    QImage m_image { 1, 1, QImage::Format_ARGB32_Premultiplied };
+    std::unique_ptr<QPainterSurface> m_measure;
+};
 } // namespace
 
 class TestPageRenderer : public QObject
@@ -522,6 +560,94 @@ private slots:
             QCOMPARE(presence[KoyomiItem::SolarTerm], QStringLiteral("all"));
         for (const QString &item : dropped)
             QVERIFY2(notes.lines().join(u'\n').contains(item), qPrintable(item));
+    }
+
+    // With every item on, measured in the paper's faces: a circled cell puts
+    // its items in the plain cells' order from top to bottom wherever the
+    // circle leaves room for that (March 2027 on A4 has it). Memos on every
+    // third day, both lines; Sundays and the rule holidays circled.
+    void koyomiCircledCellsKeepThePlainOrder_data()
+    {
+        QTest::addColumn<QDate>("month");
+        QTest::addColumn<int>("layout");
+        QTest::newRow("one month, March") << QDate(2027, 3, 1) << 0;
+        QTest::newRow("one month, May") << QDate(2027, 5, 1) << 0;
+        QTest::newRow("one month, October") << QDate(2027, 10, 1) << 0;
+    }
+    void koyomiCircledCellsKeepThePlainOrder()
+    {
+        QFETCH(QDate, month);
+        QFETCH(int, layout);
+        PrintFixture f;
+        for (const SettingKey *key : { &Keys::Rokuyo, &Keys::Kyureki, &Keys::Sekki, &Keys::Zassetsu, &Keys::Moon })
+            f.settings.saveBoolean(*key, true);
+        // The rule holidays of 2027 that Holiday.ini gives.
+        const QStringList holidays { "01-01", "01-11", "02-11", "02-23", "03-21", "03-22", "04-29", "05-03", "05-04",
+            "05-05", "07-19", "08-11", "09-20", "09-23", "10-11", "11-03", "11-23" };
+        int index = 0;
+        for (QDate day(2027, 1, 1); day.year() == 2027; day = day.addDays(1), ++index) {
+            DayCell &cell = *f.model.cellAt(day);
+            cell.flag = qint16(day.dayOfWeek() == 7 || holidays.contains(day.toString(u"MM-dd")) ? -1 : 0);
+            if (index % 3 == 0)
+                cell.memo1 = cell.memo2 = QStringLiteral("会議");
+        }
+        RecordingWithFaces surface(11906, 16838);
+        PageRenderer renderer(f.settings, f.model, *f.holidays, f.messenger);
+        QVERIFY(renderer.drawPage(surface, a4(month, qint16(layout))));
+        QVERIFY2(KoyomiChecks::faults(surface, KoyomiLeastPoints).isEmpty(),
+            qPrintable(KoyomiChecks::faults(surface, KoyomiLeastPoints).value(0)));
+
+        // Each day's items by their tops, from its number's top: the cell is
+        // the number's column and row.
+        const KoyomiCalendar koyomi;
+        QList<RecordingSurface::Operation> numbers;
+        for (const auto &op : surface.of(RecordingSurface::Kind::Text))
+            if (op.fontSize == 18 && op.text.toInt() > 0)
+                numbers << op;
+        QCOMPARE(numbers.size(), 42 * (layout + 1));
+        const auto centreOf = [&](const RecordingSurface::Operation &number) {
+            surface.setFontName(number.fontName);
+            surface.setFontSize(number.fontSize);
+            return number.x + surface.textWidth(number.text) / 2;
+        };
+        const double colW = centreOf(numbers[1]) - centreOf(numbers[0]);
+        QMap<KoyomiItem, double> plainTops;
+        QList<QMap<KoyomiItem, double>> circledTops;
+        int circledWithTwo = 0;
+        for (int n = 0; n < numbers.size(); ++n) {
+            const QDate gridMonth = month.addMonths(n / 42);
+            const QDate day = weekStartOnOrBefore(gridMonth, 0).addDays(n % 42);
+            const double rowTop = numbers[n].y;
+            const double rowH = numbers[(n / 42) * 42 + 7].y - numbers[(n / 42) * 42].y;
+            const double centre = centreOf(numbers[n]);
+            QMap<KoyomiItem, double> tops;
+            for (int k = 0; k < KoyomiItemCount; ++k) {
+                const auto item = static_cast<KoyomiItem>(k);
+                const QString text = koyomiItemText(koyomi.dayOf(day), item);
+                if (text.isEmpty())
+                    continue;
+                for (const auto &op : surface.texts(text))
+                    if (KoyomiChecks::isKoyomi(op) && op.y >= rowTop && op.y < rowTop + rowH
+                        && std::abs(op.x - centre) < colW / 2)
+                        tops[item] = op.y - rowTop;
+            }
+            const DayCell *cell = f.model.cellAt(day);
+            if (day.month() == gridMonth.month() && cell && cell->isHoliday()) {
+                circledTops << tops;
+                circledWithTwo += tops.size() >= 2;
+            } else {
+                plainTops.insert(tops);
+            }
+        }
+        QVERIFY(circledWithTwo > 0);
+        QVERIFY(plainTops.size() >= 2);
+        for (const auto &tops : circledTops)
+            for (auto a = tops.begin(); a != tops.end(); ++a)
+                for (auto b = tops.begin(); b != tops.end(); ++b)
+                    if (plainTops.contains(a.key()) && plainTops.contains(b.key())
+                        && plainTops[a.key()] < plainTops[b.key()] - 1e-6)
+                        QVERIFY2(a.value() <= b.value() + 1e-6,
+                            qPrintable(koyomiItemName(a.key()) + QStringLiteral(" under ") + koyomiItemName(b.key())));
     }
 };
 

@@ -357,16 +357,18 @@ bool MonthView::layOutKoyomi(const DaySettings &day, const HolidaySettings &holi
     std::shared_ptr<const KoyomiGridLayout> layout;
     if (m_koyomiShown.any() && m_gridStartDate.isValid()) {
         std::vector<KoyomiDay> days;
+        std::vector<KoyomiDay> circledDays;
         bool memo1 = false;
         bool memo2 = false;
-        bool circled = false;
         for (int i = 0; i < CalendarModel::GridCellCount; ++i) {
             const QDate d = m_gridStartDate.addDays(i);
             days.push_back(m_koyomi->dayOf(d));
             const DayCell *cell = m_model.cellAt(d);
             memo1 = memo1 || (cell && day.memo1Shown && !cell->memo1.isEmpty());
             memo2 = memo2 || (cell && day.memo2Shown && !cell->memo2.isEmpty());
-            circled = circled || (cell && cell->isHoliday());
+            // As showCell shows the circle.
+            if (holiday.circles && cell && cell->isHoliday())
+                circledDays.push_back(days.back());
         }
         const DayCellPanel *first = m_cells.front();
         // Measured at the cells' resolution.
@@ -376,8 +378,8 @@ bool MonthView::layOutKoyomi(const DaySettings &day, const HolidaySettings &holi
         QPainterSurface surface(&measure);
         const double leastPoints = KoyomiLeastPixels * 72.0 / first->logicalDpiY();
         layout = std::make_shared<const KoyomiGridLayout>(
-            layoutKoyomiGrid(surface, first->koyomiShape(memo1, memo2, circled && holiday.circles), days, m_koyomiShown,
-                KoyomiScreenPoints, leastPoints));
+            layoutKoyomiGrid(surface, first->koyomiShape(memo1, memo2, !circledDays.empty()), days, circledDays,
+                m_koyomiShown, KoyomiScreenPoints, leastPoints));
     }
     const bool same = (!layout && !m_koyomiLayout) || (layout && m_koyomiLayout && *layout == *m_koyomiLayout);
     if (!same)
