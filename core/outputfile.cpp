@@ -38,8 +38,17 @@ Verdict of(const QString &target)
             return { Kind::NewFile, {} };
         return { Kind::Refused, systemReason(errno) };
     }
-    if (S_ISLNK(info.st_mode))
+    if (S_ISLNK(info.st_mode)) {
+        // /dev/stdout and /dev/stderr lead into /proc: replacing them would
+        // put a file in the system's /dev in their place for every program.
+        char points[16] = {};
+        const ssize_t length = ::readlink(name.constData(), points, sizeof points - 1);
+        if (length > 0 && QByteArrayView(points, length).startsWith("/proc/"))
+            return { Kind::Refused,
+                QStringLiteral(
+                    "プログラムの出力先を指すリンクで、置き換えられません。標準出力は - で指定してください。") };
         return { Kind::NewFile, {} };
+    }
     if (S_ISDIR(info.st_mode))
         return { Kind::Refused, QStringLiteral("フォルダーです。") };
     if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode))

@@ -13,7 +13,8 @@ class ReplacingFile;
 // file, each page of a PNG export), by what its name names now:
 // - "-" is standard output;
 // - a symbolic link (as the last part of the name) is replaced by the new
-//   file, never written through: what it points to stays as it was;
+//   file, never written through: what it points to stays as it was; one
+//   into /proc (/dev/stdout, /dev/stderr) is refused;
 // - nothing, or a regular file, gets the new file once that is written whole;
 //   a read-only file (its owner may not write it, or this user may not) is
 //   refused and kept;

@@ -86,6 +86,11 @@ void TestOutputFile::kindOfTarget_data()
     QTest::newRow("a link to a read-only file") << "link to read-only" << newFile << "";
     QTest::newRow("a link to nothing") << "dangling link" << newFile << "";
     QTest::newRow("a link to /dev/null") << "link to /dev/null" << newFile << "";
+    const QString intoProc
+        = QStringLiteral("プログラムの出力先を指すリンクで、置き換えられません。標準出力は - で指定してください。");
+    QTest::newRow("a link to this program's standard output") << "link to /proc/self/fd/1" << refused << intoProc;
+    QTest::newRow("/dev/stdout") << "/dev/stdout" << refused << intoProc;
+    QTest::newRow("/dev/stderr") << "/dev/stderr" << refused << intoProc;
     QTest::newRow("a FIFO") << "fifo" << stream << "";
     QTest::newRow("/dev/null") << "/dev/null" << stream << "";
     QTest::newRow("a folder") << "folder" << refused << "フォルダーです。";
@@ -117,6 +122,8 @@ void TestOutputFile::kindOfTarget()
         QVERIFY(QFile::link(other, path));
     } else if (made == QLatin1String("link to /dev/null")) {
         QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (made == QLatin1String("link to /proc/self/fd/1")) {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/fd/1"), path));
     } else if (made == QLatin1String("fifo")) {
         QVERIFY(FifoReader::make(path));
     } else if (made == QLatin1String("folder")) {
