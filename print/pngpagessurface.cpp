@@ -102,6 +102,21 @@ bool endPng(png_structp png, png_infop info)
     png_write_end(png, info);
     return true;
 }
+
+// Why the pages cannot go into that folder (made with its parents if need
+// be), or a null string when they can.
+QString folderProblem(const QString &folder)
+{
+    if (QFileInfo(folder).exists() && !QFileInfo(folder).isDir())
+        return QStringLiteral("フォルダーではありません。");
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("フォルダーを作れません。");
+    if (!QFileInfo(folder).isDir())
+        return QStringLiteral("フォルダーではありません。");
+    if (!QFileInfo(folder).isWritable())
+        return QStringLiteral("書き込む権限がありません。");
+    return {};
+}
 } // namespace
 
 // One page's file, written band by band on a core of the pool as the bands
@@ -202,8 +217,9 @@ PngPagesSurface::PngPagesSurface(
     m_painter.setDeviceName(QStringLiteral("PNG"));
     const QPageLayout layout(pageSize, orientation, QMarginsF(0, 0, 0, 0));
     m_paperTwips = layout.fullRect(QPageLayout::Point).size() * 20;
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir() || !QFileInfo(folder).isWritable()) {
-        m_painter.reportFailure(QStringLiteral("%1 に書き込めません。").arg(QDir::toNativeSeparators(folder)));
+    if (const QString problem = folderProblem(folder); !problem.isNull()) {
+        m_painter.reportFailure(
+            QStringLiteral("%1 に書き込めません。%2").arg(QDir::toNativeSeparators(folder), problem));
         return;
     }
     m_pagePixels = layout.fullRectPixels(dpi).size();

@@ -425,8 +425,14 @@ void TestPrintToPng::folderThatCannotBeMade()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
     QCOMPARE(run({ blocker }), 1);
-    QVERIFY2(m_errText.contains(QDir::toNativeSeparators(blocker)), qPrintable(m_errText));
-    QCOMPARE(run({ blocker + QStringLiteral("/pages") }), 1);
+    QVERIFY2(m_errText.contains(
+                 QDir::toNativeSeparators(blocker) + QStringLiteral(" に書き込めません。フォルダーではありません。")),
+        qPrintable(m_errText));
+    const QString below = blocker + QStringLiteral("/pages");
+    QCOMPARE(run({ below }), 1);
+    QVERIFY2(m_errText.contains(
+                 QDir::toNativeSeparators(below) + QStringLiteral(" に書き込めません。フォルダーを作れません。")),
+        qPrintable(m_errText));
     QVERIFY(QFileInfo(blocker).isFile());
 }
 
