@@ -393,17 +393,23 @@ void QPainterSurface::drawRectangle(double left, double top, double width, doubl
     m_painter.drawRect(QRectF(toDevice(left, top), QSizeF(toDeviceLength(width), toDeviceLength(height))));
 }
 
+// QPainter counts angles counter-clockwise on the device in 1/16 degree.
+constexpr double sixteenthsPerRadian = 16 * 180 / std::numbers::pi;
+
+QRectF QPainterSurface::circleBox(double centreX, double centreY, double radius) const
+{
+    const QPointF centre = toDevice(centreX, centreY);
+    const double r = toDeviceLength(radius);
+    return QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+}
+
 void QPainterSurface::circle(
     double centreX, double centreY, double radius, const QColor &colour, double startAngle, double endAngle)
 {
     if (!m_painter.isActive() || radius <= 0)
         return;
     openPendingPage();
-    const QPointF centre = toDevice(centreX, centreY);
-    const double r = toDeviceLength(radius);
-    const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
-    // QPainter counts angles counter-clockwise on the device in 1/16 degree.
-    constexpr double sixteenthsPerRadian = 16 * 180 / std::numbers::pi;
+    const QRectF box = circleBox(centreX, centreY, radius);
     double span = endAngle - startAngle;
     if (span < 0)
         span += 2 * std::numbers::pi;
@@ -419,10 +425,7 @@ void QPainterSurface::fillSector(
     if (!m_painter.isActive() || radius <= 0)
         return;
     openPendingPage();
-    const QPointF centre = toDevice(centreX, centreY);
-    const double r = toDeviceLength(radius);
-    const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
-    constexpr double sixteenthsPerRadian = 16 * 180 / std::numbers::pi;
+    const QRectF box = circleBox(centreX, centreY, radius);
     m_painter.setPen(Qt::NoPen);
     m_painter.setBrush(colour);
     m_painter.drawPie(box, static_cast<int>(std::lround(startAngle * sixteenthsPerRadian)),

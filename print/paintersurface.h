@@ -151,6 +151,8 @@ private:
     void openPendingPage();
     QPointF toDevice(double x, double y) const;
     double toDeviceLength(double twips) const { return twips * m_devicePerTwip; }
+    // The square on the device that a circle of the page is drawn in.
+    QRectF circleBox(double centreX, double centreY, double radius) const;
     QPen linePen(const QColor &colour) const;
 
     QPaintDevice *m_device = nullptr;

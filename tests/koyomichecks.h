@@ -113,4 +113,19 @@ inline QMap<KoyomiItem, QString> presence(
     }
     return result;
 }
+// Where a circled cell sets two items in the other top-to-bottom order than
+// the plain cells do: one line each, "六曜 under 旧暦".
+inline QStringList swappedOrder(
+    const QList<QMap<KoyomiItem, double>> &circledTops, const QMap<KoyomiItem, double> &plainTops)
+{
+    QStringList found;
+    for (const auto &tops : circledTops)
+        for (auto a = tops.begin(); a != tops.end(); ++a)
+            for (auto b = tops.begin(); b != tops.end(); ++b)
+                if (plainTops.contains(a.key()) && plainTops.contains(b.key())
+                    && plainTops[a.key()] < plainTops[b.key()] - 1e-6 && a.value() > b.value() + 1e-6)
+                    found << koyomiItemName(a.key()) + QStringLiteral(" under ") + koyomiItemName(b.key());
+    return found;
+}
+
 } // namespace KoyomiChecks

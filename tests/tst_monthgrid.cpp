@@ -801,13 +801,8 @@ private slots:
             else
                 plainTops.insert(tops);
         }
-        for (const auto &tops : circledTops)
-            for (auto a = tops.begin(); a != tops.end(); ++a)
-                for (auto b = tops.begin(); b != tops.end(); ++b)
-                    if (plainTops.contains(a.key()) && plainTops.contains(b.key())
-                        && plainTops[a.key()] < plainTops[b.key()] - 1e-6)
-                        QVERIFY2(a.value() <= b.value() + 1e-6,
-                            qPrintable(koyomiItemName(a.key()) + QStringLiteral(" under ") + koyomiItemName(b.key())));
+        const QStringList swapped = KoyomiChecks::swappedOrder(circledTops, plainTops);
+        QVERIFY2(swapped.isEmpty(), qPrintable(swapped.join(u'\n')));
         if (rokuyoBeside) {
             int besides = 0;
             for (const auto &op : surface.of(Kind::Text)) {
