@@ -83,9 +83,6 @@ public:
     const DayColours &dayColours() const { return m_dayColours; }
 
     static QStringList monthNames(bool japanese);
-    // The old calendar's places in the grid shown, the same for all its cells;
-    // null while no item is on.
-    std::shared_ptr<const KoyomiGridLayout> koyomiLayout() const { return m_koyomiLayout; }
 
 private:
     QColor colourOf(const QDate &date) const;
